@@ -1,0 +1,54 @@
+// Reading key search cases from a byte stream, with the input contract
+// checked: every case is either read whole or rejected with one message
+// naming the token and the limit or the offending byte.
+#ifndef KEYSEARCH_CASE_READER_H_
+#define KEYSEARCH_CASE_READER_H_
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "keysearch/solver.h"
+
+namespace keysearch {
+
+constexpr int kMaxWordLetters = 109;
+constexpr int kMaxCipherLetters = 100009;
+
+// Bytes from memory or from a stdio stream, one at a time.
+class ByteSource {
+ public:
+  explicit ByteSource(std::string_view data) : data_(data) {}
+  explicit ByteSource(std::FILE* file) : file_(file), buffer_(1 << 16) {}
+
+  // The next byte (0..255), or -1 at the end of input or on a read error.
+  int Get() {
+    if (pos_ == data_.size() && !Refill()) return -1;
+    return static_cast<unsigned char>(data_[pos_++]);
+  }
+
+  // Whether reading stopped on an error rather than at the end, and why.
+  bool failed() const { return failed_; }
+  const std::string& failure() const { return failure_; }
+
+ private:
+  bool Refill();
+
+  std::string_view data_;
+  size_t pos_ = 0;
+  std::FILE* file_ = nullptr;
+  std::vector<char> buffer_;
+  bool failed_ = false;
+  std::string failure_;
+};
+
+enum class ReadStatus { kCase, kEnd, kError };
+
+// Reads the next case into *out. kEnd at the terminating bound 0 or at the
+// end of input before a bound; kError with *error set on a contract violation.
+ReadStatus ReadCase(ByteSource& in, CaseInput* out, std::string* error);
+
+}  // namespace keysearch
+
+#endif  // KEYSEARCH_CASE_READER_H_

@@ -1,0 +1,82 @@
+#include "keysearch/key_hash.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "keysearch/fingerprint_index.h"
+#include "keysearch/length_context.h"
+
+namespace keysearch {
+namespace {
+
+ShiftHash Direct(const std::string& c, const std::string& w, int p, int u, int v, int L) {
+  ShiftHash h;
+  for (int j = u; j < v; ++j) h = h + Term((p + j) % L, ForcedEntry(c[p + j], w[j]));
+  return h;
+}
+
+TEST(KeyHashTest, GroupLaws) {
+  std::mt19937 rng(1);
+  for (int i = 0; i < 2000; ++i) {
+    const ShiftHash a = Term(rng() % kMaxKeyLength, rng() % 26);
+    const ShiftHash b = Term(rng() % kMaxKeyLength, rng() % 26);
+    EXPECT_EQ((a + b) - b, a);
+    EXPECT_EQ(a + b, b + a);
+    EXPECT_EQ(a - a, ShiftHash());
+  }
+  // 26 copies of any term vanish; 13 copies of an odd term do not.
+  ShiftHash sum;
+  for (int i = 0; i < 26; ++i) sum = sum + Term(5, 1);
+  EXPECT_EQ(sum, ShiftHash());
+  sum = ShiftHash();
+  for (int i = 0; i < 13; ++i) sum = sum + Term(5, 1);
+  EXPECT_FALSE(sum == ShiftHash());
+  // Values that agree mod 2 or mod 13 alone still differ.
+  EXPECT_FALSE(Term(3, 0) == Term(3, 13));
+  EXPECT_FALSE(Term(3, 1) == Term(3, 3));
+}
+
+TEST(KeyHashTest, PrefixFingerprintsMatchDirectSums) {
+  std::mt19937 rng(2);
+  auto text = [&rng](int len) {
+    std::string s;
+    for (int i = 0; i < len; ++i) s += static_cast<char>('A' + rng() % 26);
+    return s;
+  };
+  for (int i = 0; i < 200; ++i) {
+    const std::string c = text(60), w0 = text(1 + rng() % 20), w1 = text(1 + rng() % 20);
+    const int L = 1 + rng() % 30;
+    const LengthContext ctx(c, w0, w1, L);
+    for (int t = 0; t < 50; ++t) {
+      const int a = rng() % 2;
+      const std::string& w = a == 0 ? w0 : w1;
+      const int p = rng() % (c.size() - w.size() + 1);
+      const int u = rng() % (w.size() + 1);
+      const int v = u + rng() % (std::min<int>(w.size() - u, L) + 1);
+      EXPECT_EQ(ctx.Forced(a, p, u, v), Direct(c, w, p, u, v, L));
+      EXPECT_EQ(ctx.Forced(a, p, u, v).Fingerprint(), Direct(c, w, p, u, v, L).Fingerprint());
+    }
+  }
+}
+
+TEST(FingerprintIndexTest, ChainsKeepInsertionOrderAcrossGrowth) {
+  FingerprintIndex index;
+  index.Reset(1);
+  for (int i = 0; i < 1000; ++i) index.Insert(i % 7, i);
+  for (uint64_t fp = 0; fp < 7; ++fp) {
+    int expect = static_cast<int>(fp);
+    for (int e = index.First(fp); e != FingerprintIndex::kNone; e = index.Next(e)) {
+      EXPECT_EQ(index.Value(e), expect);
+      expect += 7;
+    }
+    EXPECT_GE(expect, 1000);
+  }
+  EXPECT_EQ(index.First(99), FingerprintIndex::kNone);
+  index.Reset(4);
+  EXPECT_EQ(index.First(3), FingerprintIndex::kNone);
+}
+
+}  // namespace
+}  // namespace keysearch

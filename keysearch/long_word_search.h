@@ -1,0 +1,23 @@
+// The consistent keys of one key length when a known word is at least as
+// long as the key: such a word forces every entry wherever it fits, so the
+// consistent keys are among its trial keys.
+#ifndef KEYSEARCH_LONG_WORD_SEARCH_H_
+#define KEYSEARCH_LONG_WORD_SEARCH_H_
+
+#include <string_view>
+#include <vector>
+
+#include "keysearch/length_context.h"
+#include "keysearch/placements.h"
+
+namespace keysearch {
+
+// The smallest `limit` distinct keys of length L, ascending, under which both
+// known words occur in the decryption of c. One of the words must be at least
+// L letters long, and L at most |c|.
+std::vector<Key> SmallestConsistentKeys(std::string_view c, std::string_view word0,
+                                        std::string_view word1, int L, int limit);
+
+}  // namespace keysearch
+
+#endif  // KEYSEARCH_LONG_WORD_SEARCH_H_

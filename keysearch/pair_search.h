@@ -1,0 +1,35 @@
+// The candidates of one key length when both known words are shorter than
+// the key. Each word then fixes only the residues it covers, so a candidate is
+// a pair of placements (p0 of the first word, p1 of the second) whose forced
+// entries agree where they overlap; the entries neither word covers are free.
+// Pairs are met in placement order: p0 ascending, then p1 ascending.
+#ifndef KEYSEARCH_PAIR_SEARCH_H_
+#define KEYSEARCH_PAIR_SEARCH_H_
+
+#include <optional>
+
+#include "keysearch/length_context.h"
+#include "keysearch/placements.h"
+
+namespace keysearch {
+
+struct PlacementPair {
+  int p0;
+  int p1;
+};
+
+// The first pair after `after` (from the start when absent) whose forced
+// entries agree and which is not, when `stored` is given, a pair that leaves
+// no entry free and forces exactly `stored`. Both words must be shorter
+// than ctx.L(), and ctx.L() at most |c|.
+std::optional<PlacementPair> FirstNewPair(const LengthContext& ctx,
+                                          std::optional<PlacementPair> after, const Key* stored);
+
+// The smallest key that agrees with `pair` (free entries 0), or with
+// `second` the next one (the last free entry 1). Sets *has_free to whether
+// any entry is free; without a free entry there is no second key.
+Key PairKey(const LengthContext& ctx, PlacementPair pair, bool second, bool* has_free);
+
+}  // namespace keysearch
+
+#endif  // KEYSEARCH_PAIR_SEARCH_H_

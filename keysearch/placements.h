@@ -1,0 +1,42 @@
+// Keys, decryption and the placements of a known word.
+//
+// A key of length L is L entries in 0..25; entry r governs the ciphertext
+// positions p with p mod L == r, counted from the first ciphertext letter.
+// An entry is the letter shift plus one, mod 26, so a ciphertext letter c over
+// a plaintext letter w forces the entry (c - w + 53) % 26. Keys are held as
+// byte strings of entries, so string comparison is the key order.
+#ifndef KEYSEARCH_PLACEMENTS_H_
+#define KEYSEARCH_PLACEMENTS_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace keysearch {
+
+using Key = std::string;  // entries 0..25, one byte each
+
+// The key entry forced by ciphertext letter `c` over plaintext letter `w`.
+inline int ForcedEntry(char c, char w) { return (c - w + 53) % 26; }
+
+// The reduction of a shifted letter value v in 0..99 to 0..25.
+int mod26(int v);
+
+// The decryption of ciphertext `c` under `key`.
+std::string generate(std::string_view c, const Key& key);
+
+// Start positions, ascending, where word `w` fits ciphertext `c` under some
+// key of length L: no two letters of w sharing an entry force different
+// values. A word no longer than L fits everywhere it is in range.
+std::vector<int> wynajdz(std::string_view c, std::string_view w, int L);
+
+// The key of length L forced by word `w` placed at `pos`; w must be at least
+// L letters long and fit there.
+Key TrialKey(std::string_view c, std::string_view w, int pos, int L);
+
+// Start positions, ascending, where `w` occurs in `text`.
+std::vector<int> Occurrences(std::string_view text, std::string_view w);
+
+}  // namespace keysearch
+
+#endif  // KEYSEARCH_PLACEMENTS_H_

@@ -1,0 +1,73 @@
+#include "keysearch/placements.h"
+
+#include <gtest/gtest.h>
+
+namespace keysearch {
+namespace {
+
+Key Shifts(std::initializer_list<int> shifts) {
+  Key k;
+  for (int s : shifts) k += static_cast<char>((s + 1) % 26);
+  return k;
+}
+
+TEST(PlacementsTest, Fits) {
+  struct Row {
+    const char *c, *w;
+    int L;
+    std::vector<int> want;
+  };
+  const Row rows[] = {
+      {"IFMMPXPSME", "HELLO", 1, {0}},
+      {"IFMMPXPSME", "WORLD", 1, {5}},
+      {"QAB", "AB", 2, {0, 1}},
+      {"IGMNPYPTMF", "HELLO", 4, {0, 5}},
+      {"ABC", "XYZ", 3, {0}},       // exactly as long as the ciphertext
+      {"AB", "ABC", 1, {}},         // longer than the ciphertext
+      {"AAAAAA", "AA", 1, {0, 1, 2, 3, 4}},
+      {"ABABAB", "AAAA", 2, {0, 1, 2}},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(wynajdz(row.c, row.w, row.L), row.want) << row.c << " " << row.w << " " << row.L;
+  }
+}
+
+TEST(PlacementsTest, TrialKeysFollowAbsolutePositions) {
+  EXPECT_EQ(TrialKey("IFMMPXPSME", "HELLO", 0, 1), Shifts({1}));
+  EXPECT_EQ(TrialKey("IFMMPXPSME", "WORLD", 5, 1), Shifts({1}));
+  // At position 1 the first letter of AB sets entry 1 and the second entry 0.
+  EXPECT_EQ(TrialKey("QAB", "AB", 1, 2), Shifts({0, 0}));
+  EXPECT_EQ(TrialKey("IGMNPYPTMF", "HELLO", 0, 4), Shifts({1, 2, 1, 2}));
+  // At 5 only the first and last letters share an entry (both shift 17).
+  EXPECT_EQ(TrialKey("IGMNPYPTMF", "HELLO", 5, 4), Shifts({1, 17, 11, 8}));
+}
+
+TEST(PlacementsTest, DecryptionInvertsTheKey) {
+  EXPECT_EQ(generate("AB", Shifts({0})), "AB");
+  EXPECT_EQ(generate("AB", Shifts({1})), "ZA");
+  EXPECT_EQ(generate("IFMMPXPSME", Shifts({1})), "HELLOWORLD");
+  EXPECT_EQ(generate("IGMNPYPTMF", Shifts({1, 2})), generate("IGMNPYPTMF", Shifts({1, 2, 1, 2})));
+  for (int c = 'A'; c <= 'Z'; ++c) {
+    for (int w = 'A'; w <= 'Z'; ++w) {
+      const Key k(1, static_cast<char>(ForcedEntry(c, w)));
+      EXPECT_EQ(generate(std::string(1, c), k), std::string(1, w));
+    }
+  }
+}
+
+TEST(PlacementsTest, Mod26) {
+  EXPECT_EQ(mod26(2), 2);
+  EXPECT_EQ(mod26(25), 25);
+  EXPECT_EQ(mod26(26), 0);
+  EXPECT_EQ(mod26(52), 0);
+  EXPECT_EQ(mod26(99), 21);
+}
+
+TEST(PlacementsTest, Occurrences) {
+  EXPECT_EQ(Occurrences("AAAA", "AA"), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(Occurrences("ABCABD", "ABD"), (std::vector<int>{3}));
+  EXPECT_EQ(Occurrences("AB", "ABC"), (std::vector<int>{}));
+}
+
+}  // namespace
+}  // namespace keysearch
