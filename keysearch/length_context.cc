@@ -6,10 +6,15 @@ LengthContext::LengthContext(std::string_view c, std::string_view word0, std::st
                              int L)
     : c_(c), word_{word0, word1}, L_(L) {
   const int n = static_cast<int>(c.size());
-  cipher_prefix_.resize(n + 1);
+  rows_ = static_cast<size_t>(n + 1 + L - 1) / L;
+  cipher_prefix_.resize(rows_ * L);
+  ShiftHash sum;
+  cipher_prefix_[0] = sum;
   for (int q = 0, r = 0; q < n; ++q) {
-    cipher_prefix_[q + 1] = cipher_prefix_[q] + Term(r, (c[q] - 'A' + 1) % 26);
+    sum = sum + Term(r, (c[q] - 'A' + 1) % 26);
     if (++r == L) r = 0;
+    // Prefix q + 1 lives in class r at row (q + 1) / L.
+    cipher_prefix_[static_cast<size_t>(r) * rows_ + (q + 1) / L] = sum;
   }
   for (int a = 0; a < 2; ++a) {
     const std::string_view w = word_[a];

@@ -28,12 +28,27 @@ class LengthContext {
 
   // Fingerprint of the entries forced by letters [u, v) of word a placed at
   // p; v - u must not exceed L, so that no residue is counted twice.
-  ShiftHash Forced(int a, int p, int u, int v) const {
-    const int s = p % L_;
-    const std::vector<ShiftHash>& w = word_prefix_[a];
-    const int stride = static_cast<int>(word_[a].size()) + 1;
-    return (cipher_prefix_[p + v] - cipher_prefix_[p + u]) +
-           (w[s * stride + v] - w[s * stride + u]);
+  ShiftHash Forced(int a, int p, int u, int v) const { return Forced(a, p, p % L_, u, v); }
+
+  // The same with s == p % L given.
+  ShiftHash Forced(int a, int p, int s, int u, int v) const {
+    return (CipherPrefix(p + v) - CipherPrefix(p + u)) + WordPart(a, s, u, v);
+  }
+
+  // The word term of Forced(a, p, u, v) for any p with p % L == s.
+  ShiftHash WordPart(int a, int s, int u, int v) const {
+    const ShiftHash* row = &word_prefix_[a][static_cast<size_t>(s) * (word_[a].size() + 1)];
+    return row[v] - row[u];
+  }
+
+  // The ciphertext prefix sum over positions [0, q).
+  const ShiftHash& CipherPrefix(int q) const { return *CipherPrefixStride(q); }
+
+  // A pointer P with P[k] == CipherPrefix(q + k * L) for q + k * L <= N: the
+  // table is stored by residue class, so sweeps over one class read memory
+  // in order.
+  const ShiftHash* CipherPrefixStride(int q) const {
+    return &cipher_prefix_[static_cast<size_t>(q % L_) * rows_ + q / L_];
   }
 
   // Fingerprint of the entries that word a placed at p forces on the cyclic
@@ -41,23 +56,12 @@ class LengthContext {
   // residues with its first L letters.
   ShiftHash ForcedOnResidues(int a, int p, int r0, int count) const;
 
-  // Whether word a at p and word b at q force equal entries for letters
-  // [ja, ja + n) of a and [jb, jb + n) of b, which share their residues.
-  bool SameEntries(int a, int p, int ja, int b, int q, int jb, int n) const {
-    for (int t = 0; t < n; ++t) {
-      if (ForcedEntry(c_[p + ja + t], word_[a][ja + t]) !=
-          ForcedEntry(c_[q + jb + t], word_[b][jb + t])) {
-        return false;
-      }
-    }
-    return true;
-  }
-
  private:
   std::string_view c_;
   std::string_view word_[2];
   int L_;
-  std::vector<ShiftHash> cipher_prefix_;   // [q] = sum over t < q of (c_t + 1) * rho(t mod L)
+  size_t rows_;                             // entries per residue class in cipher_prefix_
+  std::vector<ShiftHash> cipher_prefix_;   // prefix q = sum over t < q of (c_t + 1) * rho(t mod L), at [(q % L) * rows_ + q / L]
   std::vector<ShiftHash> word_prefix_[2];  // [s * (|w| + 1) + j] = sum over i < j of -w_i * rho((s + i) mod L)
 };
 

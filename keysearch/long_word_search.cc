@@ -7,39 +7,23 @@
 namespace keysearch {
 namespace {
 
-// Placements of the long word whose trial keys are pairwise distinct and
-// cover all its trial keys. A placement p repeats the key of p - L exactly
-// when the ciphertext repeats itself over those L letters; that test is exact
-// and O(1), and removes the bulk of the copies that repetitive ciphertexts
-// produce. Fingerprints, confirmed letter by letter, remove the rest.
-std::vector<int> DistinctKeyPlacements(const LengthContext& ctx, int a,
-                                       const std::vector<int>& fits) {
-  const std::string_view c = ctx.c();
-  const int L = ctx.L();
+// Placements of the long word that cover all its trial keys. A placement p
+// repeats the key of p - L exactly when the ciphertext repeats itself over
+// those L letters; that test is exact and O(1), and drops the bulk of the
+// copies that repetitive ciphertexts produce.
+std::vector<int> WithoutRepeats(std::string_view c, int L, const std::vector<int>& fits) {
   const int n = static_cast<int>(c.size());
   // repeat_run[q]: how many t >= q in a row have c[t] == c[t + L].
   std::vector<int> repeat_run(n + 1, 0);
   for (int q = n - L - 1; q >= 0; --q) repeat_run[q] = c[q] == c[q + L] ? repeat_run[q + 1] + 1 : 0;
   std::vector<char> fits_at(n, 0);
-  for (int p : fits) fits_at[p] = 1;
-
-  std::vector<int> distinct;
-  FingerprintIndex seen;
-  seen.Reset(static_cast<int>(fits.size()));
+  std::vector<int> kept;
   for (int p : fits) {
+    fits_at[p] = 1;
     if (p >= L && fits_at[p - L] && repeat_run[p - L] >= L) continue;
-    const uint64_t fp = ctx.Forced(a, p, 0, L).Fingerprint();
-    Key key;
-    bool copy = false;
-    for (int e = seen.First(fp); e != FingerprintIndex::kNone && !copy; e = seen.Next(e)) {
-      if (key.empty()) key = TrialKey(c, ctx.word(a), p, L);
-      copy = TrialKey(c, ctx.word(a), seen.Value(e), L) == key;
-    }
-    if (copy) continue;
-    seen.Insert(fp, p);
-    distinct.push_back(p);
+    kept.push_back(p);
   }
-  return distinct;
+  return kept;
 }
 
 }  // namespace
@@ -49,9 +33,10 @@ std::vector<Key> SmallestConsistentKeys(std::string_view c, std::string_view wor
   // The longer word fits in fewer places; it supplies the trial keys.
   const int lw = word0.size() >= word1.size() ? 0 : 1;
   const int ow = 1 - lw;
-  const std::vector<int> long_fits = wynajdz(c, lw == 0 ? word0 : word1, L);
+  const std::string differences = StepDifferences(c, L);
+  const std::vector<int> long_fits = wynajdz(c, lw == 0 ? word0 : word1, L, differences);
   if (long_fits.empty()) return {};
-  const std::vector<int> other_fits = wynajdz(c, ow == 0 ? word0 : word1, L);
+  const std::vector<int> other_fits = wynajdz(c, ow == 0 ? word0 : word1, L, differences);
   if (other_fits.empty()) return {};
   // Most lengths end above, on ciphertext alone; only now are the prefix
   // fingerprints worth their O(N) build.
@@ -69,7 +54,7 @@ std::vector<Key> SmallestConsistentKeys(std::string_view c, std::string_view wor
   }
 
   std::vector<Key> best;  // ascending, at most `limit`
-  for (int p : DistinctKeyPlacements(ctx, lw, long_fits)) {
+  for (int p : WithoutRepeats(c, L, long_fits)) {
     Key key;
     bool consistent = false;
     for (int r0 = 0; r0 < (whole ? 1 : L) && !consistent; ++r0) {
@@ -85,7 +70,7 @@ std::vector<Key> SmallestConsistentKeys(std::string_view c, std::string_view wor
     }
     if (!consistent) continue;
     const auto at = std::lower_bound(best.begin(), best.end(), key);
-    if (at - best.begin() >= limit) continue;
+    if (at - best.begin() >= limit || (at != best.end() && *at == key)) continue;
     best.insert(at, std::move(key));
     if (static_cast<int>(best.size()) > limit) best.pop_back();
   }

@@ -1,5 +1,7 @@
 // keysearch: recovers the plaintext of a periodic letter-shift cipher from
 // two words known to occur in it. See --help.
+#include <malloc.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -58,6 +60,10 @@ int main(int argc, char** argv) {
                  bad.c_str());
     return 2;
   }
+  // Each key length allocates and frees tables the size of the ciphertext;
+  // keeping freed memory in the process spares the kernel re-zeroing pages.
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
   keysearch::ByteSource in(stdin);
   std::string diagnostic;
   bool write_failed = false;

@@ -7,6 +7,7 @@
 #define KEYSEARCH_PAIR_SEARCH_H_
 
 #include <optional>
+#include <string_view>
 
 #include "keysearch/length_context.h"
 #include "keysearch/placements.h"
@@ -18,17 +19,22 @@ struct PlacementPair {
   int p1;
 };
 
+struct PairSearch {
+  std::string_view c;
+  std::string_view word[2];
+  int L;  // the key length; both words shorter than it, and it at most |c|
+};
+
 // The first pair after `after` (from the start when absent) whose forced
 // entries agree and which is not, when `stored` is given, a pair that leaves
-// no entry free and forces exactly `stored`. Both words must be shorter
-// than ctx.L(), and ctx.L() at most |c|.
-std::optional<PlacementPair> FirstNewPair(const LengthContext& ctx,
+// no entry free and forces exactly `stored`.
+std::optional<PlacementPair> FirstNewPair(const PairSearch& search,
                                           std::optional<PlacementPair> after, const Key* stored);
 
 // The smallest key that agrees with `pair` (free entries 0), or with
 // `second` the next one (the last free entry 1). Sets *has_free to whether
 // any entry is free; without a free entry there is no second key.
-Key PairKey(const LengthContext& ctx, PlacementPair pair, bool second, bool* has_free);
+Key PairKey(const PairSearch& search, PlacementPair pair, bool second, bool* has_free);
 
 }  // namespace keysearch
 

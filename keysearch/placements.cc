@@ -1,6 +1,8 @@
 #include "keysearch/placements.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstring>
 
 namespace keysearch {
 namespace {
@@ -22,7 +24,14 @@ std::vector<int> FindAll(std::string_view text, std::string_view pattern, int la
     fail[i] = ++k;
   }
   const int n = static_cast<int>(text.size());
+  const char* const base = text.data();
   for (int i = 0, k = 0; i < n; ++i) {
+    if (k == 0) {
+      // Nothing matched yet: jump to the next copy of the first letter.
+      const void* hit = std::memchr(base + i, pattern[0], n - i);
+      if (hit == nullptr) break;
+      i = static_cast<int>(static_cast<const char*>(hit) - base);
+    }
     while (k >= 0 && (k == m || pattern[k] != text[i])) k = fail[k];
     ++k;
     if (k == m && i - m + 1 <= last_start) starts.push_back(i - m + 1);
@@ -48,17 +57,32 @@ std::string generate(std::string_view c, const Key& key) {
   return text;
 }
 
+std::string StepDifferences(std::string_view c, int L) {
+  const int n = static_cast<int>(c.size());
+  std::string d(std::max(n - L, 0), '\0');
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(c.data());
+  // Differences of capitals lie in -25..25; folding them without a division
+  // lets the loop vectorize.
+  for (int q = 0; q + L < n; ++q) {
+    const unsigned char x = static_cast<unsigned char>(u[q] - u[q + L] + 26);
+    d[q] = static_cast<char>(x >= 26 ? x - 26 : x);
+  }
+  return d;
+}
+
 std::vector<int> wynajdz(std::string_view c, std::string_view w, int L) {
+  return wynajdz(c, w, L, w.size() > static_cast<size_t>(L) ? StepDifferences(c, L) : "");
+}
+
+std::vector<int> wynajdz(std::string_view c, std::string_view w, int L,
+                         std::string_view differences) {
   const int n = static_cast<int>(c.size());
   const int len = static_cast<int>(w.size());
   if (len > n) return {};
   if (len <= L) return FindAll({}, {}, n - len);
   // Letters j and j + L share an entry, so the word fits at pos exactly when
   // the L-step differences of the ciphertext there equal those of the word.
-  std::string text(n - L, '\0'), pattern(len - L, '\0');
-  for (int q = 0; q + L < n; ++q) text[q] = static_cast<char>((c[q] - c[q + L] + 26) % 26);
-  for (int j = 0; j + L < len; ++j) pattern[j] = static_cast<char>((w[j] - w[j + L] + 26) % 26);
-  return FindAll(text, pattern, n - len);
+  return FindAll(differences, StepDifferences(w, L), n - len);
 }
 
 Key TrialKey(std::string_view c, std::string_view w, int pos, int L) {

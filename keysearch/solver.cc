@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "keysearch/arbiter.h"
-#include "keysearch/length_context.h"
 #include "keysearch/long_word_search.h"
 #include "keysearch/pair_search.h"
 
@@ -14,7 +13,7 @@ namespace {
 // Offers the candidates of a length whose words are both shorter than it;
 // false once the case is ambiguous.
 bool OfferPairs(const CaseInput& in, int L, Arbiter& arbiter) {
-  const LengthContext ctx(in.c, in.word[0], in.word[1], L);
+  const PairSearch ctx{in.c, {in.word[0], in.word[1]}, L};
   std::optional<Key> stored;
   std::optional<PlacementPair> after;
   if (arbiter.cokolwiek()) {
