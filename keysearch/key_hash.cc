@@ -19,16 +19,15 @@ struct TermTable {
       return z ^ (z >> 31);
     };
     for (int r = 0; r < kMaxKeyLength; ++r) {
-      ShiftHash rho;
-      rho.z2 = next();
-      uint8_t lanes[16];
-      for (uint8_t& lane : lanes) lane = static_cast<uint8_t>(next() % 13);
+      uint8_t weight[16];
+      for (int i = 0; i < 12; ++i) weight[i] = static_cast<uint8_t>(next() % 13);
+      const uint64_t bits = next();
+      for (int i = 12; i < 16; ++i) weight[i] = static_cast<uint8_t>(bits >> (8 * (i - 12)));
       for (int v = 0; v < 26; ++v) {
-        ShiftHash& t = term[r][v];
-        t.z2 = (v & 1) ? rho.z2 : 0;
         uint8_t scaled[16];
-        for (int i = 0; i < 16; ++i) scaled[i] = static_cast<uint8_t>(lanes[i] * (v % 13) % 13);
-        std::memcpy(&t.z13, scaled, sizeof scaled);
+        for (int i = 0; i < 12; ++i) scaled[i] = static_cast<uint8_t>(weight[i] * (v % 13) % 13);
+        for (int i = 12; i < 16; ++i) scaled[i] = (v & 1) ? weight[i] : 0;
+        std::memcpy(&term[r][v].v, scaled, sizeof scaled);
       }
     }
   }

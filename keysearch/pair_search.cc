@@ -72,6 +72,16 @@ void ClassFingerprints(const LengthContext& ctx, const Overlap& o, int a, int s,
   }
 }
 
+// The fingerprint of the entries that word a placed at p forces on overlap o.
+uint64_t OverlapFingerprint(const LengthContext& ctx, const Overlap& o, int a, int p) {
+  ShiftHash h;
+  for (int i = 0; i < o.runs; ++i) {
+    const int j = a == 0 ? o.run[i].j0 : o.run[i].j1;
+    h = h + ctx.Forced(a, p, j, j + o.run[i].n);
+  }
+  return h.Fingerprint();
+}
+
 // A set of fingerprints that may wrongly answer yes but never wrongly no:
 // one bit per fingerprint, taken from bits `shift` upwards.
 class FingerprintFilter {
@@ -205,6 +215,16 @@ std::optional<PlacementPair> FirstNewPair(const PairSearch& search,
   });
 
   int best_p0 = INT_MAX, best_p1 = INT_MAX;
+  // The window of a delta: up to 12 letters of its longest overlap run.
+  std::vector<Overlap> window(L);
+  for (int delta = 0; delta < L; ++delta) {
+    const Overlap& o = overlap[delta];
+    if (o.runs == 0) continue;
+    const Overlap::Run& longest = o.runs == 2 && o.run[1].n > o.run[0].n ? o.run[1] : o.run[0];
+    window[delta].runs = 1;
+    window[delta].run[0] = {longest.j0, longest.j1, std::min(longest.n, 12)};
+    window[delta].size = window[delta].run[0].n;
+  }
   std::vector<uint64_t> fp0, fp1;
   std::vector<int> candidates;
   FingerprintFilter in0, in1;
@@ -219,10 +239,12 @@ std::optional<PlacementPair> FirstNewPair(const PairSearch& search,
       if (p0_begin > std::min(best_p0, last0) || s1 > last1) continue;
       const int count1 = (last1 - s1) / L + 1;
       const int k0_begin = p0_begin / L;
-      ClassFingerprints(ctx, o, 1, s1, 0, count1, fp1);
-      ClassFingerprints(ctx, o, 0, s0, k0_begin, (std::min(best_p0, last0) - s0) / L + 1, fp0);
-      // Nearly every placement of a long overlap matches nothing: two
-      // filters, each way, leave only the few worth a table.
+      // Nearly every placement pair of a long overlap disagrees early. A few
+      // letters of the overlap, filtered both ways, leave only the pairs
+      // worth a fingerprint of the whole overlap and a table.
+      const Overlap& w = window[delta];
+      ClassFingerprints(ctx, w, 1, s1, 0, count1, fp1);
+      ClassFingerprints(ctx, w, 0, s0, k0_begin, (std::min(best_p0, last0) - s0) / L + 1, fp0);
       in1.Reset(count1, 40);
       for (uint64_t fp : fp1) in1.Add(fp);
       candidates.clear();
@@ -232,12 +254,14 @@ std::optional<PlacementPair> FirstNewPair(const PairSearch& search,
       if (candidates.empty()) continue;
       in0.Reset(static_cast<int>(candidates.size()), 16);
       for (int k : candidates) in0.Add(fp0[k]);
+      for (int k : candidates) fp0[k] = OverlapFingerprint(ctx, o, 0, s0 + (k0_begin + k) * L);
       any_p1.Reset(count1);
       if (full) unexplained_p1.Reset(count1);
       for (int k = 0, p1 = s1; k < count1; ++k, p1 += L) {
         if (!in0.MayContain(fp1[k])) continue;
-        any_p1.Insert(fp1[k], p1);
-        if (full && !explained1[p1]) unexplained_p1.Insert(fp1[k], p1);
+        const uint64_t fp = OverlapFingerprint(ctx, o, 1, p1);
+        any_p1.Insert(fp, p1);
+        if (full && !explained1[p1]) unexplained_p1.Insert(fp, p1);
       }
       for (int k : candidates) {
         const int p0 = s0 + (k0_begin + k) * L;
