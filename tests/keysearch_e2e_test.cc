@@ -1,0 +1,89 @@
+// End-to-end tests of the keysearch executable: stdin in; stdout, stderr and
+// the exit status out.
+#include <gtest/gtest.h>
+
+#include "tests/process.h"
+
+namespace {
+
+using testing_support::RunProcess;
+
+struct Row {
+  std::string name;
+  std::vector<std::string> args;
+  std::string input;
+  std::string out;
+  std::string err;
+  int status;
+};
+
+TEST(KeysearchEndToEnd, Table) {
+  const std::string bad_lead = "1 HELLO WORLD IFMMPXPSME\n";
+  const std::string good_out = "WYNIK HELLOWORLD\n";
+  const Row rows[] = {
+      {"documented cases",
+       {},
+       "1 HELLO WORLD IFMMPXPSME\n4 HELLO WORLD IGMNPYPTMF\n1 A A AB\n"
+       "5 HELLO LOW IFMMPXPSME\n2 A B AB\n3 AB CD ABCD\n3 AB B ABAB\n3 ABC B BCDB\n"
+       "-1 A B C\n1 HELLOWORLD A HELLO\n0\n",
+       "WYNIK HELLOWORLD\nWYNIK HELLOWORLD\nambiguous\nZA AB\n"
+       "ambiguous\nPBFOHELLOW HELLOWORLD\nambiguous\nBA AB\nWYNIK ABCD\n"
+       "ambiguous\nBABA ABAB\nambiguous\nCABC ABCA\nimpossible\nimpossible\n",
+       "", 0},
+      // A case never shows the result of the case before it.
+      {"no carry-over", {}, "1 A A AB 1 A B C 0", "ambiguous\nZA AB\nimpossible\n", "", 0},
+      {"end of input ends the run", {}, "1 A A B", "WYNIK A\n", "", 0},
+      {"empty input", {}, "", "", "", 0},
+      {"bad bound", {}, bad_lead + "two A A B\n", good_out,
+       "keysearch: case 2: bound 'two' is not a decimal integer\n", 1},
+      {"bound out of range", {}, bad_lead + "-2147483649 A A B\n", good_out,
+       "keysearch: case 2: bound '-2147483649' is outside the 32-bit range\n", 1},
+      {"cut short", {}, bad_lead + "3 AB CD", good_out,
+       "keysearch: case 2: input ends before the ciphertext\n", 1},
+      {"word too long", {}, bad_lead + "3 " + std::string(110, 'Q') + " A B", good_out,
+       "keysearch: case 2: first word is longer than 109 letters\n", 1},
+      {"ciphertext too long", {}, bad_lead + "3 A B " + std::string(100010, 'Q'), good_out,
+       "keysearch: case 2: ciphertext is longer than 100009 letters\n", 1},
+      {"lower case", {}, bad_lead + "3 A bC D", good_out,
+       "keysearch: case 2: second word has byte 'b' (0x62) at letter 1; only capitals A-Z are "
+       "allowed\n",
+       1},
+      {"NUL byte", {}, bad_lead + std::string("3 A B C\0D", 9), good_out,
+       "keysearch: case 2: ciphertext has byte 0x00 at letter 2; only capitals A-Z are allowed\n",
+       1},
+      {"high byte", {}, bad_lead + "3 \xE9 B C", good_out,
+       "keysearch: case 2: first word has byte 0xE9 at letter 1; only capitals A-Z are allowed\n",
+       1},
+      {"unknown argument", {"-x"}, "", "", "keysearch: unknown argument '-x'\nTry 'keysearch --help'.\n",
+       2},
+      {"extra argument", {"--help", "more"}, "", "",
+       "keysearch: unknown argument 'more'\nTry 'keysearch --help'.\n", 2},
+  };
+  for (const Row& row : rows) {
+    const auto r = RunProcess(KEYSEARCH_PATH, row.args, row.input);
+    EXPECT_EQ(r.out, row.out) << row.name;
+    EXPECT_EQ(r.err, row.err) << row.name;
+    EXPECT_EQ(r.status, row.status) << row.name;
+  }
+}
+
+TEST(KeysearchEndToEnd, HelpAndVersion) {
+  const auto help = RunProcess(KEYSEARCH_PATH, {"--help"}, "");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: keysearch"), std::string::npos);
+  EXPECT_NE(help.out.find("Exit status"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  const auto version = RunProcess(KEYSEARCH_PATH, {"--version"}, "");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "keysearch " SHIFTKIT_VERSION "\n");
+}
+
+TEST(KeysearchEndToEnd, WriteErrorIsReported) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--help"}}) {
+    const auto r = RunProcess(KEYSEARCH_PATH, args, "1 A A B 0", "/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("keysearch: write error: ", 0), 0u) << r.err;
+  }
+}
+
+}  // namespace

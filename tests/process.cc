@@ -1,0 +1,87 @@
+#include "tests/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace testing_support {
+
+ProcessResult RunProcess(const std::string& path, const std::vector<std::string>& args,
+                         const std::string& input, const char* stdout_path) {
+  ProcessResult result;
+  int in[2], out[2], err[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return result;
+  const pid_t pid = fork();
+  if (pid < 0) return result;
+  if (pid == 0) {
+    dup2(in[0], 0);
+    if (stdout_path != nullptr) {
+      const int fd = open(stdout_path, O_WRONLY);
+      dup2(fd, 1);
+    } else {
+      dup2(out[1], 1);
+    }
+    dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  signal(SIGPIPE, SIG_IGN);
+  size_t written = 0;
+  bool in_open = true;
+  if (input.empty()) {
+    close(in[1]);
+    in_open = false;
+  }
+  bool out_open = true, err_open = true;
+  char buf[65536];
+  while (out_open || err_open) {
+    pollfd fds[3];
+    int nfds = 0;
+    if (out_open) fds[nfds++] = {out[0], POLLIN, 0};
+    if (err_open) fds[nfds++] = {err[0], POLLIN, 0};
+    if (in_open) fds[nfds++] = {in[1], POLLOUT, 0};
+    if (poll(fds, nfds, -1) < 0) break;
+    for (int i = 0; i < nfds; ++i) {
+      if (fds[i].revents == 0) continue;
+      if (fds[i].fd == in[1]) {
+        const ssize_t n = write(in[1], input.data() + written, input.size() - written);
+        if (n > 0) written += n;
+        if (n < 0 || written == input.size()) {
+          close(in[1]);
+          in_open = false;
+        }
+        continue;
+      }
+      const ssize_t n = read(fds[i].fd, buf, sizeof buf);
+      std::string& sink = fds[i].fd == out[0] ? result.out : result.err;
+      if (n > 0) {
+        sink.append(buf, n);
+      } else if (fds[i].fd == out[0]) {
+        out_open = false;
+      } else {
+        err_open = false;
+      }
+    }
+  }
+  if (in_open) close(in[1]);
+  close(out[0]);
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,24 @@
+// Runs a tool as a child process for end-to-end tests: feeds it stdin and
+// collects stdout, stderr and the exit status.
+#ifndef TESTS_PROCESS_H_
+#define TESTS_PROCESS_H_
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct ProcessResult {
+  int status = -1;  // exit status, or -1 if it did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs `path` with `args`, writing `input` to its stdin. When `stdout_path`
+// is given, stdout goes to that file (for /dev/full) instead of being captured.
+ProcessResult RunProcess(const std::string& path, const std::vector<std::string>& args,
+                         const std::string& input, const char* stdout_path = nullptr);
+
+}  // namespace testing_support
+
+#endif  // TESTS_PROCESS_H_
