@@ -4,12 +4,14 @@
 //   keysearch_short.in       short known words
 //   keysearch_adversarial.in words that occur nowhere
 //   keysearch_small.in       2000 small random cases
-//   stackgen_batch.in        100000 point sets of 1-10 points
+//   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 // The generator is seeded, so every run writes the same bytes.
 #include <cstdio>
 #include <random>
 #include <set>
 #include <string>
+
+#include "stackgen/driver.h"
 
 namespace {
 
@@ -74,13 +76,23 @@ int main(int argc, char** argv) {
                                 Pick(1, 20));
   }
   ok &= Write(dir, "keysearch_small.in", small + "0\n");
+  // Point sets whose code fits in 32 bits, drawn by rejection.
   std::string points;
-  for (int i = 0; i < 100000; ++i) {
+  for (int cases = 0; cases < 100000;) {
     const int n = Pick(1, 10);
     std::set<int> xs;
     while (static_cast<int>(xs.size()) < n) xs.insert(Pick(-20, 20));
+    int x[10], y[10], i = 0;
+    for (int v : xs) {
+      x[i] = v;
+      y[i++] = Pick(-1000, 1000);
+    }
+    std::string error;
+    stackgen::CaseCode(n, x, y, &error);
+    if (!error.empty()) continue;
+    ++cases;
     points += std::to_string(n);
-    for (int x : xs) points += " " + std::to_string(x) + " " + std::to_string(Pick(-1000, 1000));
+    for (int k = 0; k < n; ++k) points += " " + std::to_string(x[k]) + " " + std::to_string(y[k]);
     points += "\n";
   }
   ok &= Write(dir, "stackgen_batch.in", points + "0\n");

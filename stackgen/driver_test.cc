@@ -1,0 +1,257 @@
+#include "stackgen/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+#include "stackgen/stack_code.h"
+#include "stackgen/stack_machine.h"
+
+namespace stackgen {
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out, diagnostic;
+};
+
+Outcome RunOn(const std::string& input) {
+  TokenReader in(input);
+  Outcome r;
+  r.status = RunCases(
+      in, [&r](std::string_view s) { r.out += s; return true; }, &r.diagnostic);
+  return r;
+}
+
+TEST(DriverTest, DocumentedCases) {
+  const struct {
+    const char* input;
+    const char* out;
+  } rows[] = {
+      {"1 5 7 0", "POP\nNUM 7\nEND\n\n"},
+      {"2 0 0 1 1 0", "NUM 0\nNUM 1\nADD\nMUL\nNUM 0\nSUB\nNUM 1\nDIV\nEND\n\n"},
+      {"3 0 1 1 3 2 7 0",
+       "DUP\nNUM 0\nNUM 1\nADD\nMUL\nNUM 1\nADD\nMUL\nNUM 1\nADD\nNUM 1\nDIV\nEND\n\n"},
+      {"3 1 1 2 2 3 4 0",
+       "DUP\nNUM 0\nNUM 1\nADD\nMUL\nNUM 1\nSUB\nMUL\nNUM 2\nADD\nNUM 2\nDIV\nEND\n\n"},
+      // A straight line keeps its zero leading coefficient.
+      {"3 1 2 2 4 3 6 0",
+       "DUP\nNUM 0\nNUM 0\nSUB\nMUL\nNUM 2\nADD\nMUL\nNUM 0\nSUB\nNUM 1\nDIV\nEND\n\n"},
+      {"-4 0", "NUM 0\nNUM 1\nDIV\nEND\n\n"},
+      {"", ""},
+      {"1 5 7", "POP\nNUM 7\nEND\n\n"},
+      {"1 2147483647 -2147483648 0", "POP\nNUM -2147483648\nEND\n\n"},
+      // The constant -2^31 has no 32-bit magnitude, so it is added as it is.
+      {"2 0 -2147483648 1 -2147483648 0",
+       "NUM 0\nNUM 0\nSUB\nMUL\nNUM -2147483648\nADD\nNUM 1\nDIV\nEND\n\n"},
+      // Intermediates of 3X^2 + 1 at x = 1000..10000 need 137 bits.
+      {"10 1000 3000001 2000 12000001 3000 27000001 4000 48000001 5000 75000001 6000 "
+       "108000001 7000 147000001 8000 192000001 9000 243000001 10000 300000001",
+       "DUP\nDUP\nDUP\nDUP\nDUP\nDUP\nDUP\nDUP\nNUM 0\nNUM 0\nSUB\nMUL\nNUM 0\nSUB\nMUL\n"
+       "NUM 0\nSUB\nMUL\nNUM 0\nSUB\nMUL\nNUM 0\nSUB\nMUL\nNUM 0\nSUB\nMUL\nNUM 0\nSUB\nMUL\n"
+       "NUM 3\nADD\nMUL\nNUM 0\nSUB\nMUL\nNUM 1\nADD\nNUM 1\nDIV\nEND\n\n"},
+  };
+  for (const auto& row : rows) {
+    const Outcome r = RunOn(row.input);
+    EXPECT_EQ(r.status, 0) << row.input;
+    EXPECT_EQ(r.out, row.out) << row.input;
+    EXPECT_EQ(r.diagnostic, "") << row.input;
+  }
+}
+
+TEST(DriverTest, ContractViolations) {
+  const std::string lead = "1 0 4\n";
+  const struct {
+    std::string input;
+    std::string diagnostic;
+  } rows[] = {
+      {lead + "x", "case 2: count 'x' is not a decimal integer"},
+      {lead + "11 1 1", "case 2: count 11 is above the limit of 10 points"},
+      {lead + "2 1 1", "case 2: input ends before x of point 2"},
+      {lead + "2 1", "case 2: input ends before y of point 1"},
+      {lead + "2 1 1 2 y", "case 2: y of point 2 'y' is not a decimal integer"},
+      {lead + "2 1 1 2147483648 1", "case 2: x of point 2 '2147483648' is outside the 32-bit range"},
+      {lead + "2 1 1 -2147483649 1",
+       "case 2: x of point 2 '-2147483649' is outside the 32-bit range"},
+      {lead + "2 1 1 1e3 1", "case 2: x of point 2 '1e3' is not a decimal integer"},
+      {lead + "3 5 1 6 2 5 3", "case 2: points 1 and 3 share the abscissa 5"},
+      {lead + "2 0 -2147483648 1 2147483647",
+       "case 2: the numerator 4294967295 of the X^1 coefficient is outside the 32-bit range"},
+      {lead + "3 0 0 1 0 65536 1",
+       "case 2: the common denominator 4294901760 is outside the 32-bit range"},
+      {lead + "2 1 1 " + std::string(5000, '0') + "1 1",
+       "case 2: x of point 2 '000000000000000000000000...' is outside the 32-bit range"},
+      {lead + "2 1 1 \x01 1", "case 2: x of point 2 '\\x01' is not a decimal integer"},
+  };
+  for (const auto& row : rows) {
+    const Outcome r = RunOn(row.input);
+    EXPECT_EQ(r.status, 1) << row.input.substr(0, 40);
+    EXPECT_EQ(r.diagnostic, row.diagnostic) << row.input.substr(0, 40);
+    EXPECT_EQ(r.out, "POP\nNUM 4\nEND\n\n") << row.input.substr(0, 40);
+  }
+}
+
+TEST(DriverTest, StopsWhenOutputFails) {
+  TokenReader in("1 0 1 1 0 2 0");
+  std::string diagnostic;
+  int calls = 0;
+  EXPECT_EQ(RunCases(in, [&calls](std::string_view) { return ++calls < 1; }, &diagnostic), 1);
+  EXPECT_EQ(calls, 1);
+}
+
+// An independent oracle: Newton's divided differences over exact rationals.
+struct Rational {
+  BigInt n, d;  // d > 0, lowest terms
+};
+
+BigInt Gcd(BigInt a, BigInt b) {
+  if (a.IsNegative()) a = -a;
+  if (b.IsNegative()) b = -b;
+  while (!b.IsZero()) {
+    BigInt r = a % b;
+    a = b;
+    b = r;
+  }
+  return a;
+}
+
+Rational Make(BigInt n, BigInt d) {
+  if (d.IsNegative()) {
+    n = -n;
+    d = -d;
+  }
+  const BigInt g = Gcd(n, d);
+  if (g.IsZero()) return {0, 1};
+  return {n / g, d / g};
+}
+Rational Sub(const Rational& a, const Rational& b) { return Make(a.n * b.d - b.n * a.d, a.d * b.d); }
+Rational Mul(const Rational& a, const Rational& b) { return Make(a.n * b.n, a.d * b.d); }
+Rational Add(const Rational& a, const Rational& b) { return Make(a.n * b.d + b.n * a.d, a.d * b.d); }
+
+// Coefficients (lowest power first) of the polynomial through the points.
+std::vector<Rational> Newton(const std::vector<int>& x, const std::vector<int>& y) {
+  const int n = static_cast<int>(x.size());
+  std::vector<Rational> dd;
+  for (int v : y) dd.push_back({v, 1});
+  for (int level = 1; level < n; ++level) {
+    for (int i = n - 1; i >= level; --i) {
+      dd[i] = Mul(Sub(dd[i], dd[i - 1]), Make(1, BigInt(x[i]) - BigInt(x[i - level])));
+    }
+  }
+  std::vector<Rational> poly{dd[n - 1]};
+  for (int k = n - 2; k >= 0; --k) {
+    // poly = poly * (X - x[k]) + dd[k]
+    std::vector<Rational> next(poly.size() + 1, Rational{0, 1});
+    for (size_t i = 0; i < poly.size(); ++i) {
+      next[i + 1] = Add(next[i + 1], poly[i]);
+      next[i] = Sub(next[i], Mul(poly[i], {x[k], 1}));
+    }
+    next[0] = Add(next[0], dd[k]);
+    poly.swap(next);
+  }
+  poly.resize(n, Rational{0, 1});
+  return poly;
+}
+
+struct PointSet {
+  std::vector<int> x, y;
+};
+
+PointSet RandomSmall(std::mt19937_64& rng) {
+  PointSet s;
+  const int n = 1 + rng() % 10;
+  std::set<int> xs;
+  while (static_cast<int>(xs.size()) < n) xs.insert(static_cast<int>(rng() % 41) - 20);
+  for (int v : xs) {
+    s.x.push_back(v);
+    s.y.push_back(static_cast<int>(rng() % 2001) - 1000);
+  }
+  std::shuffle(s.x.begin(), s.x.end(), rng);
+  return s;
+}
+
+// A low-degree integer polynomial sampled at large, widely spaced abscissas:
+// huge intermediates, small answers.
+PointSet SampledPolynomial(std::mt19937_64& rng) {
+  const int degree = rng() % 4;
+  const long long limits[] = {1000000000, 40000, 1200, 100};
+  const long long span = limits[degree];
+  std::vector<long long> coef(degree + 1);
+  for (long long& c : coef) c = static_cast<long long>(rng() % 7) - 3;
+  PointSet s;
+  const int n = degree + 1 + rng() % (10 - degree);
+  std::set<long long> xs;
+  while (static_cast<int>(xs.size()) < n) xs.insert(static_cast<long long>(rng() % (2 * span + 1)) - span);
+  for (long long v : xs) {
+    long long value = 0;
+    for (int k = degree; k >= 0; --k) value = value * v + coef[k];
+    if (value < INT32_MIN || value > INT32_MAX) value = 0;  // then it is just another point set
+    s.x.push_back(static_cast<int>(v));
+    s.y.push_back(static_cast<int>(value));
+  }
+  return s;
+}
+
+PointSet RandomWide(std::mt19937_64& rng) {
+  PointSet s;
+  const int n = 2 + rng() % 3;
+  std::set<int> xs;
+  while (static_cast<int>(xs.size()) < n) xs.insert(static_cast<int>(rng()));
+  for (int v : xs) {
+    s.x.push_back(v);
+    s.y.push_back(static_cast<int>(rng() % 7) - 3);
+  }
+  return s;
+}
+
+TEST(DriverTest, CodeIsExactAndMinimalOrTheCaseIsRejected) {
+  std::mt19937_64 rng(11);
+  int fits = 0, rejected = 0;
+  for (int i = 0; i < 6000; ++i) {
+    const PointSet s = i % 3 == 0 ? RandomSmall(rng) : i % 3 == 1 ? SampledPolynomial(rng) : RandomWide(rng);
+    const int n = static_cast<int>(s.x.size());
+    std::string description;
+    for (int k = 0; k < n; ++k) description += " (" + std::to_string(s.x[k]) + "," + std::to_string(s.y[k]) + ")";
+    std::string error;
+    const std::string code = CaseCode(n, s.x.data(), s.y.data(), &error);
+    // The oracle's answer: numerators over the least common denominator.
+    std::vector<BigInt> numer;
+    BigInt D = 1;
+    if (n > 1) {
+      const std::vector<Rational> poly = Newton(s.x, s.y);
+      for (const Rational& q : poly) D = D / Gcd(D, q.d) * q.d;
+      for (const Rational& q : poly) numer.push_back(q.n * (D / q.d));
+    }
+    bool answer_fits = true;
+    for (const BigInt& v : numer) answer_fits &= v >= BigInt(INT32_MIN) && v <= BigInt(INT32_MAX);
+    answer_fits &= D <= BigInt(INT32_MAX);
+    if (!answer_fits) {
+      ++rejected;
+      EXPECT_EQ(code, "") << description;
+      EXPECT_NE(error.find("outside the 32-bit range"), std::string::npos) << description;
+      continue;
+    }
+    ++fits;
+    ASSERT_EQ(error, "") << description;
+    if (n > 1) {
+      std::vector<int32_t> numer32;
+      for (const BigInt& v : numer) numer32.push_back(static_cast<int32_t>(*v.ToInt64()));
+      ASSERT_EQ(code, HornerCode(n, numer32, static_cast<int32_t>(*D.ToInt64()))) << description;
+      BigInt g = D;
+      for (const BigInt& v : numer) g = Gcd(g, v);
+      ASSERT_EQ(g, BigInt(1)) << description;
+    }
+    for (int k = 0; k < n; ++k) {
+      std::string run_error;
+      const auto stack = RunStackCode(code, BigInt(s.x[k]), &run_error);
+      ASSERT_TRUE(stack.has_value()) << run_error << description;
+      ASSERT_EQ(*stack, std::vector<BigInt>{BigInt(s.y[k])}) << description;
+    }
+  }
+  EXPECT_GT(fits, 2000);
+  EXPECT_GT(rejected, 500);
+}
+
+}  // namespace
+}  // namespace stackgen

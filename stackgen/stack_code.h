@@ -1,0 +1,24 @@
+// The stack-machine code of an interpolating polynomial.
+//
+// The machine starts with its input value alone on the stack. The code keeps
+// n - 2 copies of the input for the n - 1 multiplications, accumulates the
+// numerator by Horner's scheme and divides by the common denominator once.
+#ifndef STACKGEN_STACK_CODE_H_
+#define STACKGEN_STACK_CODE_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace stackgen {
+
+// The block for one point with value y: the input is dropped, y pushed.
+std::string ConstantCode(int32_t y);
+
+// The block for n points (n != 1) whose polynomial is numer[k] X^k / D
+// summed over k < n; numer has n entries (none when n <= 0).
+std::string HornerCode(int n, const std::vector<int32_t>& numer, int32_t D);
+
+}  // namespace stackgen
+
+#endif  // STACKGEN_STACK_CODE_H_

@@ -1,0 +1,73 @@
+// End-to-end tests of the stackgen executable: stdin in; stdout, stderr and
+// the exit status out.
+#include <gtest/gtest.h>
+
+#include "tests/process.h"
+
+namespace {
+
+using testing_support::RunProcess;
+
+struct Row {
+  std::string name;
+  std::vector<std::string> args;
+  std::string input;
+  std::string out;
+  std::string err;
+  int status;
+};
+
+TEST(StackgenEndToEnd, Table) {
+  const std::string one = "POP\nNUM 7\nEND\n\n";
+  const Row rows[] = {
+      {"documented cases",
+       {},
+       "1 5 7\n2 0 0 1 1\n3 0 1 1 3 2 7\n3 1 1 2 2 3 4\n3 1 2 2 4 3 6\n-2\n0\n",
+       one + "NUM 0\nNUM 1\nADD\nMUL\nNUM 0\nSUB\nNUM 1\nDIV\nEND\n\n"
+             "DUP\nNUM 0\nNUM 1\nADD\nMUL\nNUM 1\nADD\nMUL\nNUM 1\nADD\nNUM 1\nDIV\nEND\n\n"
+             "DUP\nNUM 0\nNUM 1\nADD\nMUL\nNUM 1\nSUB\nMUL\nNUM 2\nADD\nNUM 2\nDIV\nEND\n\n"
+             "DUP\nNUM 0\nNUM 0\nSUB\nMUL\nNUM 2\nADD\nMUL\nNUM 0\nSUB\nNUM 1\nDIV\nEND\n\n"
+             "NUM 0\nNUM 1\nDIV\nEND\n\n",
+       "", 0},
+      {"end of input ends the run", {}, "1 5 7", one, "", 0},
+      {"too many points", {}, "1 5 7 11", one,
+       "stackgen: case 2: count 11 is above the limit of 10 points\n", 1},
+      {"repeated abscissa", {}, "1 5 7 2 3 1 3 2", one,
+       "stackgen: case 2: points 1 and 2 share the abscissa 3\n", 1},
+      {"cut short", {}, "1 5 7 2 3 1", one, "stackgen: case 2: input ends before x of point 2\n", 1},
+      {"not a number", {}, "1 5 7 2 3 1 4 two", one,
+       "stackgen: case 2: y of point 2 'two' is not a decimal integer\n", 1},
+      {"out of range", {}, "1 5 7 1 3 4294967296", one,
+       "stackgen: case 2: y of point 1 '4294967296' is outside the 32-bit range\n", 1},
+      {"answer too large", {}, "1 5 7 3 0 0 1 2000000000 2 -2000000000 0", one,
+       "stackgen: case 2: the numerator -3000000000 of the X^2 coefficient is outside the 32-bit "
+       "range\n",
+       1},
+      {"unknown argument", {"--frob"}, "", "",
+       "stackgen: unknown argument '--frob'\nTry 'stackgen --help'.\n", 2},
+  };
+  for (const Row& row : rows) {
+    const auto r = RunProcess(STACKGEN_PATH, row.args, row.input);
+    EXPECT_EQ(r.out, row.out) << row.name;
+    EXPECT_EQ(r.err, row.err) << row.name;
+    EXPECT_EQ(r.status, row.status) << row.name;
+  }
+}
+
+TEST(StackgenEndToEnd, HelpVersionAndWriteErrors) {
+  const auto help = RunProcess(STACKGEN_PATH, {"--help"}, "");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: stackgen"), std::string::npos);
+  EXPECT_NE(help.out.find("Instructions"), std::string::npos);
+  EXPECT_NE(help.out.find("Exit status"), std::string::npos);
+  const auto version = RunProcess(STACKGEN_PATH, {"--version"}, "");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "stackgen " SHIFTKIT_VERSION "\n");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--version"}}) {
+    const auto r = RunProcess(STACKGEN_PATH, args, "1 5 7 0", "/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("stackgen: write error: ", 0), 0u) << r.err;
+  }
+}
+
+}  // namespace
