@@ -187,7 +187,7 @@ std::optional<PlacementPair> FirstNewPair(const PairSearch& search,
 
   // Pair by pair in order while that is cheap: small cases end here, and so
   // do the many cases whose first new pair comes early.
-  long budget = 1 << 14;
+  long budget = search.direct_budget;
   for (int p0 = first_p0; p0 <= last0 && budget > 0; ++p0) {
     for (int p1 = after && p0 == after->p0 ? after->p1 + 1 : 0; p1 <= last1; ++p1) {
       if (--budget < 0) break;
