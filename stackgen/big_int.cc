@@ -199,6 +199,59 @@ BigInt operator%(const BigInt& a, const BigInt& b) {
   return BigInt::Make(a.negative_, std::move(r));
 }
 
+namespace {
+
+// Shifts a magnitude right by `bits` (< 32) in place.
+void ShiftRight(std::vector<uint32_t>& m, int bits) {
+  if (bits == 0) return;
+  for (size_t i = 0; i < m.size(); ++i) {
+    const uint32_t high = i + 1 < m.size() ? m[i + 1] << (32 - bits) : 0;
+    m[i] = (m[i] >> bits) | high;
+  }
+  while (!m.empty() && m.back() == 0) m.pop_back();
+}
+
+// Trailing zero bits of a non-zero magnitude.
+int TrailingZeros(const std::vector<uint32_t>& m) {
+  size_t i = 0;
+  while (m[i] == 0) ++i;
+  return static_cast<int>(32 * i) + __builtin_ctz(m[i]);
+}
+
+void ShiftRightBits(std::vector<uint32_t>& m, int bits) {
+  const size_t limbs = bits / 32;
+  m.erase(m.begin(), m.begin() + std::min(limbs, m.size()));
+  ShiftRight(m, bits % 32);
+}
+
+}  // namespace
+
+BigInt BigInt::Gcd(const BigInt& a, const BigInt& b) {
+  if (a.IsZero()) return Make(false, b.limbs_);
+  if (b.IsZero()) return Make(false, a.limbs_);
+  Limbs u = a.limbs_, v = b.limbs_;
+  const int shift = std::min(TrailingZeros(u), TrailingZeros(v));
+  ShiftRightBits(u, TrailingZeros(u));
+  while (true) {
+    // u is odd here; strip v's factors of two, then subtract the smaller.
+    ShiftRightBits(v, TrailingZeros(v));
+    if (CompareMagnitude(u, v) > 0) u.swap(v);
+    // v -= u, in place.
+    int64_t borrow = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+      int64_t d = static_cast<int64_t>(v[i]) - (i < u.size() ? u[i] : 0) - borrow;
+      borrow = d < 0;
+      v[i] = static_cast<uint32_t>(d);
+    }
+    Trim(v);
+    if (v.empty()) break;
+  }
+  // Restore the common factors of two.
+  BigInt g = Make(false, u);
+  for (int i = 0; i < shift; ++i) g = g + g;
+  return g;
+}
+
 std::optional<int64_t> BigInt::ToInt64() const {
   if (limbs_.size() > 2) return std::nullopt;
   uint64_t m = 0;

@@ -42,6 +42,10 @@ class BigInt {
   bool IsZero() const { return limbs_.empty(); }
   bool IsNegative() const { return negative_; }
 
+  // The greatest common divisor of |a| and |b| (binary, in place: no
+  // division and no allocation per step).
+  static BigInt Gcd(const BigInt& a, const BigInt& b);
+
   // The value, if it fits in 64 bits.
   std::optional<int64_t> ToInt64() const;
 

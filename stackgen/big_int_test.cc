@@ -36,6 +36,11 @@ TEST(BigIntTest, Edges) {
   EXPECT_TRUE(BigInt(-3) < BigInt(2));
   EXPECT_TRUE(BigInt(-3) < BigInt(-2));
   EXPECT_TRUE(BigInt(4294967296LL) > BigInt(4294967295LL));
+  // gcd and lcm with zero.
+  EXPECT_EQ(BigInt::Gcd(0, 0), BigInt(0));
+  EXPECT_EQ(BigInt::Gcd(0, -12), BigInt(12));
+  EXPECT_EQ(BigInt::Gcd(18, 0), BigInt(18));
+  EXPECT_EQ(BigInt::Gcd(int64_t{1} << 40, int64_t{3} << 38), BigInt(int64_t{1} << 38));
 }
 
 TEST(BigIntTest, AgreesWithInt128) {
@@ -69,6 +74,14 @@ TEST(BigIntTest, DivisionIdentityOnLargeValues) {
   for (int i = 0; i < 3000; ++i) {
     const BigInt a = big(1 + rng() % 40), b = big(1 + rng() % 20);
     if (b.IsZero()) continue;
+    // Binary gcd against Euclid's loop.
+    BigInt x = a.IsNegative() ? -a : a, y = b.IsNegative() ? -b : b;
+    while (!y.IsZero()) {
+      const BigInt t = x % y;
+      x = y;
+      y = t;
+    }
+    ASSERT_EQ(BigInt::Gcd(a, b), x);
     const BigInt q = a / b, r = a % b;
     ASSERT_EQ(q * b + r, a);
     const BigInt abs_r = r.IsNegative() ? -r : r, abs_b = b.IsNegative() ? -b : b;

@@ -7,6 +7,8 @@
 #ifndef STACKGEN_FRACTION_H_
 #define STACKGEN_FRACTION_H_
 
+#include "stackgen/big_int.h"
+
 namespace stackgen {
 
 template <typename Int>
@@ -30,6 +32,12 @@ Int nwd(Int p, Int q) {
     q = r;
   }
   return p;
+}
+
+// For non-negative BigInts the loop's result comes faster by binary steps.
+inline BigInt nwd(BigInt p, BigInt q) {
+  if (p.IsNegative() || q.IsNegative()) return nwd<BigInt>(p, q);
+  return BigInt::Gcd(p, q);
 }
 
 // Least common multiple through the same loop, dividing before multiplying;

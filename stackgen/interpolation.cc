@@ -58,9 +58,35 @@ Polynomial Interpolate(const int* x, const int* P, int n) {
     result.D = BigInt::FromInt128(D);
     return result;
   }
-  Fraction<BigInt> a[kMaxPoints];
-  result.D = Lagrange(x, P, n, a);
-  for (int k = 0; k < n; ++k) result.numer.push_back(a[k].numer);
+  // Past 128 bits the reduction after every term costs hundreds of gcds of
+  // numbers of up to 1300 bits. The reduced result is unique, so take the
+  // shorter road to it: every basis term over one common denominator, then
+  // a single reduction.
+  BigInt row[kMaxPoints][kMaxPoints], denominator[kMaxPoints];
+  BigInt common = 1;
+  for (int i = 0; i < n; ++i) {
+    BigInt* r = row[i];
+    r[0] = 1;
+    for (int k = 1; k < n; ++k) r[k] = 0;
+    denominator[i] = 1;
+    for (int j = 0; j < n; ++j) {
+      if (j == i) continue;
+      const BigInt xj = x[j];
+      for (int k = n - 1; k >= 1; --k) r[k] = r[k - 1] - xj * r[k];
+      r[0] = -xj * r[0];
+      denominator[i] = denominator[i] * (BigInt(x[i]) - xj);
+    }
+    common = nww(common, Abs(denominator[i]));
+  }
+  std::vector<BigInt> sum(n, BigInt(0));
+  for (int i = 0; i < n; ++i) {
+    const BigInt scale = BigInt(P[i]) * (common / denominator[i]);
+    for (int k = 0; k < n; ++k) sum[k] = sum[k] + scale * row[i][k];
+  }
+  BigInt g = common;
+  for (int k = 0; k < n; ++k) g = nwd(g, Abs(sum[k]));
+  for (int k = 0; k < n; ++k) result.numer.push_back(sum[k] / g);
+  result.D = common / g;
   return result;
 }
 

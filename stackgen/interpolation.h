@@ -3,8 +3,9 @@
 // The polynomial of least degree through the points is built by Lagrange's
 // formula with a reduction after every term, and its coefficients brought to
 // their least common denominator D. The arithmetic is exact whatever the size
-// of the intermediates: it runs on overflow-checked 64-bit and then 128-bit
-// integers and falls back to arbitrary precision only when both overflow.
+// of the intermediates: it runs on overflow-checked 32-, 64- and 128-bit
+// integers, and only when all of them overflow on arbitrary precision, where
+// it reduces once at the end instead (the reduced result is the same).
 #ifndef STACKGEN_INTERPOLATION_H_
 #define STACKGEN_INTERPOLATION_H_
 

@@ -29,15 +29,14 @@ std::string ConstantCode(int32_t y) {
 
 std::string HornerCode(int n, const std::vector<int32_t>& numer, int32_t D) {
   std::string out;
-  for (int i = 0; i < n - 2; ++i) out += "DUP\n";
+  // A count of n <= 0 writes neither copies nor coefficients; n - 2 must not
+  // be formed in int for the most negative count.
+  for (int i = 2; i < n; ++i) out += "DUP\n";
   out += "NUM 0\n";
-  for (int k = n - 1; k >= 0; --k) {
+  for (int k = static_cast<int>(numer.size()) - 1; k >= 0; --k) {
     const int32_t v = numer[k];
-    if (v > 0) {
-      AppendNum(out, v);
-      out += "ADD\n";
-    } else if (v == INT32_MIN) {
-      // Its magnitude has no 32-bit form; adding it as it is stays exact.
+    if (v > 0 || v == INT32_MIN) {
+      // INT32_MIN has no 32-bit magnitude; adding it as it is stays exact.
       AppendNum(out, v);
       out += "ADD\n";
     } else {

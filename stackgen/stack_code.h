@@ -16,7 +16,8 @@ namespace stackgen {
 std::string ConstantCode(int32_t y);
 
 // The block for n points (n != 1) whose polynomial is numer[k] X^k / D
-// summed over k < n; numer has n entries (none when n <= 0).
+// summed over k < n; numer has n entries (none when n <= 0), each written
+// as NUM v, ADD when positive and as NUM -v, SUB otherwise.
 std::string HornerCode(int n, const std::vector<int32_t>& numer, int32_t D);
 
 }  // namespace stackgen

@@ -1,0 +1,92 @@
+#include "fuzz/keysearch_check.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "keysearch/brute_model.h"
+#include "keysearch/driver.h"
+#include "keysearch/solver.h"
+
+namespace fuzzing {
+namespace {
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "keysearch check failed: %s\n", what.c_str());
+  std::abort();
+}
+
+bool Capitals(std::string_view s) {
+  if (s.empty()) return false;
+  for (char ch : s) {
+    if (ch < 'A' || ch > 'Z') return false;
+  }
+  return true;
+}
+
+// One verdict block: WYNIK with a plaintext, impossible, or an ambiguity
+// with two different plaintexts of the ciphertext's length.
+void CheckVerdict(std::string_view block, size_t n) {
+  if (block == "impossible\n") return;
+  if (block.substr(0, 6) == "WYNIK ") {
+    const std::string_view text = block.substr(6, block.size() - 7);
+    if (block.back() != '\n' || text.size() != n || !Capitals(text)) Fail("bad WYNIK line");
+    return;
+  }
+  if (block.substr(0, 10) != "ambiguous\n" || block.back() != '\n') Fail("bad verdict");
+  const std::string_view pair = block.substr(10, block.size() - 11);
+  const size_t space = pair.find(' ');
+  if (space == std::string_view::npos) Fail("ambiguity without two plaintexts");
+  const std::string_view a = pair.substr(0, space), b = pair.substr(space + 1);
+  if (!Capitals(a) || !Capitals(b) || a.size() != n || b.size() != n || a == b) {
+    Fail("bad ambiguity line");
+  }
+}
+
+bool Tiny(const keysearch::CaseInput& in) {
+  return in.c.size() <= 6 && in.K <= 3 && in.word[0].size() <= 3 && in.word[1].size() <= 3;
+}
+
+}  // namespace
+
+void CheckKeysearch(const uint8_t* data, size_t size) {
+  if (size > kMaxKeysearchInput) size = kMaxKeysearchInput;
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+
+  std::vector<std::string> blocks;
+  std::string diagnostic;
+  keysearch::ByteSource source(input);
+  const int status = keysearch::RunCases(
+      source, [&](std::string_view s) { blocks.emplace_back(s); return true; }, &diagnostic);
+
+  // Read the cases again on their own and answer each one directly.
+  keysearch::ByteSource again(input);
+  std::vector<keysearch::CaseInput> cases;
+  keysearch::CaseInput in;
+  std::string error;
+  keysearch::ReadStatus read;
+  while ((read = keysearch::ReadCase(again, &in, &error)) == keysearch::ReadStatus::kCase) {
+    cases.push_back(in);
+  }
+  if (status != (read == keysearch::ReadStatus::kError ? 1 : 0)) Fail("wrong exit status");
+  if (status == 0 && !diagnostic.empty()) Fail("diagnostic on success");
+  if (status == 1) {
+    const std::string want = "case " + std::to_string(cases.size() + 1) + ": ";
+    if (diagnostic.rfind(want, 0) != 0) Fail("diagnostic does not name the bad case: " + diagnostic);
+    if (diagnostic.find('\n') != std::string::npos) Fail("diagnostic is not one line");
+  }
+  // Exactly the cases before the bad one are answered, each in full.
+  if (blocks.size() != cases.size()) Fail("wrong number of verdicts");
+  for (size_t i = 0; i < cases.size(); ++i) {
+    CheckVerdict(blocks[i], cases[i].c.size());
+    if (blocks[i] != keysearch::FormatVerdict(keysearch::Solve(cases[i]))) Fail("verdict differs");
+    if (Tiny(cases[i]) &&
+        blocks[i] != keysearch::FormatVerdict(keysearch::ModelSolve(cases[i]))) {
+      Fail("verdict differs from the model: " + blocks[i]);
+    }
+  }
+}
+
+}  // namespace fuzzing

@@ -1,0 +1,121 @@
+#include "fuzz/stackgen_check.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "stackgen/driver.h"
+#include "stackgen/interpolation.h"
+#include "stackgen/stack_machine.h"
+
+namespace fuzzing {
+namespace {
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "stackgen check failed: %s\n", what.c_str());
+  std::abort();
+}
+
+struct Case {
+  int n = 0;
+  std::vector<int> x, y;
+};
+
+// Reads the cases up to the first that breaks the input format; true when
+// the input ended cleanly rather than on such a case.
+bool ReadCases(std::string_view input, std::vector<Case>* cases) {
+  stackgen::TokenReader in(input);
+  std::string why;
+  while (true) {
+    const auto count = in.Next();
+    if (!count) return true;
+    const auto n = stackgen::ParseInt32(*count, &why);
+    if (!n || *n > stackgen::kMaxPoints) return false;
+    if (*n == 0) return true;
+    Case c;
+    c.n = *n;
+    for (int i = 0; i < 2 * std::max(*n, 0); ++i) {
+      const auto token = in.Next();
+      if (!token) return false;
+      const auto v = stackgen::ParseInt32(*token, &why);
+      if (!v) return false;
+      (i % 2 == 0 ? c.x : c.y).push_back(*v);
+    }
+    cases->push_back(c);
+  }
+}
+
+stackgen::BigInt Gcd(stackgen::BigInt a, stackgen::BigInt b) {
+  if (a.IsNegative()) a = -a;
+  if (b.IsNegative()) b = -b;
+  while (!b.IsZero()) {
+    stackgen::BigInt r = a % b;
+    a = b;
+    b = r;
+  }
+  return a;
+}
+
+// The numbers pushed by NUM lines, in order.
+std::vector<stackgen::BigInt> Numbers(std::string_view block) {
+  std::vector<stackgen::BigInt> numbers;
+  size_t pos = 0;
+  while ((pos = block.find("NUM ", pos)) != std::string_view::npos) {
+    pos += 4;
+    numbers.push_back(stackgen::BigInt(std::strtoll(std::string(block.substr(pos, 12)).c_str(), nullptr, 10)));
+  }
+  return numbers;
+}
+
+}  // namespace
+
+void CheckStackgen(const uint8_t* data, size_t size) {
+  if (size > kMaxStackgenInput) size = kMaxStackgenInput;
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+
+  std::vector<std::string> blocks;
+  std::string diagnostic;
+  stackgen::TokenReader source(input);
+  const int status = stackgen::RunCases(
+      source, [&](std::string_view s) { blocks.emplace_back(s); return true; }, &diagnostic);
+
+  std::vector<Case> cases;
+  const bool clean = ReadCases(input, &cases);
+  if (status == 0) {
+    if (!clean || blocks.size() != cases.size() || !diagnostic.empty()) Fail("bad clean run");
+  } else {
+    // The bad case is the first with no block: a format error, a repeated
+    // abscissa or code too large for 32 bits.
+    if (status != 1 || diagnostic.find('\n') != std::string::npos) Fail("bad failing run");
+    if (diagnostic.rfind("case " + std::to_string(blocks.size() + 1) + ": ", 0) != 0) {
+      Fail("diagnostic does not name the bad case: " + diagnostic);
+    }
+    if (blocks.size() > cases.size() || (clean && blocks.size() == cases.size())) {
+      Fail("blocks and cases do not line up");
+    }
+  }
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const Case& c = cases[i];
+    if (stackgen::SplitBlocks(blocks[i]).size() != 1) Fail("not one block");
+    for (int k = 0; k < c.n; ++k) {
+      std::string error;
+      const auto stack = stackgen::RunStackCode(blocks[i], stackgen::BigInt(c.x[k]), &error);
+      if (!stack) Fail("code does not run: " + error);
+      if (*stack != std::vector<stackgen::BigInt>{stackgen::BigInt(c.y[k])}) {
+        Fail("code misses point " + std::to_string(k + 1) + " of case " + std::to_string(i + 1));
+      }
+    }
+    if (c.n >= 2) {
+      // NUM 0, the n numerators, then D: D is minimal when they share no factor.
+      const std::vector<stackgen::BigInt> numbers = Numbers(blocks[i]);
+      if (static_cast<int>(numbers.size()) != c.n + 2) Fail("wrong number of NUM lines");
+      stackgen::BigInt g = numbers.back();
+      for (int k = 1; k <= c.n; ++k) g = Gcd(g, numbers[k]);
+      if (g != stackgen::BigInt(1)) Fail("denominator is not minimal");
+    }
+  }
+}
+
+}  // namespace fuzzing

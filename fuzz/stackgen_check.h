@@ -1,0 +1,19 @@
+// The properties every stackgen run must have, checked on one input; used by
+// the fuzz target and by the tests that replay its corpus. Any violation
+// aborts with a message on stderr.
+#ifndef FUZZ_STACKGEN_CHECK_H_
+#define FUZZ_STACKGEN_CHECK_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace fuzzing {
+
+// Inputs above this size are cut to it: they only slow the fuzzer down.
+constexpr size_t kMaxStackgenInput = 4096;
+
+void CheckStackgen(const uint8_t* data, size_t size);
+
+}  // namespace fuzzing
+
+#endif  // FUZZ_STACKGEN_CHECK_H_
