@@ -45,6 +45,10 @@ TEST(DriverTest, DocumentedCases) {
       // The constant -2^31 has no 32-bit magnitude, so it is added as it is.
       {"2 0 -2147483648 1 -2147483648 0",
        "NUM 0\nNUM 0\nSUB\nMUL\nNUM -2147483648\nADD\nNUM 1\nDIV\nEND\n\n"},
+      // |INT32_MIN| overflows 32 bits inside the reduction; the 64-bit path
+      // must take over rather than a truncated quotient.
+      {"2 0 -214 101 -2147483648 0",
+       "NUM 0\nNUM 2147483434\nSUB\nMUL\nNUM 21614\nSUB\nNUM 101\nDIV\nEND\n\n"},
       // Intermediates of 3X^2 + 1 at x = 1000..10000 need 137 bits.
       {"10 1000 3000001 2000 12000001 3000 27000001 4000 48000001 5000 75000001 6000 "
        "108000001 7000 147000001 8000 192000001 9000 243000001 10000 300000001",

@@ -31,7 +31,9 @@ Int nwd(Int p, Int q) {
     p = q;
     q = r;
   }
-  return p;
+  // q is zero here. Adding it keeps the mark of an overflowed value, which
+  // reads as zero and may be what ended the loop.
+  return p + q;
 }
 
 // For non-negative BigInts the loop's result comes faster by binary steps.
@@ -45,7 +47,7 @@ inline BigInt nwd(BigInt p, BigInt q) {
 template <typename Int>
 Int nww(const Int& p, const Int& q) {
   const Int g = nwd(p, q);
-  if (g == Int(0)) return Int(0);
+  if (g == Int(0)) return g;  // not a fresh zero: g may carry an overflow
   return q * (p / g);
 }
 

@@ -59,6 +59,16 @@ TEST(CheckedTest, OverflowPoisons) {
   EXPECT_TRUE(((big + 1) - 5).poisoned());  // stays poisoned
   EXPECT_FALSE((big - 1).poisoned());
   EXPECT_EQ((Checked<int64_t>(-7) % 2).value(), -1);
+  // An overflowed value reads as zero; the helpers must not let it end a
+  // loop and vanish.
+  const Checked<int32_t> lost = Abs(Checked<int32_t>(INT32_MIN));
+  EXPECT_TRUE(lost.poisoned());
+  EXPECT_TRUE(nwd(lost, Checked<int32_t>(101)).poisoned());
+  EXPECT_TRUE(nwd(Checked<int32_t>(101), lost).poisoned());
+  EXPECT_TRUE(nww(lost, Checked<int32_t>(0)).poisoned());
+  Fraction<Checked<int32_t>> f;
+  AddTerm(f, Checked<int32_t>(INT32_MIN), Checked<int32_t>(101));
+  EXPECT_TRUE(f.numer.poisoned() || f.denom.poisoned());
 }
 
 }  // namespace
