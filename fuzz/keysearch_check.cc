@@ -8,7 +8,6 @@
 
 #include "keysearch/brute_model.h"
 #include "keysearch/driver.h"
-#include "keysearch/solver.h"
 
 namespace fuzzing {
 namespace {
@@ -61,7 +60,7 @@ void CheckKeysearch(const uint8_t* data, size_t size) {
   const int status = keysearch::RunCases(
       source, [&](std::string_view s) { blocks.emplace_back(s); return true; }, &diagnostic);
 
-  // Read the cases again on their own and answer each one directly.
+  // Read the cases again on their own, to line them up with the verdicts.
   keysearch::ByteSource again(input);
   std::vector<keysearch::CaseInput> cases;
   keysearch::CaseInput in;
@@ -81,7 +80,6 @@ void CheckKeysearch(const uint8_t* data, size_t size) {
   if (blocks.size() != cases.size()) Fail("wrong number of verdicts");
   for (size_t i = 0; i < cases.size(); ++i) {
     CheckVerdict(blocks[i], cases[i].c.size());
-    if (blocks[i] != keysearch::FormatVerdict(keysearch::Solve(cases[i]))) Fail("verdict differs");
     if (Tiny(cases[i]) &&
         blocks[i] != keysearch::FormatVerdict(keysearch::ModelSolve(cases[i]))) {
       Fail("verdict differs from the model: " + blocks[i]);

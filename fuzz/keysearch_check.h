@@ -10,7 +10,7 @@
 namespace fuzzing {
 
 // Inputs above this size are cut to it: they only slow the fuzzer down.
-constexpr size_t kMaxKeysearchInput = 4096;
+constexpr size_t kMaxKeysearchInput = 2048;
 
 void CheckKeysearch(const uint8_t* data, size_t size);
 

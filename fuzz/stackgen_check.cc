@@ -47,17 +47,6 @@ bool ReadCases(std::string_view input, std::vector<Case>* cases) {
   }
 }
 
-stackgen::BigInt Gcd(stackgen::BigInt a, stackgen::BigInt b) {
-  if (a.IsNegative()) a = -a;
-  if (b.IsNegative()) b = -b;
-  while (!b.IsZero()) {
-    stackgen::BigInt r = a % b;
-    a = b;
-    b = r;
-  }
-  return a;
-}
-
 // The numbers pushed by NUM lines, in order.
 std::vector<stackgen::BigInt> Numbers(std::string_view block) {
   std::vector<stackgen::BigInt> numbers;
@@ -112,7 +101,7 @@ void CheckStackgen(const uint8_t* data, size_t size) {
       const std::vector<stackgen::BigInt> numbers = Numbers(blocks[i]);
       if (static_cast<int>(numbers.size()) != c.n + 2) Fail("wrong number of NUM lines");
       stackgen::BigInt g = numbers.back();
-      for (int k = 1; k <= c.n; ++k) g = Gcd(g, numbers[k]);
+      for (int k = 1; k <= c.n; ++k) g = stackgen::BigInt::Gcd(g, numbers[k]);
       if (g != stackgen::BigInt(1)) Fail("denominator is not minimal");
     }
   }

@@ -6,21 +6,13 @@
 
 namespace {
 
+using testing_support::EndToEndCase;
 using testing_support::RunProcess;
-
-struct Row {
-  std::string name;
-  std::vector<std::string> args;
-  std::string input;
-  std::string out;
-  std::string err;
-  int status;
-};
 
 TEST(KeysearchEndToEnd, Table) {
   const std::string bad_lead = "1 HELLO WORLD IFMMPXPSME\n";
   const std::string good_out = "WYNIK HELLOWORLD\n";
-  const Row rows[] = {
+  const std::vector<EndToEndCase> rows = {
       {"documented cases",
        {},
        "1 HELLO WORLD IFMMPXPSME\n4 HELLO WORLD IGMNPYPTMF\n1 A A AB\n"
@@ -59,12 +51,7 @@ TEST(KeysearchEndToEnd, Table) {
       {"extra argument", {"--help", "more"}, "", "",
        "keysearch: unknown argument 'more'\nTry 'keysearch --help'.\n", 2},
   };
-  for (const Row& row : rows) {
-    const auto r = RunProcess(KEYSEARCH_PATH, row.args, row.input);
-    EXPECT_EQ(r.out, row.out) << row.name;
-    EXPECT_EQ(r.err, row.err) << row.name;
-    EXPECT_EQ(r.status, row.status) << row.name;
-  }
+  testing_support::ExpectEndToEnd(KEYSEARCH_PATH, rows);
 }
 
 TEST(KeysearchEndToEnd, HelpAndVersion) {

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 
 namespace testing_support {
@@ -82,6 +84,15 @@ ProcessResult RunProcess(const std::string& path, const std::vector<std::string>
   waitpid(pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+void ExpectEndToEnd(const std::string& path, const std::vector<EndToEndCase>& cases) {
+  for (const EndToEndCase& c : cases) {
+    const ProcessResult r = RunProcess(path, c.args, c.input);
+    EXPECT_EQ(r.out, c.out) << c.name;
+    EXPECT_EQ(r.err, c.err) << c.name;
+    EXPECT_EQ(r.status, c.status) << c.name;
+  }
 }
 
 }  // namespace testing_support

@@ -19,6 +19,20 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::string& path, const std::vector<std::string>& args,
                          const std::string& input, const char* stdout_path = nullptr);
 
+// One end-to-end case: the command line and stdin, and what must come out.
+struct EndToEndCase {
+  std::string name;
+  std::vector<std::string> args;
+  std::string input;
+  std::string out;
+  std::string err;
+  int status;
+};
+
+// Runs `path` on every case and expects its stdout, stderr and exit status,
+// naming the failing case.
+void ExpectEndToEnd(const std::string& path, const std::vector<EndToEndCase>& cases);
+
 }  // namespace testing_support
 
 #endif  // TESTS_PROCESS_H_

@@ -6,20 +6,12 @@
 
 namespace {
 
+using testing_support::EndToEndCase;
 using testing_support::RunProcess;
-
-struct Row {
-  std::string name;
-  std::vector<std::string> args;
-  std::string input;
-  std::string out;
-  std::string err;
-  int status;
-};
 
 TEST(StackgenEndToEnd, Table) {
   const std::string one = "POP\nNUM 7\nEND\n\n";
-  const Row rows[] = {
+  const std::vector<EndToEndCase> rows = {
       {"documented cases",
        {},
        "1 5 7\n2 0 0 1 1\n3 0 1 1 3 2 7\n3 1 1 2 2 3 4\n3 1 2 2 4 3 6\n-2\n0\n",
@@ -46,12 +38,7 @@ TEST(StackgenEndToEnd, Table) {
       {"unknown argument", {"--frob"}, "", "",
        "stackgen: unknown argument '--frob'\nTry 'stackgen --help'.\n", 2},
   };
-  for (const Row& row : rows) {
-    const auto r = RunProcess(STACKGEN_PATH, row.args, row.input);
-    EXPECT_EQ(r.out, row.out) << row.name;
-    EXPECT_EQ(r.err, row.err) << row.name;
-    EXPECT_EQ(r.status, row.status) << row.name;
-  }
+  testing_support::ExpectEndToEnd(STACKGEN_PATH, rows);
 }
 
 TEST(StackgenEndToEnd, HelpVersionAndWriteErrors) {
