@@ -34,14 +34,27 @@ Overlap OverlapAt(int delta, int len0, int len1, int L) {
   return o;
 }
 
-bool Agree(const PairSearch& search, const Overlap& o, int p0, int p1) {
-  for (int i = 0; i < o.runs; ++i) {
-    if (!SameEntries(search.c, search.word[0], p0, o.run[i].j0, search.word[1], p1, o.run[i].j1,
-                     o.run[i].n)) {
-      return false;
+// Whether the pair's forced entries agree on the overlap; when `work` is
+// given, the letters compared are taken from it.
+bool Agree(const PairSearch& search, const Overlap& o, int p0, int p1, long* work = nullptr) {
+  const std::string_view c = search.c, w0 = search.word[0], w1 = search.word[1];
+  long compared = 0;
+  bool same = true;
+  for (int i = 0; i < o.runs && same; ++i) {
+    const Overlap::Run& run = o.run[i];
+    const char *a = &c[p0 + run.j0], *u = &w0[run.j0], *b = &c[p1 + run.j1], *v = &w1[run.j1];
+    for (int t = 0; t < run.n; ++t) {
+      ++compared;
+      // The entries agree when the two shifts differ by a multiple of 26.
+      const int d = (a[t] - u[t]) - (b[t] - v[t]);
+      if (d != 0 && d != 26 && d != -26) {
+        same = false;
+        break;
+      }
     }
   }
-  return true;
+  if (work != nullptr) *work -= compared + 1;
+  return same;
 }
 
 // Fingerprints of the entries that word a forces on the overlap, for the
@@ -186,17 +199,19 @@ std::optional<PlacementPair> FirstNewPair(const PairSearch& search,
   const int first_p0 = after ? after->p0 : 0;
 
   // Pair by pair in order while that is cheap: small cases end here, and so
-  // do the many cases whose first new pair comes early.
-  long budget = search.direct_budget;
+  // do the many cases whose first new pair comes early. The budget counts
+  // letters compared and is set well below what the join below costs.
+  long budget = search.direct_budget >= 0 ? search.direct_budget
+                                          : 65536 + static_cast<long>(L) * (n / 2 + 16 * L);
   for (int p0 = first_p0; p0 <= last0 && budget > 0; ++p0) {
     for (int p1 = after && p0 == after->p0 ? after->p1 + 1 : 0; p1 <= last1; ++p1) {
-      if (--budget < 0) break;
+      if (budget <= 0) break;
       const Overlap& o = overlap[((p1 - p0) % L + L) % L];
-      if (!Agree(search, o, p0, p1)) continue;
+      if (!Agree(search, o, p0, p1, &budget)) continue;
       if (covers_all(o) && explained0[p0] && explained1[p1]) continue;
       return PlacementPair{p0, p1};
     }
-    if (budget >= 0 && p0 == last0) return std::nullopt;  // every pair tried
+    if (budget > 0 && p0 == last0) return std::nullopt;  // every pair tried
   }
 
   // Otherwise join the placements by the fingerprints of their forced

@@ -23,9 +23,10 @@ struct PairSearch {
   std::string_view c;
   std::string_view word[2];
   int L;  // the key length; both words shorter than it, and it at most |c|
-  // Pair checks tried one by one, in order, before the fingerprint join takes
-  // over; the result is the same either way, only the speed differs.
-  long direct_budget = 1 << 14;
+  // Letters compared while trying pairs one by one, in order, before the
+  // fingerprint join takes over (negative: a default scaled to the join's
+  // cost). The result is the same either way, only the speed differs.
+  long direct_budget = -1;
 };
 
 // The first pair after `after` (from the start when absent) whose forced

@@ -41,18 +41,6 @@ std::string StepDifferences(std::string_view s, int L);
 // L letters long and fit there.
 Key TrialKey(std::string_view c, std::string_view w, int pos, int L);
 
-// Whether word wa placed at p and word wb placed at q force equal entries for
-// letters [ja, ja + n) of wa and [jb, jb + n) of wb, which share residues.
-inline bool SameEntries(std::string_view c, std::string_view wa, int p, int ja,
-                        std::string_view wb, int q, int jb, int n) {
-  for (int t = 0; t < n; ++t) {
-    if (ForcedEntry(c[p + ja + t], wa[ja + t]) != ForcedEntry(c[q + jb + t], wb[jb + t])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // Start positions, ascending, where `w` occurs in `text`.
 std::vector<int> Occurrences(std::string_view text, std::string_view w);
 
