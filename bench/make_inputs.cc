@@ -72,8 +72,8 @@ int main(int argc, char** argv) {
   std::string small;
   for (int i = 0; i < 2000; ++i) {
     const int n = Pick(1, 60);
-    small += KnownPlaintextCase(n, Pick(1, std::min(n, 12)), Pick(1, std::min(n, 12)), 8,
-                                Pick(1, 20));
+    small +=
+        KnownPlaintextCase(n, Pick(1, std::min(n, 12)), Pick(1, std::min(n, 12)), 8, Pick(1, 20));
   }
   ok &= Write(dir, "keysearch_small.in", small + "0\n");
   // Point sets whose code fits in 32 bits, drawn by rejection.

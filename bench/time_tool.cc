@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
     std::sort(walls.begin(), walls.end());
     std::string name = argv[i];
     name = name.substr(name.find_last_of('/') + 1);
-    std::printf("%-28s %10.1f %10.1f\n", name.c_str(), walls[walls.size() / 2] * 1e3, peak / 1024.0);
+    std::printf("%-28s %10.1f %10.1f\n", name.c_str(), walls[walls.size() / 2] * 1e3,
+                peak / 1024.0);
   }
   return 0;
 }

@@ -58,7 +58,12 @@ void CheckKeysearch(const uint8_t* data, size_t size) {
   std::string diagnostic;
   keysearch::ByteSource source(input);
   const int status = keysearch::RunCases(
-      source, [&](std::string_view s) { blocks.emplace_back(s); return true; }, &diagnostic);
+      source,
+      [&](std::string_view s) {
+        blocks.emplace_back(s);
+        return true;
+      },
+      &diagnostic);
 
   // Read the cases again on their own, to line them up with the verdicts.
   keysearch::ByteSource again(input);
@@ -73,15 +78,15 @@ void CheckKeysearch(const uint8_t* data, size_t size) {
   if (status == 0 && !diagnostic.empty()) Fail("diagnostic on success");
   if (status == 1) {
     const std::string want = "case " + std::to_string(cases.size() + 1) + ": ";
-    if (diagnostic.rfind(want, 0) != 0) Fail("diagnostic does not name the bad case: " + diagnostic);
+    if (diagnostic.rfind(want, 0) != 0)
+      Fail("diagnostic does not name the bad case: " + diagnostic);
     if (diagnostic.find('\n') != std::string::npos) Fail("diagnostic is not one line");
   }
   // Exactly the cases before the bad one are answered, each in full.
   if (blocks.size() != cases.size()) Fail("wrong number of verdicts");
   for (size_t i = 0; i < cases.size(); ++i) {
     CheckVerdict(blocks[i], cases[i].c.size());
-    if (Tiny(cases[i]) &&
-        blocks[i] != keysearch::FormatVerdict(keysearch::ModelSolve(cases[i]))) {
+    if (Tiny(cases[i]) && blocks[i] != keysearch::FormatVerdict(keysearch::ModelSolve(cases[i]))) {
       Fail("verdict differs from the model: " + blocks[i]);
     }
   }

@@ -53,7 +53,8 @@ std::vector<stackgen::BigInt> Numbers(std::string_view block) {
   size_t pos = 0;
   while ((pos = block.find("NUM ", pos)) != std::string_view::npos) {
     pos += 4;
-    numbers.push_back(stackgen::BigInt(std::strtoll(std::string(block.substr(pos, 12)).c_str(), nullptr, 10)));
+    numbers.push_back(
+        stackgen::BigInt(std::strtoll(std::string(block.substr(pos, 12)).c_str(), nullptr, 10)));
   }
   return numbers;
 }
@@ -68,7 +69,12 @@ void CheckStackgen(const uint8_t* data, size_t size) {
   std::string diagnostic;
   stackgen::TokenReader source(input);
   const int status = stackgen::RunCases(
-      source, [&](std::string_view s) { blocks.emplace_back(s); return true; }, &diagnostic);
+      source,
+      [&](std::string_view s) {
+        blocks.emplace_back(s);
+        return true;
+      },
+      &diagnostic);
 
   std::vector<Case> cases;
   const bool clean = ReadCases(input, &cases);

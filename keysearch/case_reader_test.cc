@@ -16,7 +16,12 @@ Outcome RunOn(std::string_view input) {
   ByteSource in(input);
   Outcome r;
   r.status = RunCases(
-      in, [&r](std::string_view s) { r.out += s; return true; }, &r.diagnostic);
+      in,
+      [&r](std::string_view s) {
+        r.out += s;
+        return true;
+      },
+      &r.diagnostic);
   return r;
 }
 
@@ -55,15 +60,18 @@ TEST(CaseReaderTest, ContractViolations) {
       {"- A A B", "case 1: bound '-' is not a decimal integer"},
       {"2147483648 A A B", "case 1: bound '2147483648' is outside the 32-bit range"},
       {"-2147483649 A A B", "case 1: bound '-2147483649' is outside the 32-bit range"},
-      {"99999999999999999999999999 A", "case 1: bound '999999999999999999999999...' is outside the 32-bit range"},
+      {"99999999999999999999999999 A",
+       "case 1: bound '999999999999999999999999...' is outside the 32-bit range"},
       {"1", "case 1: input ends before the first word"},
       {"1 A A B 3 AB", "case 2: input ends before the second word"},
       {"1 A B", "case 1: input ends before the ciphertext"},
       {"1 " + long_word + " A B", "case 1: first word is longer than 109 letters"},
       {"1 A " + long_word + " B", "case 1: second word is longer than 109 letters"},
       {"1 A A " + long_text, "case 1: ciphertext is longer than 100009 letters"},
-      {"1 Ab A B", "case 1: first word has byte 'b' (0x62) at letter 2; only capitals A-Z are allowed"},
-      {"1 A \xC3\x84 B", "case 1: second word has byte 0xC3 at letter 1; only capitals A-Z are allowed"},
+      {"1 Ab A B",
+       "case 1: first word has byte 'b' (0x62) at letter 2; only capitals A-Z are allowed"},
+      {"1 A \xC3\x84 B",
+       "case 1: second word has byte 0xC3 at letter 1; only capitals A-Z are allowed"},
   };
   for (const auto& row : rows) {
     const Outcome r = RunOn(row.input);
@@ -81,14 +89,17 @@ TEST(CaseReaderTest, NulInsideTokenIsReported) {
   const std::string input("1 A A B\0C", 9);
   const Outcome r = RunOn(input);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.diagnostic, "case 1: ciphertext has byte 0x00 at letter 2; only capitals A-Z are allowed");
+  EXPECT_EQ(r.diagnostic,
+            "case 1: ciphertext has byte 0x00 at letter 2; only capitals A-Z are allowed");
 }
 
 TEST(CaseReaderTest, StopsWhenOutputFails) {
   ByteSource in("1 A A B 1 A A B 0");
   std::string diagnostic;
   int calls = 0;
-  EXPECT_EQ(RunCases(in, [&calls](std::string_view) { return ++calls < 1; }, &diagnostic), 1);
+  EXPECT_EQ(RunCases(
+                in, [&calls](std::string_view) { return ++calls < 1; }, &diagnostic),
+            1);
   EXPECT_EQ(calls, 1);
 }
 

@@ -29,12 +29,12 @@ struct ShiftHash {
   Lanes v = {};
 
   friend ShiftHash operator+(const ShiftHash& a, const ShiftHash& b) {
-    const Lanes s = a.v + b.v;   // mod-13 lanes <= 24
+    const Lanes s = a.v + b.v;       // mod-13 lanes <= 24
     const Lanes t = s - Thirteen();  // wraps to >= 243 where s < 13
     return Blend(Min(s, t), a.v ^ b.v);
   }
   friend ShiftHash operator-(const ShiftHash& a, const ShiftHash& b) {
-    const Lanes d = a.v - b.v;   // wraps to >= 244 where a < b
+    const Lanes d = a.v - b.v;  // wraps to >= 244 where a < b
     const Lanes t = d + Thirteen();
     return Blend(Min(d, t), a.v ^ b.v);
   }
@@ -53,7 +53,9 @@ struct ShiftHash {
   }
 
  private:
-  static Lanes Thirteen() { return Lanes{13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 0, 0, 0, 0}; }
+  static Lanes Thirteen() {
+    return Lanes{13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 0, 0, 0, 0};
+  }
   static Lanes Min(Lanes a, Lanes b) {
     const Lanes take_b = reinterpret_cast<Lanes>(b < a);
     return (b & take_b) | (a & ~take_b);

@@ -60,9 +60,11 @@ class LengthContext {
   std::string_view c_;
   std::string_view word_[2];
   int L_;
-  size_t rows_;                             // entries per residue class in cipher_prefix_
-  std::vector<ShiftHash> cipher_prefix_;   // prefix q = sum over t < q of (c_t + 1) * rho(t mod L), at [(q % L) * rows_ + q / L]
-  std::vector<ShiftHash> word_prefix_[2];  // [s * (|w| + 1) + j] = sum over i < j of -w_i * rho((s + i) mod L)
+  size_t rows_;                           // entries per residue class in cipher_prefix_
+  std::vector<ShiftHash> cipher_prefix_;  // prefix q = sum over t < q of (c_t + 1) * rho(t mod L),
+                                          // at [(q % L) * rows_ + q / L]
+  std::vector<ShiftHash>
+      word_prefix_[2];  // [s * (|w| + 1) + j] = sum over i < j of -w_i * rho((s + i) mod L)
 };
 
 }  // namespace keysearch

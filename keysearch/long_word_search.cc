@@ -59,7 +59,8 @@ std::vector<Key> SmallestConsistentKeys(std::string_view c, std::string_view wor
     bool consistent = false;
     for (int r0 = 0; r0 < (whole ? 1 : L) && !consistent; ++r0) {
       const uint64_t fp = ctx.ForcedOnResidues(lw, p, r0, span).Fingerprint(whole ? 0 : r0 + 1);
-      for (int e = other.First(fp); e != FingerprintIndex::kNone && !consistent; e = other.Next(e)) {
+      for (int e = other.First(fp); e != FingerprintIndex::kNone && !consistent;
+           e = other.Next(e)) {
         if (key.empty()) key = TrialKey(c, ctx.word(lw), p, L);
         const int q = other.Value(e);
         consistent = true;

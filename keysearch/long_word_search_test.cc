@@ -32,7 +32,8 @@ TEST(LongWordSearchTest, AgreesWithDirectEnumeration) {
     // Periodic stretches make many placements fit and repeat their keys.
     std::string s;
     for (int i = 0; i < len; ++i) {
-      s += i >= period && rng() % 4 != 0 ? s[i - period] : static_cast<char>('A' + rng() % alphabet);
+      s +=
+          i >= period && rng() % 4 != 0 ? s[i - period] : static_cast<char>('A' + rng() % alphabet);
     }
     return s;
   };
@@ -47,7 +48,8 @@ TEST(LongWordSearchTest, AgreesWithDirectEnumeration) {
     if (static_cast<int>(std::max(w0.size(), w1.size())) < L) continue;
     const std::vector<Key> want = Direct(c, w0, w1, L, 2);
     nonempty += !want.empty();
-    ASSERT_EQ(SmallestConsistentKeys(c, w0, w1, L, 2), want) << c << " " << w0 << " " << w1 << " " << L;
+    ASSERT_EQ(SmallestConsistentKeys(c, w0, w1, L, 2), want)
+        << c << " " << w0 << " " << w1 << " " << L;
   }
   EXPECT_GT(nonempty, 300);
 }

@@ -4,7 +4,6 @@
 #include <climits>
 #include <numeric>
 
-
 namespace keysearch {
 namespace {
 

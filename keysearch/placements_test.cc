@@ -22,8 +22,8 @@ TEST(PlacementsTest, Fits) {
       {"IFMMPXPSME", "WORLD", 1, {5}},
       {"QAB", "AB", 2, {0, 1}},
       {"IGMNPYPTMF", "HELLO", 4, {0, 5}},
-      {"ABC", "XYZ", 3, {0}},       // exactly as long as the ciphertext
-      {"AB", "ABC", 1, {}},         // longer than the ciphertext
+      {"ABC", "XYZ", 3, {0}},  // exactly as long as the ciphertext
+      {"AB", "ABC", 1, {}},    // longer than the ciphertext
       {"AAAAAA", "AA", 1, {0, 1, 2, 3, 4}},
       {"ABABAB", "AAAA", 2, {0, 1, 2}},
   };

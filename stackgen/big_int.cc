@@ -75,7 +75,8 @@ BigInt::Limbs BigInt::SubMagnitude(const Limbs& a, const Limbs& b) {
 }
 
 BigInt operator+(const BigInt& a, const BigInt& b) {
-  if (a.negative_ == b.negative_) return BigInt::Make(a.negative_, BigInt::AddMagnitude(a.limbs_, b.limbs_));
+  if (a.negative_ == b.negative_)
+    return BigInt::Make(a.negative_, BigInt::AddMagnitude(a.limbs_, b.limbs_));
   // Opposite signs: the larger magnitude keeps its sign.
   if (BigInt::CompareMagnitude(a.limbs_, b.limbs_) >= 0) {
     return BigInt::Make(a.negative_, BigInt::SubMagnitude(a.limbs_, b.limbs_));
@@ -155,7 +156,8 @@ void BigInt::DivModMagnitude(const Limbs& a, const Limbs& b, Limbs* quotient, Li
     for (size_t i = 0; i < n; ++i) {
       const uint64_t p = qhat * v[i] + carry;
       carry = p >> 32;
-      const int64_t t = static_cast<int64_t>(u[i + j]) - borrow - static_cast<int64_t>(p & 0xFFFFFFFFu);
+      const int64_t t =
+          static_cast<int64_t>(u[i + j]) - borrow - static_cast<int64_t>(p & 0xFFFFFFFFu);
       u[i + j] = static_cast<uint32_t>(t);
       borrow = t < 0;
     }
@@ -179,9 +181,10 @@ void BigInt::DivModMagnitude(const Limbs& a, const Limbs& b, Limbs* quotient, Li
   // Undo the normalization on the remainder u[0 .. n).
   Limbs r(n, 0);
   for (size_t i = 0; i < n; ++i) {
-    r[i] = (u[i] >> shift) | (shift == 0 || i + 1 >= u.size()
-                                  ? 0
-                                  : static_cast<uint32_t>(static_cast<uint64_t>(u[i + 1]) << (32 - shift)));
+    r[i] = (u[i] >> shift) |
+           (shift == 0 || i + 1 >= u.size()
+                ? 0
+                : static_cast<uint32_t>(static_cast<uint64_t>(u[i + 1]) << (32 - shift)));
   }
   Trim(r);
   *remainder = std::move(r);

@@ -27,8 +27,9 @@ TEST(BigIntTest, Edges) {
   // Truncating division: the remainder takes the dividend's sign.
   const struct {
     int64_t a, b, q, r;
-  } rows[] = {{7, 2, 3, 1}, {-7, 2, -3, -1}, {7, -2, -3, 1}, {-7, -2, 3, -1}, {0, 5, 0, 0},
-              {INT32_MIN, -1, 2147483648LL, 0}, {5, 7, 0, 5}, {-5, 7, 0, -5}};
+  } rows[] = {{7, 2, 3, 1},    {-7, 2, -3, -1}, {7, -2, -3, 1},
+              {-7, -2, 3, -1}, {0, 5, 0, 0},    {INT32_MIN, -1, 2147483648LL, 0},
+              {5, 7, 0, 5},    {-5, 7, 0, -5}};
   for (const auto& row : rows) {
     EXPECT_EQ(BigInt(row.a) / BigInt(row.b), BigInt(row.q)) << row.a << "/" << row.b;
     EXPECT_EQ(BigInt(row.a) % BigInt(row.b), BigInt(row.r)) << row.a << "%" << row.b;

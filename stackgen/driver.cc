@@ -33,15 +33,20 @@ std::string CaseCode(int n, const int* x, const int* P, std::string* error) {
   }
   if (n == 1) return ConstantCode(P[0]);
   if (n <= 0) return HornerCode(n, {}, 1);
+  // Most cases finish in 64 bits and fit; only the rest need BigInts.
   int64_t small[kMaxPoints], small_d;
+  Polynomial poly;
   if (InterpolateSmall(x, P, n, small, &small_d)) {
     bool fits = small_d <= INT32_MAX;
     for (int k = 0; k < n; ++k) fits &= small[k] >= INT32_MIN && small[k] <= INT32_MAX;
     if (fits) {
       return HornerCode(n, std::vector<int32_t>(small, small + n), static_cast<int32_t>(small_d));
     }
+    poly.numer.assign(small, small + n);
+    poly.D = small_d;
+  } else {
+    poly = Interpolate(x, P, n);
   }
-  const Polynomial poly = Interpolate(x, P, n);
   std::vector<int32_t> numer(n);
   for (int k = n - 1; k >= 0; --k) {
     if (!Fits32(poly.numer[k])) {
@@ -63,8 +68,8 @@ int RunCases(TokenReader& in, const std::function<bool(std::string_view)>& emit,
   for (long long number = 1;; ++number) {
     std::string why;
     auto fail = [&](const std::string& what) {
-      *diagnostic =
-          in.failed() ? "read error: " + in.failure() : "case " + std::to_string(number) + ": " + what;
+      *diagnostic = in.failed() ? "read error: " + in.failure()
+                                : "case " + std::to_string(number) + ": " + what;
       return 1;
     };
     const std::optional<std::string_view> count = in.Next();

@@ -20,7 +20,12 @@ Outcome RunOn(const std::string& input) {
   TokenReader in(input);
   Outcome r;
   r.status = RunCases(
-      in, [&r](std::string_view s) { r.out += s; return true; }, &r.diagnostic);
+      in,
+      [&r](std::string_view s) {
+        r.out += s;
+        return true;
+      },
+      &r.diagnostic);
   return r;
 }
 
@@ -75,7 +80,8 @@ TEST(DriverTest, ContractViolations) {
       {lead + "2 1 1", "case 2: input ends before x of point 2"},
       {lead + "2 1", "case 2: input ends before y of point 1"},
       {lead + "2 1 1 2 y", "case 2: y of point 2 'y' is not a decimal integer"},
-      {lead + "2 1 1 2147483648 1", "case 2: x of point 2 '2147483648' is outside the 32-bit range"},
+      {lead + "2 1 1 2147483648 1",
+       "case 2: x of point 2 '2147483648' is outside the 32-bit range"},
       {lead + "2 1 1 -2147483649 1",
        "case 2: x of point 2 '-2147483649' is outside the 32-bit range"},
       {lead + "2 1 1 1e3 1", "case 2: x of point 2 '1e3' is not a decimal integer"},
@@ -100,7 +106,9 @@ TEST(DriverTest, StopsWhenOutputFails) {
   TokenReader in("1 0 1 1 0 2 0");
   std::string diagnostic;
   int calls = 0;
-  EXPECT_EQ(RunCases(in, [&calls](std::string_view) { return ++calls < 1; }, &diagnostic), 1);
+  EXPECT_EQ(RunCases(
+                in, [&calls](std::string_view) { return ++calls < 1; }, &diagnostic),
+            1);
   EXPECT_EQ(calls, 1);
 }
 
@@ -129,9 +137,13 @@ Rational Make(BigInt n, BigInt d) {
   if (g.IsZero()) return {0, 1};
   return {n / g, d / g};
 }
-Rational Sub(const Rational& a, const Rational& b) { return Make(a.n * b.d - b.n * a.d, a.d * b.d); }
+Rational Sub(const Rational& a, const Rational& b) {
+  return Make(a.n * b.d - b.n * a.d, a.d * b.d);
+}
 Rational Mul(const Rational& a, const Rational& b) { return Make(a.n * b.n, a.d * b.d); }
-Rational Add(const Rational& a, const Rational& b) { return Make(a.n * b.d + b.n * a.d, a.d * b.d); }
+Rational Add(const Rational& a, const Rational& b) {
+  return Make(a.n * b.d + b.n * a.d, a.d * b.d);
+}
 
 // Coefficients (lowest power first) of the polynomial through the points.
 std::vector<Rational> Newton(const std::vector<int>& x, const std::vector<int>& y) {
@@ -186,7 +198,8 @@ PointSet SampledPolynomial(std::mt19937_64& rng) {
   PointSet s;
   const int n = degree + 1 + rng() % (10 - degree);
   std::set<long long> xs;
-  while (static_cast<int>(xs.size()) < n) xs.insert(static_cast<long long>(rng() % (2 * span + 1)) - span);
+  while (static_cast<int>(xs.size()) < n)
+    xs.insert(static_cast<long long>(rng() % (2 * span + 1)) - span);
   for (long long v : xs) {
     long long value = 0;
     for (int k = degree; k >= 0; --k) value = value * v + coef[k];
@@ -213,10 +226,13 @@ TEST(DriverTest, CodeIsExactAndMinimalOrTheCaseIsRejected) {
   std::mt19937_64 rng(11);
   int fits = 0, rejected = 0;
   for (int i = 0; i < 6000; ++i) {
-    const PointSet s = i % 3 == 0 ? RandomSmall(rng) : i % 3 == 1 ? SampledPolynomial(rng) : RandomWide(rng);
+    const PointSet s = i % 3 == 0   ? RandomSmall(rng)
+                       : i % 3 == 1 ? SampledPolynomial(rng)
+                                    : RandomWide(rng);
     const int n = static_cast<int>(s.x.size());
     std::string description;
-    for (int k = 0; k < n; ++k) description += " (" + std::to_string(s.x[k]) + "," + std::to_string(s.y[k]) + ")";
+    for (int k = 0; k < n; ++k)
+      description += " (" + std::to_string(s.x[k]) + "," + std::to_string(s.y[k]) + ")";
     std::string error;
     const std::string code = CaseCode(n, s.x.data(), s.y.data(), &error);
     // The oracle's answer: numerators over the least common denominator.

@@ -29,11 +29,8 @@ TYPED_TEST(FractionTest, TermAddition) {
   const struct {
     int numer, denom, t, d, want_numer, want_denom;
   } rows[] = {
-      {0, 1, 3, -6, -1, 2},
-      {1, 2, 1, 2, 1, 1},
-      {1, 3, 0, 5, 1, 3},
-      {-1, 2, 1, 2, 0, 1},
-      {5, 6, -7, 10, 2, 15},
+      {0, 1, 3, -6, -1, 2}, {1, 2, 1, 2, 1, 1},    {1, 3, 0, 5, 1, 3},
+      {-1, 2, 1, 2, 0, 1},  {5, 6, -7, 10, 2, 15},
   };
   for (const auto& row : rows) {
     Fraction<Int> f{Int(row.numer), Int(row.denom)};

@@ -56,8 +56,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     const std::string bad = arg == "--help" || arg == "--version" ? argv[2] : arg;
-    std::fprintf(stderr, "stackgen: unknown argument '%s'\nTry 'stackgen --help'.\n",
-                 bad.c_str());
+    std::fprintf(stderr, "stackgen: unknown argument '%s'\nTry 'stackgen --help'.\n", bad.c_str());
     return 2;
   }
   stackgen::TokenReader in(stdin);

@@ -1,6 +1,5 @@
 #include "stackgen/stack_code.h"
 
-
 namespace stackgen {
 namespace {
 

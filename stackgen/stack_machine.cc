@@ -42,7 +42,10 @@ std::optional<std::vector<BigInt>> RunStackCode(std::string_view code, const Big
         *error = "division by zero";
         return std::nullopt;
       }
-      stack.push_back(line == "ADD" ? a + b : line == "SUB" ? a - b : line == "MUL" ? a * b : a / b);
+      stack.push_back(line == "ADD"   ? a + b
+                      : line == "SUB" ? a - b
+                      : line == "MUL" ? a * b
+                                      : a / b);
     } else {
       *error = "unknown instruction '" + std::string(line) + "'";
       return std::nullopt;
