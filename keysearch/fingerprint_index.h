@@ -1,9 +1,10 @@
 // A multimap from 64-bit fingerprints to int values that keeps, for each
-// fingerprint, its values in insertion order. Storage is reused across
-// Reset() calls, so the many small indexes of one search allocate once.
+// fingerprint, its values in insertion order, and a compact filter that
+// answers most lookups of absent fingerprints without touching the map.
 #ifndef KEYSEARCH_FINGERPRINT_INDEX_H_
 #define KEYSEARCH_FINGERPRINT_INDEX_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,34 @@ class FingerprintIndex {
   std::vector<int> tail_;
   std::vector<int> value_;
   std::vector<int> next_;
+};
+
+// A set of fingerprints that may wrongly answer yes but never wrongly no:
+// one bit per fingerprint, taken from bits `shift` upwards.
+class FingerprintFilter {
+ public:
+  // Empties the filter and sizes it for `expected` fingerprints at about 64
+  // bits each, between 512 bits and `max_bits`.
+  void Reset(int expected, int shift, size_t max_bits = size_t{1} << 16) {
+    size_t bits = 512;
+    while (bits < 64 * static_cast<size_t>(expected) && bits < max_bits) bits *= 2;
+    mask_ = bits - 1;
+    shift_ = shift;
+    words_.assign(bits / 64, 0);
+  }
+  void Add(uint64_t fp) {
+    const uint64_t b = (fp >> shift_) & mask_;
+    words_[b >> 6] |= uint64_t{1} << (b & 63);
+  }
+  bool MayContain(uint64_t fp) const {
+    const uint64_t b = (fp >> shift_) & mask_;
+    return (words_[b >> 6] >> (b & 63)) & 1;
+  }
+
+ private:
+  std::vector<uint64_t> words_;
+  uint64_t mask_ = 0;
+  int shift_ = 0;
 };
 
 }  // namespace keysearch

@@ -48,9 +48,13 @@ std::vector<Key> SmallestConsistentKeys(std::string_view c, std::string_view wor
   const int span = std::min(static_cast<int>(ctx.word(ow).size()), L);
   const bool whole = span == L;
   FingerprintIndex other;
+  FingerprintFilter maybe_other;
   other.Reset(static_cast<int>(other_fits.size()));
+  maybe_other.Reset(static_cast<int>(other_fits.size()) / 4, 40, size_t{1} << 22);
   for (int q : other_fits) {
-    other.Insert(ctx.Forced(ow, q, 0, span).Fingerprint(whole ? 0 : q % L + 1), q);
+    const uint64_t fp = ctx.Forced(ow, q, 0, span).Fingerprint(whole ? 0 : q % L + 1);
+    other.Insert(fp, q);
+    maybe_other.Add(fp);
   }
 
   std::vector<Key> best;  // ascending, at most `limit`
@@ -59,6 +63,7 @@ std::vector<Key> SmallestConsistentKeys(std::string_view c, std::string_view wor
     bool consistent = false;
     for (int r0 = 0; r0 < (whole ? 1 : L) && !consistent; ++r0) {
       const uint64_t fp = ctx.ForcedOnResidues(lw, p, r0, span).Fingerprint(whole ? 0 : r0 + 1);
+      if (!maybe_other.MayContain(fp)) continue;
       for (int e = other.First(fp); e != FingerprintIndex::kNone && !consistent;
            e = other.Next(e)) {
         if (key.empty()) key = TrialKey(c, ctx.word(lw), p, L);

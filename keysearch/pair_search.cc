@@ -4,8 +4,13 @@
 #include <climits>
 #include <numeric>
 
+#include "keysearch/fingerprint_index.h"
+
 namespace keysearch {
 namespace {
+
+// Letters of an overlap that prefilter placement pairs.
+constexpr int kWindow = 12;
 
 // Where the two words overlap when the second starts delta residues after
 // the first: runs of letters [j0, j0 + n) of word 0 and [j1, j1 + n) of word 1
@@ -56,68 +61,49 @@ bool Agree(const PairSearch& search, const Overlap& o, int p0, int p1, long* wor
   return same;
 }
 
-// Fingerprints of the entries that word a forces on the overlap, for the
-// placements p = s + k * L with k in [k_begin, k_end), into out[k - k_begin].
-// Each run end is one ordered stream through the class-major prefix table.
-void ClassFingerprints(const LengthContext& ctx, const Overlap& o, int a, int s, int k_begin,
-                       int k_end, std::vector<uint64_t>& out) {
-  ShiftHash word_part;
-  const ShiftHash* hi[2];
-  const ShiftHash* lo[2];
-  const int p = s + k_begin * ctx.L();
-  for (int i = 0; i < o.runs; ++i) {
-    const int j = a == 0 ? o.run[i].j0 : o.run[i].j1;
-    word_part = word_part + ctx.WordPart(a, s, j, j + o.run[i].n);
-    hi[i] = ctx.CipherPrefixStride(p + j + o.run[i].n);
-    lo[i] = ctx.CipherPrefixStride(p + j);
-  }
-  const int count = k_end - k_begin;
-  out.resize(count);
-  if (o.runs == 0) {
-    std::fill(out.begin(), out.end(), word_part.Fingerprint());
-  } else if (o.runs == 1) {
-    for (int k = 0; k < count; ++k) out[k] = (word_part + (hi[0][k] - lo[0][k])).Fingerprint();
-  } else {
-    for (int k = 0; k < count; ++k) {
-      out[k] = (word_part + (hi[0][k] - lo[0][k]) + (hi[1][k] - lo[1][k])).Fingerprint();
+// The fingerprints of the entries that word a forces on overlap o, for the
+// placements p = s + k * L of one residue class, k counted from k_begin.
+// Each run end is one ordered stream through the class-major prefix table,
+// so no placement costs a division.
+class ClassSweep {
+ public:
+  ClassSweep(const LengthContext& ctx, const Overlap& o, int a, int s, int k_begin)
+      : runs_(o.runs) {
+    const int p = s + k_begin * ctx.L();
+    for (int i = 0; i < o.runs; ++i) {
+      const int j = a == 0 ? o.run[i].j0 : o.run[i].j1;
+      word_part_ = word_part_ + ctx.WordPart(a, s, j, j + o.run[i].n);
+      hi_[i] = ctx.CipherPrefixStride(p + j + o.run[i].n);
+      lo_[i] = ctx.CipherPrefixStride(p + j);
     }
   }
-}
 
-// The fingerprint of the entries that word a placed at p forces on overlap o.
-uint64_t OverlapFingerprint(const LengthContext& ctx, const Overlap& o, int a, int p) {
-  ShiftHash h;
-  for (int i = 0; i < o.runs; ++i) {
-    const int j = a == 0 ? o.run[i].j0 : o.run[i].j1;
-    h = h + ctx.Forced(a, p, j, j + o.run[i].n);
+  // The fingerprint of placement k_begin + k.
+  uint64_t operator[](int k) const {
+    ShiftHash h = word_part_;
+    for (int i = 0; i < runs_; ++i) h = h + (hi_[i][k] - lo_[i][k]);
+    return h.Fingerprint();
   }
-  return h.Fingerprint();
-}
 
-// A set of fingerprints that may wrongly answer yes but never wrongly no:
-// one bit per fingerprint, taken from bits `shift` upwards.
-class FingerprintFilter {
- public:
-  void Reset(int expected, int shift) {
-    size_t bits = 512;
-    while (bits < 64 * static_cast<size_t>(expected) && bits < (1u << 16)) bits *= 2;
-    mask_ = bits - 1;
-    shift_ = shift;
-    words_.assign(bits / 64, 0);
-  }
-  void Add(uint64_t fp) {
-    const uint64_t b = (fp >> shift_) & mask_;
-    words_[b >> 6] |= uint64_t{1} << (b & 63);
-  }
-  bool MayContain(uint64_t fp) const {
-    const uint64_t b = (fp >> shift_) & mask_;
-    return (words_[b >> 6] >> (b & 63)) & 1;
+  // The fingerprints of placements k_begin + [0, count) into out.
+  void Fill(int count, std::vector<uint64_t>& out) const {
+    out.resize(count);
+    if (runs_ == 0) {
+      std::fill(out.begin(), out.end(), word_part_.Fingerprint());
+    } else if (runs_ == 1) {
+      for (int k = 0; k < count; ++k) out[k] = (word_part_ + (hi_[0][k] - lo_[0][k])).Fingerprint();
+    } else {
+      for (int k = 0; k < count; ++k) {
+        out[k] = (word_part_ + (hi_[0][k] - lo_[0][k]) + (hi_[1][k] - lo_[1][k])).Fingerprint();
+      }
+    }
   }
 
  private:
-  std::vector<uint64_t> words_;
-  uint64_t mask_ = 0;
-  int shift_ = 0;
+  int runs_;
+  ShiftHash word_part_;
+  const ShiftHash* hi_[2] = {nullptr, nullptr};
+  const ShiftHash* lo_[2] = {nullptr, nullptr};
 };
 
 // A small multimap from fingerprints to the placements of one residue class,
@@ -229,17 +215,42 @@ std::optional<PlacementPair> FirstNewPair(const PairSearch& search,
   });
 
   int best_p0 = INT_MAX, best_p1 = INT_MAX;
-  // The window of a delta: up to 12 letters of its longest overlap run.
+  // The window of a delta: up to kWindow letters at the start of its
+  // longest overlap run.
   std::vector<Overlap> window(L);
   for (int delta = 0; delta < L; ++delta) {
     const Overlap& o = overlap[delta];
     if (o.runs == 0) continue;
     const Overlap::Run& longest = o.runs == 2 && o.run[1].n > o.run[0].n ? o.run[1] : o.run[0];
     window[delta].runs = 1;
-    window[delta].run[0] = {longest.j0, longest.j1, std::min(longest.n, 12)};
+    window[delta].run[0] = {longest.j0, longest.j1, std::min(longest.n, kWindow)};
     window[delta].size = window[delta].run[0].n;
   }
-  std::vector<uint64_t> fp0, fp1;
+  // Window fingerprints at the start of a word recur for every delta whose
+  // window begins there (the first run begins word 1, the wrapped run word
+  // 0), so they are computed once per residue class and kept, class by class.
+  std::vector<uint64_t> prefix_fp[2];
+  std::vector<int> prefix_at[2];
+  auto prefix_window = [&](int a, const Overlap& w) -> const uint64_t* {
+    const Overlap::Run& r = w.run[0];
+    if (w.runs != 1 || r.n != kWindow || (a == 0 ? r.j0 : r.j1) != 0) return nullptr;
+    if (prefix_at[a].empty()) {
+      Overlap head;
+      head.runs = 1;
+      head.run[0] = {0, 0, kWindow};
+      const int last = a == 0 ? last0 : last1;
+      std::vector<uint64_t> one;
+      prefix_at[a].assign(L + 1, 0);
+      for (int s = 0; s < L; ++s) {
+        const int count = s <= last ? (last - s) / L + 1 : 0;
+        if (count > 0) ClassSweep(ctx, head, a, s, 0).Fill(count, one);
+        if (count > 0) prefix_fp[a].insert(prefix_fp[a].end(), one.begin(), one.end());
+        prefix_at[a][s + 1] = static_cast<int>(prefix_fp[a].size());
+      }
+    }
+    return prefix_fp[a].data();
+  };
+  std::vector<uint64_t> fp0_buffer, fp1_buffer, candidate_fp;
   std::vector<int> candidates;
   FingerprintFilter in0, in1;
   ClassIndex any_p1, unexplained_p1;
@@ -257,33 +268,49 @@ std::optional<PlacementPair> FirstNewPair(const PairSearch& search,
       // letters of the overlap, filtered both ways, leave only the pairs
       // worth a fingerprint of the whole overlap and a table.
       const Overlap& w = window[delta];
-      ClassFingerprints(ctx, w, 1, s1, 0, count1, fp1);
-      ClassFingerprints(ctx, w, 0, s0, k0_begin, (std::min(best_p0, last0) - s0) / L + 1, fp0);
+      const int k0_end = (std::min(best_p0, last0) - s0) / L + 1;
+      const int count0 = k0_end - k0_begin;
+      const uint64_t* fp1 = prefix_window(1, w);
+      if (fp1 != nullptr) {
+        fp1 += prefix_at[1][s1];
+      } else {
+        ClassSweep(ctx, w, 1, s1, 0).Fill(count1, fp1_buffer);
+        fp1 = fp1_buffer.data();
+      }
+      const uint64_t* fp0 = prefix_window(0, w);
+      if (fp0 != nullptr) {
+        fp0 += prefix_at[0][s0] + k0_begin;
+      } else {
+        ClassSweep(ctx, w, 0, s0, k0_begin).Fill(count0, fp0_buffer);
+        fp0 = fp0_buffer.data();
+      }
       in1.Reset(count1, 40);
-      for (uint64_t fp : fp1) in1.Add(fp);
+      for (int k = 0; k < count1; ++k) in1.Add(fp1[k]);
       candidates.clear();
-      for (int k = 0; k < static_cast<int>(fp0.size()); ++k) {
+      for (int k = 0; k < count0; ++k) {
         if (in1.MayContain(fp0[k])) candidates.push_back(k);
       }
       if (candidates.empty()) continue;
       in0.Reset(static_cast<int>(candidates.size()), 16);
       for (int k : candidates) in0.Add(fp0[k]);
-      for (int k : candidates) fp0[k] = OverlapFingerprint(ctx, o, 0, s0 + (k0_begin + k) * L);
+      const ClassSweep whole0(ctx, o, 0, s0, k0_begin), whole1(ctx, o, 1, s1, 0);
+      candidate_fp.clear();
+      for (int k : candidates) candidate_fp.push_back(whole0[k]);
       any_p1.Reset(count1);
       if (full) unexplained_p1.Reset(count1);
       for (int k = 0, p1 = s1; k < count1; ++k, p1 += L) {
         if (!in0.MayContain(fp1[k])) continue;
-        const uint64_t fp = OverlapFingerprint(ctx, o, 1, p1);
+        const uint64_t fp = whole1[k];
         any_p1.Insert(fp, p1);
         if (full && !explained1[p1]) unexplained_p1.Insert(fp, p1);
       }
-      for (int k : candidates) {
-        const int p0 = s0 + (k0_begin + k) * L;
+      for (size_t i = 0; i < candidates.size(); ++i) {
+        const int p0 = s0 + (k0_begin + candidates[i]) * L;
         if (p0 > std::min(best_p0, last0)) break;
         ClassIndex& index = full && explained0[p0] ? unexplained_p1 : any_p1;
         const int min_p1 = after && p0 == after->p0 ? after->p1 + 1 : 0;
         bool found = false;
-        for (int e = index.First(fp0[k]); e >= 0; e = index.Next(e)) {
+        for (int e = index.First(candidate_fp[i]); e >= 0; e = index.Next(e)) {
           const int p1 = index.Value(e);
           if (p1 < min_p1) continue;
           if (p0 == best_p0 && p1 >= best_p1) break;  // chains ascend

@@ -60,12 +60,13 @@ std::string generate(std::string_view c, const Key& key) {
 std::string StepDifferences(std::string_view c, int L) {
   const int n = static_cast<int>(c.size());
   std::string d(std::max(n - L, 0), '\0');
-  const unsigned char* u = reinterpret_cast<const unsigned char*>(c.data());
-  // Differences of capitals lie in -25..25; folding them without a division
-  // lets the loop vectorize.
+  const unsigned char* __restrict in = reinterpret_cast<const unsigned char*>(c.data());
+  unsigned char* __restrict out = reinterpret_cast<unsigned char*>(d.data());
+  // Differences of capitals lie in -25..25; folding them without a division,
+  // through pointers that cannot alias, lets the loop vectorize.
   for (int q = 0; q + L < n; ++q) {
-    const unsigned char x = static_cast<unsigned char>(u[q] - u[q + L] + 26);
-    d[q] = static_cast<char>(x >= 26 ? x - 26 : x);
+    const unsigned char x = static_cast<unsigned char>(in[q] - in[q + L] + 26);
+    out[q] = x >= 26 ? x - 26 : x;
   }
   return d;
 }
