@@ -116,7 +116,11 @@ class ClassIndex {
     while (capacity < 2 * static_cast<size_t>(expected)) capacity *= 2;
     if (capacity > slots_.size()) slots_.assign(capacity, Slot());
     mask_ = capacity - 1;
-    ++generation_;
+    if (++generation_ == 0) {
+      // A long batch can reset 2^32 times; stale stamps must not come back.
+      for (Slot& slot : slots_) slot.generation = 0;
+      generation_ = 1;
+    }
     values_.clear();
     next_.clear();
   }
