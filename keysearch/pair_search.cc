@@ -9,9 +9,6 @@
 namespace keysearch {
 namespace {
 
-// Letters of an overlap that prefilter placement pairs.
-constexpr int kWindow = 12;
-
 // Where the two words overlap when the second starts delta residues after
 // the first: runs of letters [j0, j0 + n) of word 0 and [j1, j1 + n) of word 1
 // that fall on the same residues. It depends on nothing but delta.
@@ -191,11 +188,13 @@ std::optional<PlacementPair> FirstNewPair(const PairSearch& search,
   // do the many cases whose first new pair comes early. The budget counts
   // letters compared and is set well below what the join below costs.
   long budget = search.direct_budget >= 0 ? search.direct_budget
-                                          : 65536 + static_cast<long>(L) * (n / 2 + 16 * L);
+                                          : 65536 + static_cast<long>(L) * (n / 8 + 16 * L);
   for (int p0 = first_p0; p0 <= last0 && budget > 0; ++p0) {
-    for (int p1 = after && p0 == after->p0 ? after->p1 + 1 : 0; p1 <= last1; ++p1) {
+    const int p1_begin = after && p0 == after->p0 ? after->p1 + 1 : 0;
+    for (int p1 = p1_begin, delta = ((p1_begin - p0) % L + L) % L; p1 <= last1;
+         ++p1, delta = delta + 1 == L ? 0 : delta + 1) {
       if (budget <= 0) break;
-      const Overlap& o = overlap[((p1 - p0) % L + L) % L];
+      const Overlap& o = overlap[delta];
       if (!Agree(search, o, p0, p1, &budget)) continue;
       if (covers_all(o) && explained0[p0] && explained1[p1]) continue;
       return PlacementPair{p0, p1};
@@ -204,8 +203,16 @@ std::optional<PlacementPair> FirstNewPair(const PairSearch& search,
   }
 
   // Otherwise join the placements by the fingerprints of their forced
-  // entries, one residue class pair at a time.
+  // entries, one residue class pair at a time, except where meetings of
+  // whole windows, found once for all lengths, name the only candidates.
   const LengthContext ctx(search.c, search.word[0], search.word[1], L);
+  const WindowMatches* meetings = nullptr;
+  if (search.windows != nullptr && len0 >= kWindowLetters && len1 >= kWindowLetters) {
+    if (!search.windows->has_value()) {
+      search.windows->emplace(search.c, search.word[0], search.word[1], 8 * size_t(n) + 4096);
+    }
+    if ((*search.windows)->usable()) meetings = &**search.windows;
+  }
 
   // Every agreeing pair of a delta that leaves an entry free is new, and
   // small overlaps agree most often: trying those deltas first finds an early
@@ -219,7 +226,7 @@ std::optional<PlacementPair> FirstNewPair(const PairSearch& search,
   });
 
   int best_p0 = INT_MAX, best_p1 = INT_MAX;
-  // The window of a delta: up to kWindow letters at the start of its
+  // The window of a delta: up to kWindowLetters letters at the start of its
   // longest overlap run.
   std::vector<Overlap> window(L);
   for (int delta = 0; delta < L; ++delta) {
@@ -227,7 +234,7 @@ std::optional<PlacementPair> FirstNewPair(const PairSearch& search,
     if (o.runs == 0) continue;
     const Overlap::Run& longest = o.runs == 2 && o.run[1].n > o.run[0].n ? o.run[1] : o.run[0];
     window[delta].runs = 1;
-    window[delta].run[0] = {longest.j0, longest.j1, std::min(longest.n, kWindow)};
+    window[delta].run[0] = {longest.j0, longest.j1, std::min(longest.n, kWindowLetters)};
     window[delta].size = window[delta].run[0].n;
   }
   // Window fingerprints at the start of a word recur for every delta whose
@@ -237,11 +244,11 @@ std::optional<PlacementPair> FirstNewPair(const PairSearch& search,
   std::vector<int> prefix_at[2];
   auto prefix_window = [&](int a, const Overlap& w) -> const uint64_t* {
     const Overlap::Run& r = w.run[0];
-    if (w.runs != 1 || r.n != kWindow || (a == 0 ? r.j0 : r.j1) != 0) return nullptr;
+    if (w.runs != 1 || r.n != kWindowLetters || (a == 0 ? r.j0 : r.j1) != 0) return nullptr;
     if (prefix_at[a].empty()) {
       Overlap head;
       head.runs = 1;
-      head.run[0] = {0, 0, kWindow};
+      head.run[0] = {0, 0, kWindowLetters};
       const int last = a == 0 ? last0 : last1;
       std::vector<uint64_t> one;
       prefix_at[a].assign(L + 1, 0);
@@ -261,6 +268,24 @@ std::optional<PlacementPair> FirstNewPair(const PairSearch& search,
   for (int delta : deltas) {
     const Overlap& o = overlap[delta];
     const bool full = covers_all(o);
+    const Overlap::Run& wr = window[delta].run[0];
+    if (meetings != nullptr && window[delta].runs == 1 && wr.n == kWindowLetters) {
+      // The window starts one of the words (the first run starts word 1, the
+      // wrapped run word 0), so its meetings are listed by the other's offset.
+      for (const WindowMeeting& m :
+           wr.j1 == 0 ? meetings->WithFirstOfWord1(wr.j0) : meetings->WithFirstOfWord0(wr.j1)) {
+        const int p0 = m.q0 - wr.j0, p1 = m.q1 - wr.j1;
+        if (p0 < first_p0 || p0 > std::min(best_p0, last0)) continue;
+        if (((p1 - p0) % L + L) % L != delta) continue;
+        if (after && p0 == after->p0 && p1 <= after->p1) continue;
+        if (p0 == best_p0 && p1 >= best_p1) continue;
+        if (full && explained0[p0] && explained1[p1]) continue;
+        if (!Agree(search, o, p0, p1)) continue;
+        best_p0 = p0;
+        best_p1 = p1;
+      }
+      continue;
+    }
     // Pairs with p0 in residue class s0 meet exactly the p1 of class s0 + delta.
     for (int s0 = 0; s0 < L; ++s0) {
       const int p0_begin = first_p0 + ((s0 - first_p0) % L + L) % L;

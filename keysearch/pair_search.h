@@ -11,6 +11,7 @@
 
 #include "keysearch/length_context.h"
 #include "keysearch/placements.h"
+#include "keysearch/window_matches.h"
 
 namespace keysearch {
 
@@ -27,6 +28,9 @@ struct PairSearch {
   // fingerprint join takes over (negative: a default scaled to the join's
   // cost). The result is the same either way, only the speed differs.
   long direct_budget = -1;
+  // Where window meetings are cached across the key lengths of one case;
+  // filled on first need. Without it every length runs the full join.
+  std::optional<WindowMatches>* windows = nullptr;
 };
 
 // The first pair after `after` (from the start when absent) whose forced

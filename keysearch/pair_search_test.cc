@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace keysearch {
@@ -46,19 +47,66 @@ TEST(PairSearchTest, JoinAgreesWithOrderedScan) {
       if (mode == 2) after.reset();  // a key stored at an earlier length
     }
     const Key* key = mode > 0 ? &stored : nullptr;
+    // The join with window meetings cached across calls, as a case uses it.
+    std::optional<WindowMatches> windows;
+    PairSearch windowed = joined;
+    windowed.windows = &windows;
     const auto want = FirstNewPair(direct, after, key);
-    const auto got = FirstNewPair(joined, after, key);
-    ASSERT_EQ(want.has_value(), got.has_value()) << Describe(direct) << " mode " << mode;
-    if (want) {
-      ++found;
+    for (const PairSearch* s : {&joined, &windowed}) {
+      const auto got = FirstNewPair(*s, after, key);
+      ASSERT_EQ(want.has_value(), got.has_value()) << Describe(direct) << " mode " << mode;
+      if (!want) continue;
       ASSERT_EQ(want->p0, got->p0) << Describe(direct) << " mode " << mode;
       ASSERT_EQ(want->p1, got->p1) << Describe(direct) << " mode " << mode;
-    } else {
-      ++none;
     }
+    ++(want ? found : none);
   }
   EXPECT_GT(found, 500);
   EXPECT_GT(none, 50);
+}
+
+// Every meeting of windows, by trying all window pairs.
+TEST(WindowMatchesTest, AgreesWithAllWindowPairs) {
+  std::mt19937 rng(4);
+  int meetings = 0;
+  for (int i = 0; i < 300; ++i) {
+    const int alphabet = 1 + rng() % 3;
+    const int n = 30 + rng() % 60;
+    const std::string c = Text(rng, n, alphabet);
+    const std::string w0 = Text(rng, kWindowLetters + rng() % 10, alphabet);
+    const std::string w1 = Text(rng, kWindowLetters + rng() % 10, alphabet);
+    auto meet = [&](int q0, int j0, int q1, int j1) {
+      for (int t = 0; t < kWindowLetters; ++t) {
+        if (ForcedEntry(c[q0 + t], w0[j0 + t]) != ForcedEntry(c[q1 + t], w1[j1 + t])) return false;
+      }
+      return true;
+    };
+    const WindowMatches got(c, w0, w1, size_t{1} << 30);
+    ASSERT_TRUE(got.usable());
+    for (int side = 0; side < 2; ++side) {
+      const std::string& w = side == 0 ? w0 : w1;  // the word whose offset varies
+      for (int j = 0; j + kWindowLetters <= static_cast<int>(w.size()); ++j) {
+        std::vector<std::pair<int, int>> want, have;
+        for (int p0 = 0; p0 + static_cast<int>(w0.size()) <= n; ++p0) {
+          for (int p1 = 0; p1 + static_cast<int>(w1.size()) <= n; ++p1) {
+            const int j0 = side == 0 ? j : 0, j1 = side == 0 ? 0 : j;
+            if (meet(p0 + j0, j0, p1 + j1, j1)) want.push_back({p0 + j0, p1 + j1});
+          }
+        }
+        for (const WindowMeeting& m : side == 0 ? got.WithFirstOfWord1(j) : got.WithFirstOfWord0(j)) {
+          have.push_back({m.q0, m.q1});
+        }
+        std::sort(want.begin(), want.end());
+        std::sort(have.begin(), have.end());
+        ASSERT_EQ(have, want) << c << " " << w0 << " " << w1 << " side " << side << " j " << j;
+        meetings += static_cast<int>(want.size());
+      }
+    }
+  }
+  EXPECT_GT(meetings, 1000);
+  // Past its limit it gives up rather than list everything.
+  EXPECT_FALSE(WindowMatches(std::string(200, 'A'), std::string(20, 'A'), std::string(20, 'A'), 100)
+                   .usable());
 }
 
 TEST(PairSearchTest, PairKeys) {

@@ -12,8 +12,10 @@ namespace {
 
 // Offers the candidates of a length whose words are both shorter than it;
 // false once the case is ambiguous.
-bool OfferPairs(const CaseInput& in, int L, Arbiter& arbiter) {
-  const PairSearch ctx{in.c, {in.word[0], in.word[1]}, L};
+bool OfferPairs(const CaseInput& in, int L, Arbiter& arbiter,
+                std::optional<WindowMatches>& windows) {
+  PairSearch ctx{in.c, {in.word[0], in.word[1]}, L};
+  ctx.windows = &windows;
   std::optional<Key> stored;
   std::optional<PlacementPair> after;
   if (arbiter.cokolwiek()) {
@@ -46,6 +48,7 @@ Verdict Solve(const CaseInput& in) {
   // free, which ends the case.
   const long long max_length = std::min({in.K, n, len0 + len1 + 1});
   Arbiter arbiter(in.c);
+  std::optional<WindowMatches> windows;  // shared by the lengths of this case
   Verdict v;
   for (int L = 1; L <= max_length; ++L) {
     bool open = true;
@@ -54,7 +57,7 @@ Verdict Solve(const CaseInput& in) {
         if (!(open = arbiter.check(key))) break;
       }
     } else {
-      open = OfferPairs(in, L, arbiter);
+      open = OfferPairs(in, L, arbiter, windows);
     }
     if (!open) {
       v.kind = Verdict::Kind::kAmbiguous;
