@@ -187,8 +187,13 @@ std::optional<PlacementPair> FirstNewPair(const PairSearch& search,
   // Pair by pair in order while that is cheap: small cases end here, and so
   // do the many cases whose first new pair comes early. The budget counts
   // letters compared and is set well below what the join below costs.
+  // Window meetings make the join cheap, so with them the scan stops sooner.
+  const bool meetings_possible =
+      search.windows != nullptr && len0 >= kWindowLetters && len1 >= kWindowLetters &&
+      (!search.windows->has_value() || (*search.windows)->usable());
   long budget = search.direct_budget >= 0 ? search.direct_budget
-                                          : 65536 + static_cast<long>(L) * (n / 8 + 16 * L);
+                : meetings_possible      ? 65536 + 16L * L * L
+                                         : 65536 + static_cast<long>(L) * (n / 8 + 16 * L);
   for (int p0 = first_p0; p0 <= last0 && budget > 0; ++p0) {
     const int p1_begin = after && p0 == after->p0 ? after->p1 + 1 : 0;
     for (int p1 = p1_begin, delta = ((p1_begin - p0) % L + L) % L; p1 <= last1;
@@ -205,7 +210,13 @@ std::optional<PlacementPair> FirstNewPair(const PairSearch& search,
   // Otherwise join the placements by the fingerprints of their forced
   // entries, one residue class pair at a time, except where meetings of
   // whole windows, found once for all lengths, name the only candidates.
-  const LengthContext ctx(search.c, search.word[0], search.word[1], L);
+  // The prefix tables cost O(N) to build; lengths whose every delta has
+  // window meetings never need them.
+  std::optional<LengthContext> tables;
+  auto ctx = [&]() -> const LengthContext& {
+    if (!tables) tables.emplace(search.c, search.word[0], search.word[1], L);
+    return *tables;
+  };
   const WindowMatches* meetings = nullptr;
   if (search.windows != nullptr && len0 >= kWindowLetters && len1 >= kWindowLetters) {
     if (!search.windows->has_value()) {
@@ -254,7 +265,7 @@ std::optional<PlacementPair> FirstNewPair(const PairSearch& search,
       prefix_at[a].assign(L + 1, 0);
       for (int s = 0; s < L; ++s) {
         const int count = s <= last ? (last - s) / L + 1 : 0;
-        if (count > 0) ClassSweep(ctx, head, a, s, 0).Fill(count, one);
+        if (count > 0) ClassSweep(ctx(), head, a, s, 0).Fill(count, one);
         if (count > 0) prefix_fp[a].insert(prefix_fp[a].end(), one.begin(), one.end());
         prefix_at[a][s + 1] = static_cast<int>(prefix_fp[a].size());
       }
@@ -303,14 +314,14 @@ std::optional<PlacementPair> FirstNewPair(const PairSearch& search,
       if (fp1 != nullptr) {
         fp1 += prefix_at[1][s1];
       } else {
-        ClassSweep(ctx, w, 1, s1, 0).Fill(count1, fp1_buffer);
+        ClassSweep(ctx(), w, 1, s1, 0).Fill(count1, fp1_buffer);
         fp1 = fp1_buffer.data();
       }
       const uint64_t* fp0 = prefix_window(0, w);
       if (fp0 != nullptr) {
         fp0 += prefix_at[0][s0] + k0_begin;
       } else {
-        ClassSweep(ctx, w, 0, s0, k0_begin).Fill(count0, fp0_buffer);
+        ClassSweep(ctx(), w, 0, s0, k0_begin).Fill(count0, fp0_buffer);
         fp0 = fp0_buffer.data();
       }
       in1.Reset(count1, 40);
@@ -322,7 +333,7 @@ std::optional<PlacementPair> FirstNewPair(const PairSearch& search,
       if (candidates.empty()) continue;
       in0.Reset(static_cast<int>(candidates.size()), 16);
       for (int k : candidates) in0.Add(fp0[k]);
-      const ClassSweep whole0(ctx, o, 0, s0, k0_begin), whole1(ctx, o, 1, s1, 0);
+      const ClassSweep whole0(ctx(), o, 0, s0, k0_begin), whole1(ctx(), o, 1, s1, 0);
       candidate_fp.clear();
       for (int k : candidates) candidate_fp.push_back(whole0[k]);
       any_p1.Reset(count1);
