@@ -7,7 +7,6 @@
 namespace {
 
 using testing_support::EndToEndCase;
-using testing_support::RunProcess;
 
 TEST(KeysearchEndToEnd, Table) {
   const std::string bad_lead = "1 HELLO WORLD IFMMPXPSME\n";
@@ -92,23 +91,9 @@ TEST(KeysearchEndToEnd, Table) {
   testing_support::ExpectEndToEnd(KEYSEARCH_PATH, rows);
 }
 
-TEST(KeysearchEndToEnd, HelpAndVersion) {
-  const auto help = RunProcess(KEYSEARCH_PATH, {"--help"}, "");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("Usage: keysearch"), std::string::npos);
-  EXPECT_NE(help.out.find("Exit status"), std::string::npos);
-  EXPECT_EQ(help.err, "");
-  const auto version = RunProcess(KEYSEARCH_PATH, {"--version"}, "");
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "keysearch " SHIFTKIT_VERSION "\n");
-}
-
-TEST(KeysearchEndToEnd, WriteErrorIsReported) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--help"}}) {
-    const auto r = RunProcess(KEYSEARCH_PATH, args, "1 A A B 0", "/dev/full");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.rfind("keysearch: write error: ", 0), 0u) << r.err;
-  }
+TEST(KeysearchEndToEnd, CommandLineConventions) {
+  testing_support::ExpectCommandLineConventions(KEYSEARCH_PATH, "keysearch", SHIFTKIT_VERSION,
+                                                "1 A A B 0", {"Usage: keysearch", "Exit status"});
 }
 
 }  // namespace

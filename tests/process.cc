@@ -94,4 +94,24 @@ void ExpectEndToEnd(const std::string& path, const std::vector<EndToEndCase>& ca
   }
 }
 
+void ExpectCommandLineConventions(const std::string& path, const std::string& tool,
+                                  const std::string& version, const std::string& input,
+                                  const std::vector<std::string>& help_phrases) {
+  const ProcessResult help = RunProcess(path, {"--help"}, "");
+  EXPECT_EQ(help.status, 0) << tool;
+  EXPECT_EQ(help.err, "") << tool;
+  for (const std::string& phrase : help_phrases) {
+    EXPECT_NE(help.out.find(phrase), std::string::npos) << tool << ": " << phrase;
+  }
+  const ProcessResult v = RunProcess(path, {"--version"}, "");
+  EXPECT_EQ(v.status, 0) << tool;
+  EXPECT_EQ(v.out, tool + " " + version + "\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"--help"}, {"--version"}}) {
+    const ProcessResult r = RunProcess(path, args, input, "/dev/full");
+    EXPECT_EQ(r.status, 1) << tool;
+    EXPECT_EQ(r.err.rfind(tool + ": write error: ", 0), 0u) << r.err;
+  }
+}
+
 }  // namespace testing_support

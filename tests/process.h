@@ -33,6 +33,15 @@ struct EndToEndCase {
 // naming the failing case.
 void ExpectEndToEnd(const std::string& path, const std::vector<EndToEndCase>& cases);
 
+// Checks the command-line conventions every tool shares: --help prints a
+// usage holding each of `help_phrases` to stdout and exits 0; --version prints
+// "<tool> <version>"; and a write error on stdout, after a normal run on
+// `input` or after --help or --version, ends with "<tool>: write error: ..."
+// and status 1.
+void ExpectCommandLineConventions(const std::string& path, const std::string& tool,
+                                  const std::string& version, const std::string& input,
+                                  const std::vector<std::string>& help_phrases);
+
 }  // namespace testing_support
 
 #endif  // TESTS_PROCESS_H_

@@ -7,7 +7,6 @@
 namespace {
 
 using testing_support::EndToEndCase;
-using testing_support::RunProcess;
 
 TEST(StackgenEndToEnd, Table) {
   const std::string one = "POP\nNUM 7\nEND\n\n";
@@ -70,20 +69,10 @@ TEST(StackgenEndToEnd, Table) {
   testing_support::ExpectEndToEnd(STACKGEN_PATH, rows);
 }
 
-TEST(StackgenEndToEnd, HelpVersionAndWriteErrors) {
-  const auto help = RunProcess(STACKGEN_PATH, {"--help"}, "");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("Usage: stackgen"), std::string::npos);
-  EXPECT_NE(help.out.find("Instructions"), std::string::npos);
-  EXPECT_NE(help.out.find("Exit status"), std::string::npos);
-  const auto version = RunProcess(STACKGEN_PATH, {"--version"}, "");
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "stackgen " SHIFTKIT_VERSION "\n");
-  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--version"}}) {
-    const auto r = RunProcess(STACKGEN_PATH, args, "1 5 7 0", "/dev/full");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.rfind("stackgen: write error: ", 0), 0u) << r.err;
-  }
+TEST(StackgenEndToEnd, CommandLineConventions) {
+  testing_support::ExpectCommandLineConventions(STACKGEN_PATH, "stackgen", SHIFTKIT_VERSION,
+                                                "1 5 7 0",
+                                                {"Usage: stackgen", "Instructions", "Exit status"});
 }
 
 }  // namespace
