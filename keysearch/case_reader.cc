@@ -1,7 +1,11 @@
 #include "keysearch/case_reader.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace keysearch {
@@ -27,14 +31,38 @@ std::string DescribeByte(int b) {
   return buf;
 }
 
+// The token as quoted in messages: printable ASCII kept, every other byte
+// as \xNN (so neither a NUL nor an escape sequence reaches the terminal),
+// and only the first kShownBytes bytes, with "..." when there were more.
+constexpr size_t kShownBytes = 24;
+
+std::string Quote(std::string_view raw, bool longer) {
+  std::string out;
+  for (unsigned char ch : raw) {
+    if (ch > ' ' && ch < 0x7f) {
+      out += static_cast<char>(ch);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", ch);
+      out += buf;
+    }
+  }
+  return longer ? out + "..." : out;
+}
+
 // Reads the bound K: an optional sign and decimal digits, within 32 bits.
+// Leading zeros carry no weight, however many there are.
 bool ReadBound(ByteSource& in, int first, long long* K, std::string* error) {
-  std::string shown;  // the token as quoted in messages, shortened
-  bool digits = false, ok = true, negative = false;
+  std::string raw;  // the first bytes of the token, for messages
+  bool digits = false, ok = true, negative = false, longer = false;
   long long value = 0;
   int b = first;
   for (size_t i = 0; b >= 0 && !IsSpace(b); ++i, b = in.Get()) {
-    if (shown.size() < 24) shown += static_cast<char>(b);
+    if (raw.size() < kShownBytes) {
+      raw += static_cast<char>(b);
+    } else {
+      longer = true;
+    }
     if (i == 0 && (b == '+' || b == '-')) {
       negative = b == '-';
     } else if (b >= '0' && b <= '9') {
@@ -44,14 +72,13 @@ bool ReadBound(ByteSource& in, int first, long long* K, std::string* error) {
       ok = false;
     }
   }
-  if (shown.size() == 24) shown += "...";
   if (!ok || !digits) {
-    *error = "bound '" + shown + "' is not a decimal integer";
+    *error = "bound '" + Quote(raw, longer) + "' is not a decimal integer";
     return false;
   }
   value = negative ? -value : value;
   if (value < -2147483648LL || value > 2147483647LL) {
-    *error = "bound '" + shown + "' is outside the 32-bit range";
+    *error = "bound '" + Quote(raw, longer) + "' is outside the 32-bit range";
     return false;
   }
   *K = value;
@@ -85,16 +112,26 @@ bool ReadLetters(ByteSource& in, const char* name, size_t limit, std::string* ou
 }  // namespace
 
 bool ByteSource::Refill() {
-  if (file_ == nullptr || failed_) return false;
-  const size_t got = std::fread(buffer_.data(), 1, buffer_.size(), file_);
-  if (got == 0) {
-    if (std::ferror(file_) != 0) {
+  if (fd_ < 0 || failed_) return false;
+  // A file or a full pipe is always ready, so batches never pay for idling.
+  pollfd ready{fd_, POLLIN, 0};
+  const bool idle = on_idle_ && poll(&ready, 1, 0) == 0;
+  if (idle) on_idle_(true);
+  ssize_t got;
+  do {
+    got = read(fd_, buffer_.data(), buffer_.size());
+  } while (got < 0 && errno == EINTR);
+  const int read_errno = errno;
+  if (idle) on_idle_(false);
+  if (got <= 0) {
+    if (got < 0) {
       failed_ = true;
-      failure_ = std::strerror(errno);
+      failure_ = std::strerror(read_errno);
     }
+    fd_ = -1;  // the end of input stays the end
     return false;
   }
-  data_ = std::string_view(buffer_.data(), got);
+  data_ = std::string_view(buffer_.data(), static_cast<size_t>(got));
   pos_ = 0;
   return true;
 }

@@ -4,7 +4,7 @@
 #ifndef KEYSEARCH_CASE_READER_H_
 #define KEYSEARCH_CASE_READER_H_
 
-#include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,11 +16,18 @@ namespace keysearch {
 constexpr int kMaxWordLetters = 109;
 constexpr int kMaxCipherLetters = 100009;
 
-// Bytes from memory or from a stdio stream, one at a time.
+// Bytes from memory or from a file descriptor, one at a time. A refill from
+// a descriptor takes what one read(2) returns, so a case typed at a terminal
+// or written down a pipe is answered without waiting for more input.
 class ByteSource {
  public:
   explicit ByteSource(std::string_view data) : data_(data) {}
-  explicit ByteSource(std::FILE* file) : file_(file), buffer_(1 << 16) {}
+  explicit ByteSource(int fd) : fd_(fd), buffer_(1 << 16) {}
+
+  // Sets what runs with true before a read that would block, and with false
+  // once that read has returned: the driver flushes its output there, so
+  // that a program waiting for an answer gets it.
+  void SetIdleHook(std::function<void(bool)> hook) { on_idle_ = std::move(hook); }
 
   // The next byte (0..255), or -1 at the end of input or on a read error.
   int Get() {
@@ -37,7 +44,8 @@ class ByteSource {
 
   std::string_view data_;
   size_t pos_ = 0;
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
+  std::function<void(bool)> on_idle_;
   std::vector<char> buffer_;
   bool failed_ = false;
   std::string failure_;

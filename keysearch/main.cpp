@@ -1,32 +1,44 @@
 // keysearch: recovers the plaintext of a periodic letter-shift cipher from
 // two words known to occur in it. See --help.
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "keysearch/driver.h"
+#include "keysearch/options.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: keysearch [--help | --version]\n"
+    "Usage: keysearch [--key] [-j N | --jobs=N]\n"
+    "       keysearch --help | --version\n"
     "\n"
     "Reads cases from standard input until a bound of 0 or the end of input.\n"
     "Each case is: K WORD1 WORD2 CIPHERTEXT, separated by any whitespace, where\n"
     "K is the largest key length to try (a 32-bit integer), the words have\n"
     "1-109 capitals A-Z and the ciphertext 1-100009 capitals. Key lengths\n"
     "1..min(K, ciphertext length) are tried; both words must occur in the\n"
-    "decryption.\n"
+    "decryption. Ciphertext letter = plaintext letter + shift, mod 26.\n"
     "\n"
     "For each case one of:\n"
     "  WYNIK PLAINTEXT          every consistent key gives this plaintext\n"
     "  impossible               no key of any tried length is consistent\n"
     "  ambiguous                two consistent keys give different plaintexts;\n"
     "  LATER FIRST              the next line holds the later one, then the first\n"
+    "Each answer is written as soon as its case is read and solved.\n"
+    "\n"
+    "Options:\n"
+    "  --key          after each plaintext, a line KEY LETTERS: the shortest key\n"
+    "                 that gives it, A for a shift of 0, B for 1, ...\n"
+    "  -j, --jobs=N   solve on N threads (default: one per usable CPU); the\n"
+    "                 output is the same as with -j 1\n"
+    "  --help         show this help;  --version  show the version\n"
     "\n"
     "Exit status: 0 on success, 1 on bad input (keysearch: case N: ...) or an\n"
     "I/O error, 2 on a usage error.\n";
@@ -43,32 +55,36 @@ int WriteError() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    const std::string arg = argv[1];
-    if (argc == 2 && arg == "--help") {
+  const keysearch::Options options =
+      keysearch::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  switch (options.action) {
+    case keysearch::Options::Action::kUsageError:
+      std::fprintf(stderr, "keysearch: %s\nTry 'keysearch --help'.\n", options.error.c_str());
+      return 2;
+    case keysearch::Options::Action::kHelp:
       if (!WriteOut(kUsage) || std::fflush(stdout) != 0) return WriteError();
       return 0;
-    }
-    if (argc == 2 && arg == "--version") {
+    case keysearch::Options::Action::kVersion:
       if (!WriteOut("keysearch " KEYSEARCH_VERSION "\n") || std::fflush(stdout) != 0) {
         return WriteError();
       }
       return 0;
-    }
-    const std::string bad = arg == "--help" || arg == "--version" ? argv[2] : arg;
-    std::fprintf(stderr, "keysearch: unknown argument '%s'\nTry 'keysearch --help'.\n",
-                 bad.c_str());
-    return 2;
+    case keysearch::Options::Action::kRun:
+      break;
   }
   // Each key length allocates and frees tables the size of the ciphertext;
   // keeping freed memory in the process spares the kernel re-zeroing pages.
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
   mallopt(M_MMAP_THRESHOLD, 256 << 20);
-  keysearch::ByteSource in(stdin);
+  keysearch::RunOptions run;
+  run.show_key = options.show_key;
+  run.jobs = options.jobs > 0 ? options.jobs : keysearch::UsableCpus();
+  keysearch::ByteSource in(STDIN_FILENO);
   std::string diagnostic;
   bool write_failed = false;
   const int status = keysearch::RunCases(
-      in, [&](std::string_view text) { return !(write_failed = !WriteOut(text)); }, &diagnostic);
+      in, [&](std::string_view text) { return !(write_failed = !WriteOut(text)); }, &diagnostic,
+      run, [&] { return !(write_failed = write_failed || std::fflush(stdout) != 0); });
   // Results come first, so that a bad case still leaves every earlier one written.
   if (write_failed || std::fflush(stdout) != 0 || std::ferror(stdout)) return WriteError();
   if (!diagnostic.empty()) std::fprintf(stderr, "keysearch: %s\n", diagnostic.c_str());

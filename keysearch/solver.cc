@@ -39,7 +39,8 @@ bool OfferPairs(const CaseInput& in, int L, Arbiter& arbiter,
 
 }  // namespace
 
-Verdict Solve(const CaseInput& in) {
+Verdict Solve(const CaseInput& in, WorkPool* pool) {
+  (void)pool;
   const long long n = static_cast<long long>(in.c.size());
   const long long len0 = static_cast<long long>(in.word[0].size());
   const long long len1 = static_cast<long long>(in.word[1].size());

@@ -26,8 +26,11 @@ struct Verdict {
   std::string rival;  // the differing plaintext of an ambiguity
 };
 
-// Decides one case exactly.
-Verdict Solve(const CaseInput& in);
+class WorkPool;
+
+// Decides one case exactly; with a pool, spreads its key lengths over the
+// pool's threads, with the same verdict.
+Verdict Solve(const CaseInput& in, WorkPool* pool = nullptr);
 
 // The output lines of a verdict, each ended by a newline.
 std::string FormatVerdict(const Verdict& v);

@@ -74,7 +74,7 @@ int RunCases(TokenReader& in, const std::function<bool(std::string_view)>& emit,
     };
     const std::optional<std::string_view> count = in.Next();
     if (!count) return in.failed() ? fail("") : 0;
-    const std::optional<int> n = ParseInt32(*count, &why);
+    const std::optional<int> n = in.LastInt32(&why);
     if (!n) return fail("count '" + Quote(*count) + "' " + why);
     if (*n == 0) return 0;
     if (*n > kMaxPoints) {
@@ -89,7 +89,7 @@ int RunCases(TokenReader& in, const std::function<bool(std::string_view)>& emit,
         };
         const std::optional<std::string_view> token = in.Next();
         if (!token) return fail("input ends before " + label());
-        const std::optional<int> v = ParseInt32(*token, &why);
+        const std::optional<int> v = in.LastInt32(&why);
         if (!v) return fail(label() + " '" + Quote(*token) + "' " + why);
         *target = *v;
       }

@@ -90,8 +90,12 @@ TEST(DriverTest, ContractViolations) {
        "case 2: the numerator 4294967295 of the X^1 coefficient is outside the 32-bit range"},
       {lead + "3 0 0 1 0 65536 1",
        "case 2: the common denominator 4294901760 is outside the 32-bit range"},
-      {lead + "2 1 1 " + std::string(5000, '0') + "1 1",
+      // Leading zeros weigh nothing, however many there are.
+      {lead + "2 1 1 " + std::string(5000, '0') + "1 1", "case 2: points 1 and 2 share the abscissa 1"},
+      {lead + "2 1 1 " + std::string(5000, '0') + "4294967296 1",
        "case 2: x of point 2 '000000000000000000000000...' is outside the 32-bit range"},
+      {lead + "2 1 1 " + std::string(5000, '0') + "x 1",
+       "case 2: x of point 2 '000000000000000000000000...' is not a decimal integer"},
       {lead + "2 1 1 \x01 1", "case 2: x of point 2 '\\x01' is not a decimal integer"},
   };
   for (const auto& row : rows) {

@@ -1,17 +1,21 @@
 // stackgen: writes stack-machine code that evaluates the interpolating
 // polynomial of up to ten integer points exactly. See --help.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "stackgen/driver.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: stackgen [--help | --version]\n"
+    "Usage: stackgen\n"
+    "       stackgen --help | --version\n"
     "\n"
     "Reads cases from standard input until a count of 0 or the end of input.\n"
     "Each case is a point count N (at most 10) followed by N pairs X Y, all\n"
@@ -43,27 +47,37 @@ int WriteError() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    const std::string arg = argv[1];
-    if (argc == 2 && arg == "--help") {
-      if (!WriteOut(kUsage) || std::fflush(stdout) != 0) return WriteError();
-      return 0;
-    }
-    if (argc == 2 && arg == "--version") {
-      if (!WriteOut("stackgen " STACKGEN_VERSION "\n") || std::fflush(stdout) != 0) {
-        return WriteError();
-      }
-      return 0;
-    }
-    const std::string bad = arg == "--help" || arg == "--version" ? argv[2] : arg;
-    std::fprintf(stderr, "stackgen: unknown argument '%s'\nTry 'stackgen --help'.\n", bad.c_str());
+  // Either --help or --version on its own, or nothing; "--" ends the options.
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::string problem;
+  const std::string first = args.empty() ? "" : args[0];
+  const bool help = first == "--help", version = first == "--version";
+  if (help || version || first == "--") {
+    if (args.size() > 1) problem = "extra argument '" + args[1] + "'";
+  } else if (!args.empty()) {
+    const bool option = first.size() > 1 && first[0] == '-';
+    problem = (option ? "unknown argument '" : "extra argument '") + first + "'";
+  }
+  if (!problem.empty()) {
+    std::fprintf(stderr, "stackgen: %s\nTry 'stackgen --help'.\n", problem.c_str());
     return 2;
   }
-  stackgen::TokenReader in(stdin);
-  std::string diagnostic;
+  if (help || version) {
+    if (!(help ? WriteOut(kUsage) : WriteOut("stackgen " STACKGEN_VERSION "\n")) ||
+        std::fflush(stdout) != 0) {
+      return WriteError();
+    }
+    return 0;
+  }
+  stackgen::TokenReader in(STDIN_FILENO);
   bool write_failed = false;
+  // Answers go out before the reader waits for more input, so a program
+  // that writes one case and waits gets its code.
+  in.SetIdleHook([&](bool idle) { write_failed = write_failed || (idle && std::fflush(stdout) != 0); });
+  std::string diagnostic;
   const int status = stackgen::RunCases(
-      in, [&](std::string_view text) { return !(write_failed = !WriteOut(text)); }, &diagnostic);
+      in, [&](std::string_view text) { return !write_failed && !(write_failed = !WriteOut(text)); },
+      &diagnostic);
   // Results come first, so that a bad case still leaves every earlier one written.
   if (write_failed || std::fflush(stdout) != 0 || std::ferror(stdout)) return WriteError();
   if (!diagnostic.empty()) std::fprintf(stderr, "stackgen: %s\n", diagnostic.c_str());

@@ -1,22 +1,36 @@
 #include "stackgen/token_reader.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace stackgen {
 
 bool TokenReader::Refill() {
-  if (file_ == nullptr || failed_) return false;
-  const size_t got = std::fread(buffer_.data(), 1, buffer_.size(), file_);
-  if (got == 0) {
-    if (std::ferror(file_) != 0) {
+  if (fd_ < 0 || failed_) return false;
+  // A file or a full pipe is always ready, so batches never pay for idling.
+  pollfd ready{fd_, POLLIN, 0};
+  const bool idle = on_idle_ && poll(&ready, 1, 0) == 0;
+  if (idle) on_idle_(true);
+  ssize_t got;
+  do {
+    got = read(fd_, buffer_.data(), buffer_.size());
+  } while (got < 0 && errno == EINTR);
+  const int read_errno = errno;
+  if (idle) on_idle_(false);
+  if (got <= 0) {
+    if (got < 0) {
       failed_ = true;
-      failure_ = std::strerror(errno);
+      failure_ = std::strerror(read_errno);
     }
+    fd_ = -1;  // the end of input stays the end
     return false;
   }
-  data_ = std::string_view(buffer_.data(), got);
+  data_ = std::string_view(buffer_.data(), static_cast<size_t>(got));
   pos_ = 0;
   return true;
 }
@@ -33,14 +47,42 @@ std::optional<std::string_view> TokenReader::Next() {
   if (b < 0) return std::nullopt;
   std::string& token = token_;
   token.clear();
-  for (; b >= 0 && !space(b); b = Get()) {
+  number_ = Number();
+  for (size_t i = 0; b >= 0 && !space(b); b = Get(), ++i) {
     if (token.size() < kMaxToken) {
       token += static_cast<char>(b);
     } else if (token.size() == kMaxToken) {
       token += kCutMark;
     }
+    if (i == 0 && (b == '+' || b == '-')) {
+      number_.negative = b == '-';
+    } else if (b < '0' || b > '9') {
+      number_.bad = true;
+    } else {
+      number_.any_digit = true;
+      if (b == '0' && number_.digits.empty()) continue;  // leading zeros weigh nothing
+      if (number_.digits.size() < kDigitsKept) {
+        number_.digits += static_cast<char>(b);
+      } else {
+        number_.many = true;
+      }
+    }
   }
   return std::string_view(token);
+}
+
+std::optional<int> TokenReader::LastInt32(std::string* why) const {
+  if (number_.bad || !number_.any_digit) {
+    *why = "is not a decimal integer";
+    return std::nullopt;
+  }
+  if (number_.many) {
+    *why = "is outside the 32-bit range";
+    return std::nullopt;
+  }
+  const std::string canonical = (number_.negative ? "-" : "") +
+                                (number_.digits.empty() ? std::string("0") : number_.digits);
+  return ParseInt32(canonical, why);
 }
 
 std::optional<int> ParseInt32(std::string_view token, std::string* why) {

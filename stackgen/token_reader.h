@@ -1,9 +1,12 @@
-// Whitespace-separated tokens from memory or a stdio stream, and the
+// Whitespace-separated tokens from memory or a file descriptor, and the
 // parsing of 32-bit decimal integers with messages that name the token.
+// A refill from a descriptor takes what one read(2) returns, and an idle
+// hook runs before a read that would block, so that cases written one at a
+// time down a pipe are answered one at a time.
 #ifndef STACKGEN_TOKEN_READER_H_
 #define STACKGEN_TOKEN_READER_H_
 
-#include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,13 +17,22 @@ namespace stackgen {
 class TokenReader {
  public:
   explicit TokenReader(std::string_view data) : data_(data) {}
-  explicit TokenReader(std::FILE* file) : file_(file), buffer_(1 << 16) {}
+  explicit TokenReader(int fd) : fd_(fd), buffer_(1 << 16) {}
+
+  // Sets what runs with true before a read that would block, and with false
+  // once that read has returned (the driver flushes its output there).
+  void SetIdleHook(std::function<void(bool)> hook) { on_idle_ = std::move(hook); }
 
   // The next token, or nullopt at the end of input (or on a read error).
   // Only the first kMaxToken bytes of a token are kept; the rest is skipped,
   // and the kept part then ends with kCutMark.
   // The view stays valid until the next call.
   std::optional<std::string_view> Next();
+
+  // The value of the last token read by Next(), as ParseInt32 gives it, but
+  // judged on the whole token: leading zeros carry no weight however many
+  // there are, even past the kept bytes.
+  std::optional<int> LastInt32(std::string* why) const;
 
   bool failed() const { return failed_; }
   const std::string& failure() const { return failure_; }
@@ -34,11 +46,21 @@ class TokenReader {
 
   std::string_view data_;
   size_t pos_ = 0;
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
+  std::function<void(bool)> on_idle_;
   std::vector<char> buffer_;
   bool failed_ = false;
   std::string failure_;
   std::string token_;
+  // The last token judged as a number, over all of its bytes.
+  struct Number {
+    bool negative = false;
+    bool bad = false;        // a byte other than a leading sign or a digit
+    bool any_digit = false;
+    std::string digits;      // significant digits, at most kDigitsKept
+    bool many = false;       // more significant digits than kept
+  } number_;
+  static constexpr size_t kDigitsKept = 11;  // 11 digits already exceed 32 bits
 };
 
 // The value of a decimal token with optional sign if it lies within 32 bits;

@@ -85,8 +85,39 @@ TEST(KeysearchEndToEnd, Table) {
        {"--help", "more"},
        "",
        "",
-       "keysearch: unknown argument 'more'\nTry 'keysearch --help'.\n",
+       "keysearch: extra argument 'more'\nTry 'keysearch --help'.\n",
        2},
+      {"one option only",
+       {"--help", "--version"},
+       "",
+       "",
+       "keysearch: extra argument '--version'\nTry 'keysearch --help'.\n",
+       2},
+      {"-- ends the options", {"--"}, "1 A A B\n0\n", "WYNIK A\n", "", 0},
+      {"argument after --",
+       {"--", "x"},
+       "",
+       "",
+       "keysearch: extra argument 'x'\nTry 'keysearch --help'.\n",
+       2},
+      {"bad thread count",
+       {"-j", "0"},
+       "",
+       "",
+       "keysearch: invalid number of threads '0' (1-256)\nTry 'keysearch --help'.\n",
+       2},
+      {"NUL in a bound",
+       {},
+       bad_lead + std::string("\0", 1),
+       good_out,
+       "keysearch: case 2: bound '\\x00' is not a decimal integer\n",
+       1},
+      {"escape in a bound",
+       {},
+       bad_lead + "1\x1b[31m A A B",
+       good_out,
+       "keysearch: case 2: bound '1\\x1B[31m' is not a decimal integer\n",
+       1},
   };
   testing_support::ExpectEndToEnd(KEYSEARCH_PATH, rows);
 }
@@ -94,6 +125,37 @@ TEST(KeysearchEndToEnd, Table) {
 TEST(KeysearchEndToEnd, CommandLineConventions) {
   testing_support::ExpectCommandLineConventions(KEYSEARCH_PATH, "keysearch", SHIFTKIT_VERSION,
                                                 "1 A A B 0", {"Usage: keysearch", "Exit status"});
+}
+
+}  // namespace
+
+namespace {
+
+// A program that writes one case and waits gets its answer at once, on one
+// thread and on several, and the terminating 0 ends the run with stdin open.
+TEST(KeysearchEndToEnd, AnswersCaseByCaseThroughPipes) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"-j", "1"}, {"-j", "4"}, {"--key"}}) {
+    const std::string name = args.empty() ? "default" : args[0];
+    testing_support::Coprocess tool(KEYSEARCH_PATH, args);
+    const bool key = !args.empty() && args[0] == "--key";
+    ASSERT_TRUE(tool.Write("1 HELLO WORLD IFMMPXPSME\n"));
+    const std::string first = key ? "WYNIK HELLOWORLD\nKEY B\n" : "WYNIK HELLOWORLD\n";
+    EXPECT_EQ(tool.Read(first.size(), 10000), first) << name;
+    ASSERT_TRUE(tool.Write("1 A A AB\n"));
+    const std::string second = key ? "ambiguous\nZA AB\nKEY B\nKEY A\n" : "ambiguous\nZA AB\n";
+    EXPECT_EQ(tool.Read(second.size(), 10000), second) << name;
+    ASSERT_TRUE(tool.Write("0\n"));
+    EXPECT_EQ(tool.WaitExit(10000), 0) << name;
+  }
+}
+
+TEST(KeysearchEndToEnd, ReadErrorIsReported) {
+  const testing_support::ProcessResult r =
+      testing_support::RunProcess(KEYSEARCH_PATH, {}, "", nullptr, "/");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "keysearch: read error: Is a directory\n");
 }
 
 }  // namespace

@@ -7,19 +7,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace testing_support {
 
 ProcessResult RunProcess(const std::string& path, const std::vector<std::string>& args,
-                         const std::string& input, const char* stdout_path) {
+                         const std::string& input, const char* stdout_path,
+                         const char* stdin_path) {
   ProcessResult result;
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return result;
   const pid_t pid = fork();
   if (pid < 0) return result;
   if (pid == 0) {
-    dup2(in[0], 0);
+    dup2(stdin_path != nullptr ? open(stdin_path, O_RDONLY) : in[0], 0);
     if (stdout_path != nullptr) {
       const int fd = open(stdout_path, O_WRONLY);
       dup2(fd, 1);
@@ -41,7 +43,7 @@ ProcessResult RunProcess(const std::string& path, const std::vector<std::string>
   signal(SIGPIPE, SIG_IGN);
   size_t written = 0;
   bool in_open = true;
-  if (input.empty()) {
+  if (input.empty() || stdin_path != nullptr) {
     close(in[1]);
     in_open = false;
   }
@@ -83,6 +85,67 @@ ProcessResult RunProcess(const std::string& path, const std::vector<std::string>
   waitpid(pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+Coprocess::Coprocess(const std::string& path, const std::vector<std::string>& args) {
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  in_ = in[1];
+  out_ = out[0];
+  signal(SIGPIPE, SIG_IGN);
+}
+
+Coprocess::~Coprocess() {
+  if (in_ >= 0) close(in_);
+  if (out_ >= 0) close(out_);
+  if (pid_ > 0 && WaitExit(0) == -1) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+bool Coprocess::Write(const std::string& text) {
+  return write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+std::string Coprocess::Read(size_t bytes, int timeout_ms) {
+  std::string got;
+  for (int waited = 0; got.size() < bytes && waited < timeout_ms; waited += 10) {
+    pollfd fd{out_, POLLIN, 0};
+    if (poll(&fd, 1, 10) <= 0) continue;
+    char buf[4096];
+    const ssize_t n = read(out_, buf, std::min(sizeof buf, bytes - got.size()));
+    if (n <= 0) break;
+    got.append(buf, n);
+  }
+  return got;
+}
+
+int Coprocess::WaitExit(int timeout_ms) {
+  for (int waited = 0;; waited += 10) {
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      pid_ = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    if (waited >= timeout_ms) return -1;
+    usleep(10000);
+  }
 }
 
 void ExpectEndToEnd(const std::string& path, const std::vector<EndToEndCase>& cases) {

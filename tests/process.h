@@ -15,9 +15,35 @@ struct ProcessResult {
 };
 
 // Runs `path` with `args`, writing `input` to its stdin. When `stdout_path`
-// is given, stdout goes to that file (for /dev/full) instead of being captured.
+// is given, stdout goes to that file (for /dev/full) instead of being captured;
+// when `stdin_path` is given, stdin is that file (or directory) instead of
+// `input`.
 ProcessResult RunProcess(const std::string& path, const std::vector<std::string>& args,
-                         const std::string& input, const char* stdout_path = nullptr);
+                         const std::string& input, const char* stdout_path = nullptr,
+                         const char* stdin_path = nullptr);
+
+// A child driven through pipes the way a program drives a coprocess: write
+// some input, wait for an answer, write more, with stdin kept open.
+class Coprocess {
+ public:
+  Coprocess(const std::string& path, const std::vector<std::string>& args);
+  ~Coprocess();  // closes stdin, kills the child if it still runs
+
+  // Writes `text` to the child's stdin.
+  bool Write(const std::string& text);
+
+  // Reads stdout until it holds `bytes` bytes or `timeout_ms` pass; returns
+  // what was read.
+  std::string Read(size_t bytes, int timeout_ms);
+
+  // Waits up to `timeout_ms` for the child to exit, stdin still open;
+  // returns its exit status, or -1 if it did not exit in time.
+  int WaitExit(int timeout_ms);
+
+ private:
+  int pid_ = -1;
+  int in_ = -1, out_ = -1;
+};
 
 // One end-to-end case: the command line and stdin, and what must come out.
 struct EndToEndCase {

@@ -59,6 +59,31 @@ TEST(StackgenEndToEnd, Table) {
        "stackgen: case 2: the numerator -3000000000 of the X^2 coefficient is outside the 32-bit "
        "range\n",
        1},
+      {"NUL in a count",
+       {},
+       "1 5 7 " + std::string("\0", 1),
+       one,
+       "stackgen: case 2: count '\\x00' is not a decimal integer\n",
+       1},
+      {"escape in a count",
+       {},
+       "1 5 7 1\x1b[31m",
+       one,
+       "stackgen: case 2: count '1\\x1B[31m' is not a decimal integer\n",
+       1},
+      {"one option only",
+       {"--help", "--version"},
+       "",
+       "",
+       "stackgen: extra argument '--version'\nTry 'stackgen --help'.\n",
+       2},
+      {"-- ends the options", {"--"}, "1 5 7\n0\n", one, "", 0},
+      {"argument after --",
+       {"--", "x"},
+       "",
+       "",
+       "stackgen: extra argument 'x'\nTry 'stackgen --help'.\n",
+       2},
       {"unknown argument",
        {"--frob"},
        "",
@@ -73,6 +98,32 @@ TEST(StackgenEndToEnd, CommandLineConventions) {
   testing_support::ExpectCommandLineConventions(STACKGEN_PATH, "stackgen", SHIFTKIT_VERSION,
                                                 "1 5 7 0",
                                                 {"Usage: stackgen", "Instructions", "Exit status"});
+}
+
+}  // namespace
+
+namespace {
+
+// A program that writes one case and waits gets its code at once, and the
+// terminating 0 ends the run with stdin still open.
+TEST(StackgenEndToEnd, AnswersCaseByCaseThroughPipes) {
+  testing_support::Coprocess tool(STACKGEN_PATH, {});
+  ASSERT_TRUE(tool.Write("1 5 7\n"));
+  const std::string point = "POP\nNUM 7\nEND\n\n";
+  EXPECT_EQ(tool.Read(point.size(), 10000), point);
+  ASSERT_TRUE(tool.Write("2 0 0 1 1\n"));
+  const std::string line = "NUM 0\nNUM 1\nADD\nMUL\nNUM 0\nSUB\nNUM 1\nDIV\nEND\n\n";
+  EXPECT_EQ(tool.Read(line.size(), 10000), line);
+  ASSERT_TRUE(tool.Write("0\n"));
+  EXPECT_EQ(tool.WaitExit(10000), 0);
+}
+
+TEST(StackgenEndToEnd, ReadErrorIsReported) {
+  const testing_support::ProcessResult r =
+      testing_support::RunProcess(STACKGEN_PATH, {}, "", nullptr, "/");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "stackgen: read error: Is a directory\n");
 }
 
 }  // namespace
