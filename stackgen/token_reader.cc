@@ -47,42 +47,37 @@ std::optional<std::string_view> TokenReader::Next() {
   if (b < 0) return std::nullopt;
   std::string& token = token_;
   token.clear();
-  number_ = Number();
+  negative_ = bad_ = any_digit_ = false;
+  value_ = 0;
   for (size_t i = 0; b >= 0 && !space(b); b = Get(), ++i) {
     if (token.size() < kMaxToken) {
       token += static_cast<char>(b);
     } else if (token.size() == kMaxToken) {
       token += kCutMark;
     }
-    if (i == 0 && (b == '+' || b == '-')) {
-      number_.negative = b == '-';
-    } else if (b < '0' || b > '9') {
-      number_.bad = true;
+    if (b >= '0' && b <= '9') {
+      any_digit_ = true;
+      value_ = std::min(value_ * 10 + (b - '0'), 1LL << 32);
+    } else if (i == 0 && (b == '+' || b == '-')) {
+      negative_ = b == '-';
     } else {
-      number_.any_digit = true;
-      if (b == '0' && number_.digits.empty()) continue;  // leading zeros weigh nothing
-      if (number_.digits.size() < kDigitsKept) {
-        number_.digits += static_cast<char>(b);
-      } else {
-        number_.many = true;
-      }
+      bad_ = true;
     }
   }
   return std::string_view(token);
 }
 
 std::optional<int> TokenReader::LastInt32(std::string* why) const {
-  if (number_.bad || !number_.any_digit) {
+  if (bad_ || !any_digit_) {
     *why = "is not a decimal integer";
     return std::nullopt;
   }
-  if (number_.many) {
+  const long long value = negative_ ? -value_ : value_;
+  if (value < -2147483648LL || value > 2147483647LL) {
     *why = "is outside the 32-bit range";
     return std::nullopt;
   }
-  const std::string canonical = (number_.negative ? "-" : "") +
-                                (number_.digits.empty() ? std::string("0") : number_.digits);
-  return ParseInt32(canonical, why);
+  return static_cast<int>(value);
 }
 
 std::optional<int> ParseInt32(std::string_view token, std::string* why) {

@@ -52,15 +52,12 @@ class TokenReader {
   bool failed_ = false;
   std::string failure_;
   std::string token_;
-  // The last token judged as a number, over all of its bytes.
-  struct Number {
-    bool negative = false;
-    bool bad = false;        // a byte other than a leading sign or a digit
-    bool any_digit = false;
-    std::string digits;      // significant digits, at most kDigitsKept
-    bool many = false;       // more significant digits than kept
-  } number_;
-  static constexpr size_t kDigitsKept = 11;  // 11 digits already exceed 32 bits
+  // The last token judged as a number over all of its bytes: leading
+  // zeros add nothing to a saturating value, however many there are.
+  bool negative_ = false;
+  bool bad_ = false;  // a byte other than a leading sign or a digit
+  bool any_digit_ = false;
+  long long value_ = 0;  // saturates just past the 32-bit range
 };
 
 // The value of a decimal token with optional sign if it lies within 32 bits;
