@@ -29,15 +29,20 @@ std::vector<int> WithoutRepeats(std::string_view c, int L, const std::vector<int
 }  // namespace
 
 std::vector<Key> SmallestConsistentKeys(std::string_view c, std::string_view word0,
-                                        std::string_view word1, int L, int limit) {
+                                        std::string_view word1, int L, int limit,
+                                        const PlacementClasses* classes) {
   // The longer word fits in fewer places; it supplies the trial keys.
   const int lw = word0.size() >= word1.size() ? 0 : 1;
   const int ow = 1 - lw;
   const std::string differences = StepDifferences(c, L);
-  const std::vector<int> long_fits = wynajdz(c, lw == 0 ? word0 : word1, L, differences);
+  std::vector<int> long_fits = wynajdz(c, lw == 0 ? word0 : word1, L, differences);
   if (long_fits.empty()) return {};
-  const std::vector<int> other_fits = wynajdz(c, ow == 0 ? word0 : word1, L, differences);
+  std::vector<int> other_fits = wynajdz(c, ow == 0 ? word0 : word1, L, differences);
   if (other_fits.empty()) return {};
+  if (classes != nullptr) {
+    long_fits = classes->FirstPerResidue(lw, L, long_fits);
+    other_fits = classes->FirstPerResidue(ow, L, other_fits);
+  }
   // Most lengths end above, on ciphertext alone; only now are the prefix
   // fingerprints worth their O(N) build.
   const LengthContext ctx(c, word0, word1, L);

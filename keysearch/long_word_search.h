@@ -8,15 +8,19 @@
 #include <vector>
 
 #include "keysearch/length_context.h"
+#include "keysearch/placement_classes.h"
 #include "keysearch/placements.h"
 
 namespace keysearch {
 
 // The smallest `limit` distinct keys of length L, ascending, under which both
 // known words occur in the decryption of c. One of the words must be at least
-// L letters long, and L at most |c|.
+// L letters long, and L at most |c|. With `classes` (of the same case), only
+// the first placement of each class in each residue is tried, which on
+// repetitive text leaves a handful of the many placements.
 std::vector<Key> SmallestConsistentKeys(std::string_view c, std::string_view word0,
-                                        std::string_view word1, int L, int limit);
+                                        std::string_view word1, int L, int limit,
+                                        const PlacementClasses* classes = nullptr);
 
 }  // namespace keysearch
 

@@ -5,57 +5,13 @@
 #include <numeric>
 
 #include "keysearch/fingerprint_index.h"
+#include "keysearch/overlap.h"
 
 namespace keysearch {
 namespace {
 
-// Where the two words overlap when the second starts delta residues after
-// the first: runs of letters [j0, j0 + n) of word 0 and [j1, j1 + n) of word 1
-// that fall on the same residues. It depends on nothing but delta.
-struct Overlap {
-  struct Run {
-    int j0, j1, n;
-  };
-  Run run[2];
-  int runs = 0;
-  int size = 0;
-};
-
-Overlap OverlapAt(int delta, int len0, int len1, int L) {
-  Overlap o;
-  auto add = [&o](int j0, int j1, int n) {
-    if (n <= 0) return;
-    o.run[o.runs++] = {j0, j1, n};
-    o.size += n;
-  };
-  // Word 1 covers offsets [delta, delta + len1) from word 0's start, mod L;
-  // both words are shorter than L, so at most one wrap.
-  if (delta < len0) add(delta, 0, std::min(len0, delta + len1) - delta);
-  if (delta + len1 > L) add(0, L - delta, std::min(len0, delta + len1 - L));
-  return o;
-}
-
-// Whether the pair's forced entries agree on the overlap; when `work` is
-// given, the letters compared are taken from it.
 bool Agree(const PairSearch& search, const Overlap& o, int p0, int p1, long* work = nullptr) {
-  const std::string_view c = search.c, w0 = search.word[0], w1 = search.word[1];
-  long compared = 0;
-  bool same = true;
-  for (int i = 0; i < o.runs && same; ++i) {
-    const Overlap::Run& run = o.run[i];
-    const char *a = &c[p0 + run.j0], *u = &w0[run.j0], *b = &c[p1 + run.j1], *v = &w1[run.j1];
-    for (int t = 0; t < run.n; ++t) {
-      ++compared;
-      // The entries agree when the two shifts differ by a multiple of 26.
-      const int d = (a[t] - u[t]) - (b[t] - v[t]);
-      if (d != 0 && d != 26 && d != -26) {
-        same = false;
-        break;
-      }
-    }
-  }
-  if (work != nullptr) *work -= compared + 1;
-  return same;
+  return keysearch::Agree(search.c, search.word[0], search.word[1], o, p0, p1, work);
 }
 
 // The fingerprints of the entries that word a forces on overlap o, for the
@@ -191,9 +147,22 @@ std::optional<PlacementPair> FirstNewPair(const PairSearch& search,
   const bool meetings_possible =
       search.windows != nullptr && len0 >= kWindowLetters && len1 >= kWindowLetters &&
       (!search.windows->has_value() || (*search.windows)->usable());
-  long budget = search.direct_budget >= 0 ? search.direct_budget
-                : meetings_possible      ? 65536 + 16L * L * L
-                                         : 65536 + static_cast<long>(L) * (n / 8 + 16 * L);
+  const PlacementClasses* classes = nullptr;
+  if (search.classes != nullptr) {
+    if (!search.classes->has_value()) {
+      search.classes->emplace(search.c, search.word[0], search.word[1], kMaxClasses);
+    }
+    if ((*search.classes)->usable()) classes = &**search.classes;
+  }
+  // The class search costs about N + L * (C0 + C1) steps, and no more
+  // than a fraction of that goes to trying pairs first.
+  long budget = 65536 + static_cast<long>(L) * (n / 8 + 16 * L);
+  if (classes != nullptr) {
+    budget = 4096 + (n + static_cast<long>(L) * (classes->classes(0) + classes->classes(1))) / 8;
+  } else if (meetings_possible) {
+    budget = 65536 + 16L * L * L;
+  }
+  if (search.direct_budget >= 0) budget = search.direct_budget;
   for (int p0 = first_p0; p0 <= last0 && budget > 0; ++p0) {
     const int p1_begin = after && p0 == after->p0 ? after->p1 + 1 : 0;
     for (int p1 = p1_begin, delta = ((p1_begin - p0) % L + L) % L; p1 <= last1;
@@ -206,6 +175,7 @@ std::optional<PlacementPair> FirstNewPair(const PairSearch& search,
     }
     if (budget > 0 && p0 == last0) return std::nullopt;  // every pair tried
   }
+  if (classes != nullptr) return classes->FirstNewPair(L, after, explained0, explained1);
 
   // Otherwise join the placements by the fingerprints of their forced
   // entries, one residue class pair at a time, except where meetings of

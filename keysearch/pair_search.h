@@ -10,15 +10,11 @@
 #include <string_view>
 
 #include "keysearch/length_context.h"
+#include "keysearch/placement_classes.h"
 #include "keysearch/placements.h"
 #include "keysearch/window_matches.h"
 
 namespace keysearch {
-
-struct PlacementPair {
-  int p0;
-  int p1;
-};
 
 struct PairSearch {
   std::string_view c;
@@ -31,6 +27,10 @@ struct PairSearch {
   // Where window meetings are cached across the key lengths of one case;
   // filled on first need. Without it every length runs the full join.
   std::optional<WindowMatches>* windows = nullptr;
+  // Where placement classes are cached across the key lengths of one case;
+  // filled on first need. Where a word has few classes, the search runs
+  // over them instead of over placements.
+  std::optional<PlacementClasses>* classes = nullptr;
 };
 
 // The first pair after `after` (from the start when absent) whose forced

@@ -51,8 +51,12 @@ TEST(PairSearchTest, JoinAgreesWithOrderedScan) {
     std::optional<WindowMatches> windows;
     PairSearch windowed = joined;
     windowed.windows = &windows;
+    // Over placement classes, which repetitive text has few of.
+    std::optional<PlacementClasses> classes;
+    PairSearch classed = joined;
+    classed.classes = &classes;
     const auto want = FirstNewPair(direct, after, key);
-    for (const PairSearch* s : {&joined, &windowed}) {
+    for (const PairSearch* s : {&joined, &windowed, &classed}) {
       const auto got = FirstNewPair(*s, after, key);
       ASSERT_EQ(want.has_value(), got.has_value()) << Describe(direct) << " mode " << mode;
       if (!want) continue;

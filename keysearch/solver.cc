@@ -13,9 +13,10 @@ namespace {
 // Offers the candidates of a length whose words are both shorter than it;
 // false once the case is ambiguous.
 bool OfferPairs(const CaseInput& in, int L, Arbiter& arbiter,
-                std::optional<WindowMatches>& windows) {
+                std::optional<WindowMatches>& windows, std::optional<PlacementClasses>& classes) {
   PairSearch ctx{in.c, {in.word[0], in.word[1]}, L};
   ctx.windows = &windows;
+  ctx.classes = &classes;
   std::optional<Key> stored;
   std::optional<PlacementPair> after;
   if (arbiter.cokolwiek()) {
@@ -50,15 +51,18 @@ Verdict Solve(const CaseInput& in, WorkPool* pool) {
   const long long max_length = std::min({in.K, n, len0 + len1 + 1});
   Arbiter arbiter(in.c);
   std::optional<WindowMatches> windows;  // shared by the lengths of this case
+  std::optional<PlacementClasses> classes;
   Verdict v;
   for (int L = 1; L <= max_length; ++L) {
     bool open = true;
     if (std::max(len0, len1) >= L) {
-      for (const Key& key : SmallestConsistentKeys(in.c, in.word[0], in.word[1], L, 2)) {
+      if (!classes) classes.emplace(in.c, in.word[0], in.word[1], kMaxClasses);
+      const PlacementClasses* few = classes->usable() ? &*classes : nullptr;
+      for (const Key& key : SmallestConsistentKeys(in.c, in.word[0], in.word[1], L, 2, few)) {
         if (!(open = arbiter.check(key))) break;
       }
     } else {
-      open = OfferPairs(in, L, arbiter, windows);
+      open = OfferPairs(in, L, arbiter, windows, classes);
     }
     if (!open) {
       v.kind = Verdict::Kind::kAmbiguous;

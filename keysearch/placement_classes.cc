@@ -1,0 +1,289 @@
+#include "keysearch/placement_classes.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <unordered_map>
+
+#include "keysearch/placements.h"
+
+namespace keysearch {
+namespace {
+
+constexpr uint64_t kWindowBase = 0x9E3779B97F4A7C15ull;  // odd, so invertible mod 2^64
+constexpr uint64_t kRunBase = 0xD6E8FEB86659FD93ull;
+constexpr uint64_t kSecondRun = 0xA0761D6478BD642Full;  // keeps the two runs of an overlap apart
+
+uint64_t InverseOdd(uint64_t a) {
+  uint64_t x = a;  // Newton's iteration doubles the correct low bits each step
+  for (int i = 0; i < 6; ++i) x *= 2 - a * x;
+  return x;
+}
+
+struct Best {
+  int p0 = INT_MAX, p1 = INT_MAX;
+  void Offer(int x, int y) {
+    if (x < p0 || (x == p0 && y < p1)) p0 = x, p1 = y;
+  }
+  bool found() const { return p0 != INT_MAX; }
+};
+
+}  // namespace
+
+PlacementClasses::PlacementClasses(std::string_view c, std::string_view word0,
+                                   std::string_view word1, int max_classes)
+    : c_(c), w_{word0, word1} {
+  const size_t longest = std::max(word0.size(), word1.size()) + 1;
+  power_.resize(longest);
+  inverse_power_.resize(longest);
+  const uint64_t inverse = InverseOdd(kRunBase);
+  power_[0] = inverse_power_[0] = 1;
+  for (size_t t = 1; t < longest; ++t) {
+    power_[t] = power_[t - 1] * kRunBase;
+    inverse_power_[t] = inverse_power_[t - 1] * inverse;
+  }
+  usable_ = Build(0, max_classes) && Build(1, max_classes);
+}
+
+bool PlacementClasses::Build(int a, int max_classes) {
+  const std::string_view w = w_[a];
+  const int m = static_cast<int>(w.size()), n = static_cast<int>(c_.size());
+  Word& word = word_[a];
+  if (m > n) return true;  // no placement at all
+  word.class_of.assign(n - m + 1, -1);
+  // A rolling hash of each placement's letters finds its class; letters are
+  // compared in full, so classes are exact whatever the hash does.
+  uint64_t top = 1;
+  for (int t = 1; t < m; ++t) top *= kWindowBase;
+  uint64_t h = 0;
+  for (int t = 0; t < m; ++t) h = h * kWindowBase + static_cast<unsigned char>(c_[t]);
+  std::unordered_map<uint64_t, int> first_with_hash;
+  std::vector<int> next_with_hash;
+  for (int x = 0;; ++x) {
+    auto [it, fresh] = first_with_hash.try_emplace(h, static_cast<int>(word.rep.size()));
+    int k = fresh ? -1 : it->second;
+    while (k >= 0 && std::memcmp(&c_[word.rep[k]], &c_[x], m) != 0) k = next_with_hash[k];
+    if (k < 0) {
+      k = static_cast<int>(word.rep.size());
+      if (k >= max_classes) return false;
+      next_with_hash.push_back(fresh ? -1 : it->second);
+      if (!fresh) it->second = k;
+      word.rep.push_back(x);
+      word.occ.emplace_back();
+    }
+    word.class_of[x] = k;
+    word.occ[k].push_back(x);
+    if (x == n - m) break;
+    h = (h - static_cast<unsigned char>(c_[x]) * top) * kWindowBase +
+        static_cast<unsigned char>(c_[x + m]);
+  }
+  const int classes = static_cast<int>(word.rep.size());
+  word.prefix.assign(static_cast<size_t>(classes) * (m + 1), 0);
+  for (int k = 0; k < classes; ++k) {
+    uint64_t* row = &word.prefix[static_cast<size_t>(k) * (m + 1)];
+    for (int t = 0; t < m; ++t) {
+      row[t + 1] = row[t] + (ForcedEntry(c_[word.rep[k] + t], w[t]) + 1) * power_[t];
+    }
+  }
+  return true;
+}
+
+std::vector<int> PlacementClasses::FirstPerResidue(int a, int L,
+                                                  const std::vector<int>& fits) const {
+  std::vector<char> seen(word_[a].rep.size() * static_cast<size_t>(L), 0);
+  std::vector<int> kept;
+  for (int p : fits) {
+    char& s = seen[static_cast<size_t>(word_[a].class_of[p]) * L + p % L];
+    if (!s) kept.push_back(p);
+    s = 1;
+  }
+  return kept;
+}
+
+uint64_t PlacementClasses::RunHash(int a, int k, int j, int n) const {
+  const uint64_t* row = &word_[a].prefix[static_cast<size_t>(k) * (w_[a].size() + 1)];
+  return (row[j + n] - row[j]) * inverse_power_[j];
+}
+
+// The tables of one FirstNewPair call: the first placement of each class in
+// each residue class, and the same over all classes for deltas without an
+// overlap.
+class PlacementClasses::Call {
+ public:
+  Call(const PlacementClasses& pc, int L, std::optional<PlacementPair> after,
+       const std::vector<char>& explained0, const std::vector<char>& explained1)
+      : pc_(pc), L_(L), after_(after), e0_(explained0), e1_(explained1) {}
+
+  std::optional<PlacementPair> Run();
+
+ private:
+  bool Explained0(int x) const { return !e0_.empty() && e0_[x]; }
+  bool Explained1(int y) const { return !e1_.empty() && e1_[y]; }
+  void BuildTables();
+  void NoOverlap(int delta, bool full);
+  void WithOverlap(int delta, const Overlap& o, bool full);
+  uint64_t Key(int a, int k, const Overlap& o) const;
+
+  const PlacementClasses& pc_;
+  const int L_;
+  const std::optional<PlacementPair> after_;
+  const std::vector<char>& e0_;
+  const std::vector<char>& e1_;
+  // Per class of word 0: (placement, residue) of the first placement of each
+  // residue from lo0 on, ascending; the classes in order of their first one.
+  std::vector<std::vector<std::pair<int, int>>> firsts0_;
+  std::vector<int> order0_;
+  std::vector<int> first1_, first1_after_;  // [class * L + residue], -1 for none
+  // Over all classes: any / unexplained placement, for deltas with no overlap.
+  std::vector<int> any0_, free0_, any1_, free1_, any1_after_, free1_after_;
+  std::vector<int> slots_;
+  std::vector<uint64_t> key1_;
+  Best best_, special_;  // special_: pairs whose p0 is after->p0 itself
+};
+
+void PlacementClasses::Call::BuildTables() {
+  const int lo0 = after_ ? after_->p0 + 1 : 0;
+  const Word& w0 = pc_.word_[0];
+  const Word& w1 = pc_.word_[1];
+  std::vector<char> seen(L_, 0);
+  firsts0_.assign(w0.rep.size(), {});
+  any0_.assign(L_, -1);
+  free0_.assign(L_, -1);
+  for (size_t k = 0; k < w0.rep.size(); ++k) {
+    std::fill(seen.begin(), seen.end(), 0);
+    int distinct = 0;
+    const std::vector<int>& occ = w0.occ[k];
+    for (auto it = std::lower_bound(occ.begin(), occ.end(), lo0); it != occ.end(); ++it) {
+      const int r = *it % L_;
+      if (seen[r]) continue;
+      seen[r] = 1;
+      firsts0_[k].push_back({*it, r});
+      if (any0_[r] < 0 || *it < any0_[r]) any0_[r] = *it;
+      if (!Explained0(*it) && (free0_[r] < 0 || *it < free0_[r])) free0_[r] = *it;
+      if (++distinct == L_) break;
+    }
+    if (!firsts0_[k].empty()) order0_.push_back(static_cast<int>(k));
+  }
+  std::sort(order0_.begin(), order0_.end(),
+            [&](int x, int y) { return firsts0_[x][0].first < firsts0_[y][0].first; });
+  auto fill1 = [&](int lo, std::vector<int>& first, std::vector<int>& any, std::vector<int>& free) {
+    first.assign(w1.rep.size() * L_, -1);
+    any.assign(L_, -1);
+    free.assign(L_, -1);
+    for (size_t k = 0; k < w1.rep.size(); ++k) {
+      const std::vector<int>& occ = w1.occ[k];
+      for (auto it = std::lower_bound(occ.begin(), occ.end(), lo); it != occ.end(); ++it) {
+        const int r = *it % L_;
+        int& slot = first[k * L_ + r];
+        if (slot >= 0) continue;
+        slot = *it;
+        if (any[r] < 0 || *it < any[r]) any[r] = *it;
+        if (!Explained1(*it) && (free[r] < 0 || *it < free[r])) free[r] = *it;
+      }
+    }
+  };
+  fill1(0, first1_, any1_, free1_);
+  if (after_) fill1(after_->p1 + 1, first1_after_, any1_after_, free1_after_);
+}
+
+uint64_t PlacementClasses::Call::Key(int a, int k, const Overlap& o) const {
+  uint64_t h = 0;
+  for (int i = 0; i < o.runs; ++i) {
+    const Overlap::Run& run = o.run[i];
+    h = h * kSecondRun + pc_.RunHash(a, k, a == 0 ? run.j0 : run.j1, run.n);
+  }
+  return h;
+}
+
+void PlacementClasses::Call::NoOverlap(int delta, bool full) {
+  // Every pair of this delta agrees; only the explained pairs drop out.
+  if (after_) {
+    const int x = after_->p0, r1 = (x + delta) % L_;
+    const int y = full && Explained0(x) ? free1_after_[r1] : any1_after_[r1];
+    if (y >= 0) special_.Offer(x, y);
+  }
+  if (special_.found()) return;
+  for (int r0 = 0; r0 < L_; ++r0) {
+    const int r1 = (r0 + delta) % L_;
+    if (any1_[r1] < 0) continue;
+    // Pairs with an unexplained first placement, or an unexplained second.
+    const int x = full ? free0_[r0] : any0_[r0];
+    if (x >= 0) best_.Offer(x, any1_[r1]);
+    if (full && any0_[r0] >= 0 && free1_[r1] >= 0) best_.Offer(any0_[r0], free1_[r1]);
+  }
+}
+
+void PlacementClasses::Call::WithOverlap(int delta, const Overlap& o, bool full) {
+  const Word& w1 = pc_.word_[1];
+  const int classes1 = static_cast<int>(w1.rep.size());
+  size_t capacity = 16;
+  while (capacity < 2 * static_cast<size_t>(classes1)) capacity *= 2;
+  slots_.assign(capacity, -1);
+  key1_.resize(classes1);
+  for (int k = 0; k < classes1; ++k) {
+    key1_[k] = Key(1, k, o);
+    size_t s = key1_[k] & (capacity - 1);
+    while (slots_[s] >= 0) s = (s + 1) & (capacity - 1);
+    slots_[s] = k;
+  }
+  // Calls body(k1) for every class of word 1 that agrees with class k0.
+  auto for_agreeing = [&](int k0, auto&& body) {
+    const uint64_t h = Key(0, k0, o);
+    for (size_t s = h & (capacity - 1); slots_[s] >= 0; s = (s + 1) & (capacity - 1)) {
+      const int k1 = slots_[s];
+      if (key1_[k1] != h) continue;
+      if (!Agree(pc_.c_, pc_.w_[0], pc_.w_[1], o, pc_.word_[0].rep[k0], w1.rep[k1])) continue;
+      body(k1);
+    }
+  };
+  if (after_) {
+    const int x = after_->p0, r1 = (x + delta) % L_;
+    for_agreeing(pc_.word_[0].class_of[x], [&](int k1) {
+      const int y = first1_after_[k1 * L_ + r1];
+      if (y >= 0 && !(full && Explained0(x) && Explained1(y))) special_.Offer(x, y);
+    });
+  }
+  if (special_.found()) return;
+  for (int k0 : order0_) {
+    if (firsts0_[k0][0].first > best_.p0) break;
+    for_agreeing(k0, [&](int k1) {
+      // The first placement of k0 (ascending) that has a partner is the best
+      // this class pair offers.
+      for (const auto& [x, r0] : firsts0_[k0]) {
+        if (x > best_.p0) break;
+        const int y = first1_[k1 * L_ + (r0 + delta) % L_];
+        // A whole (class, residue) is explained or not, so no later y helps.
+        if (y < 0 || (full && Explained0(x) && Explained1(y))) continue;
+        best_.Offer(x, y);
+        break;
+      }
+    });
+  }
+}
+
+std::optional<PlacementPair> PlacementClasses::Call::Run() {
+  BuildTables();
+  const int len0 = static_cast<int>(pc_.w_[0].size()), len1 = static_cast<int>(pc_.w_[1].size());
+  const bool stored = !e0_.empty();
+  for (int delta = 0; delta < L_; ++delta) {
+    const Overlap o = OverlapAt(delta, len0, len1, L_);
+    const bool full = stored && len0 + len1 - o.size == L_;
+    if (o.runs == 0) {
+      NoOverlap(delta, full);
+    } else {
+      WithOverlap(delta, o, full);
+    }
+  }
+  const Best& b = special_.found() ? special_ : best_;
+  if (!b.found()) return std::nullopt;
+  return PlacementPair{b.p0, b.p1};
+}
+
+std::optional<PlacementPair> PlacementClasses::FirstNewPair(
+    int L, std::optional<PlacementPair> after, const std::vector<char>& explained0,
+    const std::vector<char>& explained1) const {
+  if (word_[0].rep.empty() || word_[1].rep.empty()) return std::nullopt;
+  return Call(*this, L, after, explained0, explained1).Run();
+}
+
+}  // namespace keysearch
