@@ -144,16 +144,8 @@ std::optional<PlacementPair> FirstNewPair(const PairSearch& search,
   // do the many cases whose first new pair comes early. The budget counts
   // letters compared and is set well below what the join below costs.
   // Window meetings make the join cheap, so with them the scan stops sooner.
-  const bool meetings_possible =
-      search.windows != nullptr && len0 >= kWindowLetters && len1 >= kWindowLetters &&
-      (!search.windows->has_value() || (*search.windows)->usable());
-  const PlacementClasses* classes = nullptr;
-  if (search.classes != nullptr) {
-    if (!search.classes->has_value()) {
-      search.classes->emplace(search.c, search.word[0], search.word[1], kMaxClasses);
-    }
-    if ((*search.classes)->usable()) classes = &**search.classes;
-  }
+  const bool meetings_possible = search.tables != nullptr && search.tables->WindowsMayHelp();
+  const PlacementClasses* classes = search.tables != nullptr ? search.tables->Classes() : nullptr;
   // The class search costs about N + L * (C0 + C1) steps, and no more
   // than a fraction of that goes to trying pairs first.
   long budget = 65536 + static_cast<long>(L) * (n / 8 + 16 * L);
@@ -187,13 +179,7 @@ std::optional<PlacementPair> FirstNewPair(const PairSearch& search,
     if (!tables) tables.emplace(search.c, search.word[0], search.word[1], L);
     return *tables;
   };
-  const WindowMatches* meetings = nullptr;
-  if (search.windows != nullptr && len0 >= kWindowLetters && len1 >= kWindowLetters) {
-    if (!search.windows->has_value()) {
-      search.windows->emplace(search.c, search.word[0], search.word[1], 8 * size_t(n) + 4096);
-    }
-    if ((*search.windows)->usable()) meetings = &**search.windows;
-  }
+  const WindowMatches* meetings = search.tables != nullptr ? search.tables->Windows() : nullptr;
 
   // Every agreeing pair of a delta that leaves an entry free is new, and
   // small overlaps agree most often: trying those deltas first finds an early

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "keysearch/case_tables.h"
 #include "keysearch/length_context.h"
 #include "keysearch/placement_classes.h"
 #include "keysearch/placements.h"
@@ -24,13 +25,11 @@ struct PairSearch {
   // fingerprint join takes over (negative: a default scaled to the join's
   // cost). The result is the same either way, only the speed differs.
   long direct_budget = -1;
-  // Where window meetings are cached across the key lengths of one case;
-  // filled on first need. Without it every length runs the full join.
-  std::optional<WindowMatches>* windows = nullptr;
-  // Where placement classes are cached across the key lengths of one case;
-  // filled on first need. Where a word has few classes, the search runs
-  // over them instead of over placements.
-  std::optional<PlacementClasses>* classes = nullptr;
+  // The window meetings and placement classes of the case, shared by its
+  // key lengths. Without them every length runs the full join; with them,
+  // a length searches over classes where a word has few, and otherwise
+  // takes its candidates from the meetings where they are few.
+  CaseTables* tables = nullptr;
 };
 
 // The first pair after `after` (from the start when absent) whose forced

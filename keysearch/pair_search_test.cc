@@ -47,16 +47,14 @@ TEST(PairSearchTest, JoinAgreesWithOrderedScan) {
       if (mode == 2) after.reset();  // a key stored at an earlier length
     }
     const Key* key = mode > 0 ? &stored : nullptr;
-    // The join with window meetings cached across calls, as a case uses it.
-    std::optional<WindowMatches> windows;
-    PairSearch windowed = joined;
-    windowed.windows = &windows;
-    // Over placement classes, which repetitive text has few of.
-    std::optional<PlacementClasses> classes;
-    PairSearch classed = joined;
-    classed.classes = &classes;
+    // With the case's tables, as a case uses them: placement classes where a
+    // word has few (as on these small texts), and window meetings otherwise.
+    CaseTables tables(c, w0, w1), windows_only(c, w0, w1, nullptr, 0);
+    PairSearch classed = joined, windowed = joined;
+    classed.tables = &tables;
+    windowed.tables = &windows_only;
     const auto want = FirstNewPair(direct, after, key);
-    for (const PairSearch* s : {&joined, &windowed, &classed}) {
+    for (const PairSearch* s : {&joined, &classed, &windowed}) {
       const auto got = FirstNewPair(*s, after, key);
       ASSERT_EQ(want.has_value(), got.has_value()) << Describe(direct) << " mode " << mode;
       if (!want) continue;

@@ -2,81 +2,148 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "keysearch/arbiter.h"
+#include "keysearch/case_tables.h"
 #include "keysearch/long_word_search.h"
 #include "keysearch/pair_search.h"
+#include "keysearch/work_pool.h"
 
 namespace keysearch {
 namespace {
 
-// Offers the candidates of a length whose words are both shorter than it;
-// false once the case is ambiguous.
-bool OfferPairs(const CaseInput& in, int L, Arbiter& arbiter,
-                std::optional<WindowMatches>& windows, std::optional<PlacementClasses>& classes) {
-  PairSearch ctx{in.c, {in.word[0], in.word[1]}, L};
-  ctx.windows = &windows;
-  ctx.classes = &classes;
-  std::optional<Key> stored;
-  std::optional<PlacementPair> after;
-  if (arbiter.cokolwiek()) {
-    stored = arbiter.StoredKeyAt(L);
-  } else {
-    after = FirstNewPair(ctx, std::nullopt, nullptr);
-    if (!after) return true;
-    bool has_free = false;
-    stored = PairKey(ctx, *after, false, &has_free);
-    arbiter.check(*stored);
-    // A free entry gives the pair 26 keys and so a second plaintext at once.
-    if (has_free) return arbiter.check(PairKey(ctx, *after, true, &has_free));
+// What one key length offers when nothing is known of the lengths before it.
+// A length whose words are both shorter than the key needs to know the
+// stored plaintext only when a key of this length reproduces it, which is
+// rare; otherwise this is all the arbitration needs.
+struct LengthOffer {
+  std::vector<Key> keys;              // a word as long as the key: the smallest two
+  std::optional<PlacementPair> first;  // both words shorter: the first agreeing pair,
+  std::optional<PlacementPair> next;   // and the first new one after it (without a free entry)
+};
+
+class CaseSolver {
+ public:
+  CaseSolver(const CaseInput& in, WorkPool* pool)
+      : in_(in), pool_(pool), tables_(in.c, in.word[0], in.word[1], pool), arbiter_(in.c) {}
+
+  Verdict Run();
+
+ private:
+  bool LongWords(int L) const { return std::max(in_.word[0].size(), in_.word[1].size()) >= size_t(L); }
+  PairSearch Search(int L) {
+    PairSearch s{in_.c, {in_.word[0], in_.word[1]}, L};
+    s.tables = &tables_;
+    return s;
   }
-  const std::optional<PlacementPair> next = FirstNewPair(ctx, after, stored ? &*stored : nullptr);
+  LengthOffer Offer(int L);
+  bool Arbitrate(int L, const LengthOffer& offer);
+  bool ArbitratePairs(int L, const LengthOffer& offer);
+  Verdict Finish(bool open) const;
+
+  const CaseInput& in_;
+  WorkPool* pool_;
+  CaseTables tables_;
+  Arbiter arbiter_;
+};
+
+LengthOffer CaseSolver::Offer(int L) {
+  LengthOffer offer;
+  if (LongWords(L)) {
+    offer.keys = SmallestConsistentKeys(in_.c, in_.word[0], in_.word[1], L, 2, tables_.Classes());
+    return offer;
+  }
+  const PairSearch search = Search(L);
+  offer.first = FirstNewPair(search, std::nullopt, nullptr);
+  if (!offer.first) return offer;
+  bool has_free = false;
+  const Key key = PairKey(search, *offer.first, false, &has_free);
+  // A free entry gives the pair 26 keys and so a second plaintext at once.
+  if (!has_free) offer.next = FirstNewPair(search, offer.first, &key);
+  return offer;
+}
+
+bool CaseSolver::ArbitratePairs(int L, const LengthOffer& offer) {
+  const PairSearch search = Search(L);
+  std::optional<Key> stored;
+  std::optional<PlacementPair> next = offer.next;
+  if (!arbiter_.cokolwiek()) {
+    if (!offer.first) return true;
+    bool has_free = false;
+    stored = PairKey(search, *offer.first, false, &has_free);
+    arbiter_.check(*stored);
+    if (has_free) return arbiter_.check(PairKey(search, *offer.first, true, &has_free));
+  } else {
+    // A plaintext from an earlier length: the new pairs are those that do
+    // not reproduce it, which the offer knows only when no key of this
+    // length does.
+    stored = arbiter_.StoredKeyAt(L);
+    next = stored ? FirstNewPair(search, std::nullopt, &*stored) : offer.first;
+  }
   if (!next) return true;
   bool has_free = false;
-  Key key = PairKey(ctx, *next, false, &has_free);
-  if (stored && key == *stored) key = PairKey(ctx, *next, true, &has_free);
-  return arbiter.check(key);
+  Key key = PairKey(search, *next, false, &has_free);
+  if (stored && key == *stored) key = PairKey(search, *next, true, &has_free);
+  return arbiter_.check(key);
+}
+
+bool CaseSolver::Arbitrate(int L, const LengthOffer& offer) {
+  if (!LongWords(L)) return ArbitratePairs(L, offer);
+  for (const Key& key : offer.keys) {
+    if (!arbiter_.check(key)) return false;
+  }
+  return true;
+}
+
+Verdict CaseSolver::Run() {
+  const long long n = static_cast<long long>(in_.c.size());
+  const long long len0 = static_cast<long long>(in_.word[0].size());
+  const long long len1 = static_cast<long long>(in_.word[1].size());
+  // Lengths above N add no plaintext. A length above len0 + len1 + 1 is never
+  // reached: at that length the pair (0, len0) agrees and leaves an entry
+  // free, which ends the case.
+  const int max_length = static_cast<int>(std::min({in_.K, n, len0 + len1 + 1}));
+  if (pool_ == nullptr) {
+    for (int L = 1; L <= max_length; ++L) {
+      if (!Arbitrate(L, Offer(L))) return Finish(false);
+    }
+    return Finish(true);
+  }
+  // Waves of lengths, each offered in parallel and arbitrated in ascending
+  // order; a case that ends early wastes at most one wave.
+  const int wave = pool_->threads();
+  std::vector<LengthOffer> offers;
+  for (int low = 1; low <= max_length; low += wave) {
+    const int count = std::min(wave, max_length - low + 1);
+    // The window meetings serve every length whose words are both shorter
+    // than the key; found here, before the wave, all threads help with them.
+    if (!LongWords(low + count - 1) && tables_.Classes() == nullptr) tables_.Windows();
+    offers.assign(count, LengthOffer());
+    pool_->ParallelFor(count, [&](int i) { offers[i] = Offer(low + i); });
+    for (int i = 0; i < count; ++i) {
+      if (!Arbitrate(low + i, offers[i])) return Finish(false);
+    }
+  }
+  return Finish(true);
+}
+
+Verdict CaseSolver::Finish(bool open) const {
+  Verdict v;
+  if (!open) {
+    v.kind = Verdict::Kind::kAmbiguous;
+    v.wynik = arbiter_.wynik();
+    v.rival = arbiter_.rival();
+  } else if (arbiter_.cokolwiek()) {
+    v.kind = Verdict::Kind::kPlaintext;
+    v.wynik = arbiter_.wynik();
+  }
+  return v;
 }
 
 }  // namespace
 
-Verdict Solve(const CaseInput& in, WorkPool* pool) {
-  (void)pool;
-  const long long n = static_cast<long long>(in.c.size());
-  const long long len0 = static_cast<long long>(in.word[0].size());
-  const long long len1 = static_cast<long long>(in.word[1].size());
-  // Lengths above N add no plaintext. A length above len0 + len1 + 1 is never
-  // reached: at that length the pair (0, len0) agrees and leaves an entry
-  // free, which ends the case.
-  const long long max_length = std::min({in.K, n, len0 + len1 + 1});
-  Arbiter arbiter(in.c);
-  std::optional<WindowMatches> windows;  // shared by the lengths of this case
-  std::optional<PlacementClasses> classes;
-  Verdict v;
-  for (int L = 1; L <= max_length; ++L) {
-    bool open = true;
-    if (std::max(len0, len1) >= L) {
-      if (!classes) classes.emplace(in.c, in.word[0], in.word[1], kMaxClasses);
-      const PlacementClasses* few = classes->usable() ? &*classes : nullptr;
-      for (const Key& key : SmallestConsistentKeys(in.c, in.word[0], in.word[1], L, 2, few)) {
-        if (!(open = arbiter.check(key))) break;
-      }
-    } else {
-      open = OfferPairs(in, L, arbiter, windows, classes);
-    }
-    if (!open) {
-      v.kind = Verdict::Kind::kAmbiguous;
-      v.wynik = arbiter.wynik();
-      v.rival = arbiter.rival();
-      return v;
-    }
-  }
-  if (arbiter.cokolwiek()) {
-    v.kind = Verdict::Kind::kPlaintext;
-    v.wynik = arbiter.wynik();
-  }
-  return v;
-}
+Verdict Solve(const CaseInput& in, WorkPool* pool) { return CaseSolver(in, pool).Run(); }
 
 std::string FormatVerdict(const Verdict& v) {
   switch (v.kind) {

@@ -15,6 +15,8 @@
 
 namespace keysearch {
 
+class WorkPool;
+
 constexpr int kWindowLetters = 12;
 
 struct WindowMeeting {
@@ -29,7 +31,10 @@ class WindowMatches {
   // word 1 (any offset). Both words must have at least kWindowLetters
   // letters. Past `limit` meetings it stops and is not usable: on repetitive
   // text the per-length join is the better tool.
-  WindowMatches(std::string_view c, std::string_view word0, std::string_view word1, size_t limit);
+  // With a pool, the ciphertext is searched in slices on its threads; the
+  // meetings come out the same.
+  WindowMatches(std::string_view c, std::string_view word0, std::string_view word1, size_t limit,
+                WorkPool* pool = nullptr);
 
   bool usable() const { return usable_; }
 

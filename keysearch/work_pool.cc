@@ -10,7 +10,10 @@ WorkPool::WorkPool(int threads) : threads_(threads < 1 ? 1 : threads) {}
 
 WorkPool::~WorkPool() {
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    // A running task may still queue helpers for its parallel loops, so the
+    // workers stay until nothing runs and nothing waits.
+    std::unique_lock<std::mutex> lock(mu_);
+    idle_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
     stopping_ = true;
   }
   ready_.notify_all();
@@ -25,8 +28,11 @@ void WorkPool::Push(std::function<void()> task, bool urgent) {
     } else {
       queue_.push_back(std::move(task));
     }
-    // One more worker while some are missing: threads start with the work.
-    if (static_cast<int>(workers_.size()) < threads_) workers_.emplace_back([this] { Work(); });
+    // Threads start with the first task, all at once, so that the set of
+    // threads never changes while one of them runs.
+    if (workers_.empty()) {
+      for (int t = 0; t < threads_; ++t) workers_.emplace_back([this] { Work(); });
+    }
   }
   ready_.notify_one();
 }
@@ -40,9 +46,11 @@ void WorkPool::Work() {
     if (queue_.empty()) return;  // stopping, and nothing left
     std::function<void()> task = std::move(queue_.front());
     queue_.pop_front();
+    ++running_;
     lock.unlock();
     task();
     lock.lock();
+    if (--running_ == 0 && queue_.empty()) idle_.notify_all();
   }
 }
 

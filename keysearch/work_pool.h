@@ -38,6 +38,8 @@ class WorkPool {
   const int threads_;
   std::mutex mu_;
   std::condition_variable ready_;
+  std::condition_variable idle_;  // nothing queued and nothing running
+  int running_ = 0;
   std::deque<std::function<void()>> queue_;
   std::vector<std::thread> workers_;
   bool stopping_ = false;

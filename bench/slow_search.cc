@@ -1,0 +1,199 @@
+// Searches for slow keysearch inputs: draws cases from structured families
+// (short periods, words one letter from occurring, periodic words,
+// near-periodic and block-built ciphertexts, K near |W0| + |W1|), times the
+// whole search of each on one thread, and mutates the slowest found so far.
+// Prints each new slowest case's time and family, and writes the slowest to
+// OUT.
+//
+//   slow_search SECONDS SEED OUT
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "keysearch/solver.h"
+
+namespace {
+
+using keysearch::CaseInput;
+
+struct Candidate {
+  CaseInput in;
+  std::string family;
+  double seconds = 0;
+};
+
+class Generator {
+ public:
+  explicit Generator(unsigned seed) : rng_(seed) {}
+
+  int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+
+  std::string Letters(int n, int alphabet) {
+    std::string s(n, 'A');
+    for (char& ch : s) ch = static_cast<char>('A' + Pick(0, alphabet - 1));
+    return s;
+  }
+
+  // A ciphertext of one of the structured shapes.
+  std::string Text(std::string* family) {
+    const int n = Pick(0, 3) == 0 ? Pick(1000, 100009) : 100009;
+    const int shape = Pick(0, 4);
+    std::string c;
+    if (shape == 0) {  // periodic
+      const int period = Pick(0, 1) ? Pick(1, 4) : Pick(5, 300);
+      const std::string unit = Letters(period, Pick(1, 26));
+      while (static_cast<int>(c.size()) < n) c += unit;
+      *family = "periodic/" + std::to_string(period);
+    } else if (shape == 1) {  // near-periodic
+      const int period = Pick(1, 60);
+      const std::string unit = Letters(period, Pick(1, 26));
+      while (static_cast<int>(c.size()) < n) c += unit;
+      c.resize(n);
+      const int mutations = std::vector<int>{1, 3, 10, 100, 1000, 5000}[Pick(0, 5)];
+      for (int i = 0; i < mutations; ++i) c[Pick(0, n - 1)] = static_cast<char>('A' + Pick(0, 25));
+      *family = "near-periodic/" + std::to_string(period) + "/" + std::to_string(mutations);
+    } else if (shape == 2) {  // built from a few blocks
+      std::vector<std::string> blocks(Pick(2, 5));
+      const int len = Pick(2, 40), alphabet = Pick(1, 26);
+      for (std::string& b : blocks) b = Letters(len, alphabet);
+      while (static_cast<int>(c.size()) < n) c += blocks[Pick(0, static_cast<int>(blocks.size()) - 1)];
+      *family = "blocks/" + std::to_string(blocks.size()) + "x" + std::to_string(len);
+    } else if (shape == 3) {  // small alphabet, random
+      const int alphabet = Pick(1, 4);
+      c = Letters(n, alphabet);
+      *family = "random/" + std::to_string(alphabet);
+    } else {
+      c = Letters(n, 26);
+      *family = "random/26";
+    }
+    c.resize(n);
+    return c;
+  }
+
+  // A known word: cut from the text (often one letter from fitting), or
+  // periodic, or random.
+  std::string Word(const std::string& c, std::string* family) {
+    const int len = Pick(0, 2) ? Pick(90, 109) : Pick(1, 109);
+    const int shape = Pick(0, 3);
+    std::string w;
+    if (shape <= 1) {
+      w = c.substr(Pick(0, static_cast<int>(c.size()) - len), len);
+      if (shape == 1) {
+        const int where = std::vector<int>{0, len - 1, len / 2, Pick(0, len - 1)}[Pick(0, 3)];
+        w[where] = static_cast<char>('A' + (w[where] - 'A' + Pick(1, 25)) % 26);
+        *family += " near-word";
+      } else {
+        *family += " cut-word";
+      }
+    } else if (shape == 2) {
+      const std::string unit = Letters(Pick(1, 4), Pick(1, 26));
+      while (static_cast<int>(w.size()) < len) w += unit;
+      w.resize(len);
+      w[Pick(0, len - 1)] = static_cast<char>('A' + Pick(0, 25));
+      *family += " periodic-word";
+    } else {
+      w = Letters(len, 26);
+      *family += " random-word";
+    }
+    return w;
+  }
+
+  long long Bound(const CaseInput& in) {
+    const long long sum = static_cast<long long>(in.word[0].size() + in.word[1].size());
+    switch (Pick(0, 3)) {
+      case 0: return 110;
+      case 1: return 2147483647;
+      case 2: return sum + Pick(-3, 1);
+      default: return Pick(1, 220);
+    }
+  }
+
+  Candidate Draw() {
+    Candidate cand;
+    cand.in.c = Text(&cand.family);
+    cand.in.word[0] = Word(cand.in.c, &cand.family);
+    cand.in.word[1] = Word(cand.in.c, &cand.family);
+    cand.in.K = Bound(cand.in);
+    return cand;
+  }
+
+  // A small change to a slow case: a letter of a word or of the text, or K.
+  Candidate Mutate(const Candidate& from) {
+    Candidate cand = from;
+    cand.family += "+";
+    std::string& target =
+        Pick(0, 2) == 0 ? cand.in.c : cand.in.word[Pick(0, 1)];
+    switch (Pick(0, 3)) {
+      case 0:
+        target[Pick(0, static_cast<int>(target.size()) - 1)] = static_cast<char>('A' + Pick(0, 25));
+        break;
+      case 1:
+        cand.in.K = std::max(1LL, cand.in.K + Pick(-3, 3));
+        break;
+      case 2:
+        if (target.size() > 1) target.pop_back();
+        break;
+      default:
+        if (&target != &cand.in.c && target.size() < 109) target += target[Pick(0, static_cast<int>(target.size()) - 1)];
+        break;
+    }
+    return cand;
+  }
+
+ private:
+  std::mt19937 rng_;
+};
+
+// The wall time of one search; the verdict's size is added to *sink so the
+// work cannot be dropped.
+double Time(const CaseInput& in, size_t* sink) {
+  const auto start = std::chrono::steady_clock::now();
+  const keysearch::Verdict v = keysearch::Solve(in);
+  const auto end = std::chrono::steady_clock::now();
+  *sink += v.wynik.size();
+  return std::chrono::duration<double>(end - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: slow_search SECONDS SEED OUT\n");
+    return 2;
+  }
+  const double budget = std::atof(argv[1]);
+  Generator gen(static_cast<unsigned>(std::atoi(argv[2])));
+  std::vector<Candidate> slowest;  // the few slowest, slowest first
+  const auto start = std::chrono::steady_clock::now();
+  long tried = 0;
+  size_t sink = 0;
+  while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < budget) {
+    Candidate cand = slowest.empty() || gen.Pick(0, 1) ? gen.Draw()
+                                                       : gen.Mutate(slowest[gen.Pick(0, static_cast<int>(slowest.size()) - 1)]);
+    cand.seconds = Time(cand.in, &sink);
+    ++tried;
+    if (slowest.empty() || cand.seconds > slowest[0].seconds) {
+      std::printf("%8.3f s  K=%lld |W0|=%zu |W1|=%zu |C|=%zu  %s\n", cand.seconds, cand.in.K,
+                  cand.in.word[0].size(), cand.in.word[1].size(), cand.in.c.size(),
+                  cand.family.c_str());
+      std::fflush(stdout);
+      std::FILE* out = std::fopen(argv[3], "w");
+      if (out != nullptr) {
+        std::fprintf(out, "%lld %s %s %s\n0\n", cand.in.K, cand.in.word[0].c_str(),
+                     cand.in.word[1].c_str(), cand.in.c.c_str());
+        std::fclose(out);
+      }
+    }
+    slowest.push_back(cand);
+    std::sort(slowest.begin(), slowest.end(),
+              [](const Candidate& a, const Candidate& b) { return a.seconds > b.seconds; });
+    if (slowest.size() > 8) slowest.pop_back();
+  }
+  std::printf("tried %ld cases; slowest %.3f s (%s)%s\n", tried, slowest[0].seconds,
+              slowest[0].family.c_str(), sink == 1 ? " " : "");
+  return 0;
+}

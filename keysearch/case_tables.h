@@ -1,0 +1,51 @@
+// Tables that serve every key length of one case: window meetings and
+// placement classes. Each is built on first need, once, and may then be
+// shared by threads working on different key lengths.
+#ifndef KEYSEARCH_CASE_TABLES_H_
+#define KEYSEARCH_CASE_TABLES_H_
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <string_view>
+
+#include "keysearch/placement_classes.h"
+#include "keysearch/window_matches.h"
+
+namespace keysearch {
+
+class WorkPool;
+
+class CaseTables {
+ public:
+  // For ciphertext c and the two words, which must outlive this; with a
+  // pool, the window meetings are found on its threads. Classes are used
+  // up to `max_classes` per word (0: never, which tests use to reach the
+  // window meetings).
+  CaseTables(std::string_view c, std::string_view word0, std::string_view word1,
+             WorkPool* pool = nullptr, int max_classes = kMaxClasses);
+
+  // The window meetings, or nullptr where a word is shorter than a window or
+  // the meetings are too many to be of use.
+  const WindowMatches* Windows();
+
+  // Whether Windows() can still return a table: true until it has been
+  // built and found unusable.
+  bool WindowsMayHelp() const;
+
+  // The placement classes, or nullptr where a word has too many.
+  const PlacementClasses* Classes();
+
+ private:
+  std::string_view c_, w0_, w1_;
+  WorkPool* pool_;
+  int max_classes_;
+  std::once_flag windows_once_, classes_once_;
+  std::optional<WindowMatches> windows_;
+  std::optional<PlacementClasses> classes_;
+  std::atomic<bool> windows_useless_{false};
+};
+
+}  // namespace keysearch
+
+#endif  // KEYSEARCH_CASE_TABLES_H_
