@@ -65,6 +65,34 @@ void CheckKeysearch(const uint8_t* data, size_t size) {
       },
       &diagnostic);
 
+  // Every case through the threads, key lengths spread over them: the same
+  // output, diagnostic and status, and so with the KEY lines shown.
+  for (bool show_key : {false, true}) {
+    std::string threaded, plain, threaded_diagnostic, plain_diagnostic;
+    keysearch::RunOptions options;
+    options.show_key = show_key;
+    options.inline_work = 0;
+    for (int jobs : {1, 3}) {
+      options.jobs = jobs;
+      std::string& out = jobs == 1 ? plain : threaded;
+      keysearch::ByteSource again(input);
+      const int got = keysearch::RunCases(
+          again,
+          [&](std::string_view s) {
+            out += s;
+            return true;
+          },
+          jobs == 1 ? &plain_diagnostic : &threaded_diagnostic, options);
+      if (got != status) Fail("threads change the exit status");
+    }
+    if (threaded != plain || threaded_diagnostic != plain_diagnostic) Fail("threads change the output");
+    if (!show_key) {
+      std::string joined;
+      for (const std::string& b : blocks) joined += b;
+      if (plain != joined) Fail("RunOptions change the output");
+    }
+  }
+
   // Read the cases again on their own, to line them up with the verdicts.
   keysearch::ByteSource again(input);
   std::vector<keysearch::CaseInput> cases;

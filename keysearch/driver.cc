@@ -11,10 +11,6 @@
 namespace keysearch {
 namespace {
 
-// Cases cheaper than this many letter-lengths are solved on the reading
-// thread: handing them to a worker would cost more than solving them.
-constexpr long long kInlineWork = 200000;
-
 long long Work(const CaseInput& in) {
   const long long lengths = std::min<long long>(
       {in.K, static_cast<long long>(in.c.size()),
@@ -126,7 +122,7 @@ int RunParallel(ByteSource& in, const std::function<bool(std::string_view)>& emi
       const long long slot = out.Reserve();
       if (slot < 0) break;
       const bool show_key = options.show_key;
-      if (Work(*input) < kInlineWork) {
+      if (Work(*input) < options.inline_work) {
         out.Deliver(slot, FormatCase(*input, Solve(*input), show_key));
       } else {
         pool.Submit([&out, &pool, slot, input, show_key] {

@@ -16,6 +16,10 @@ namespace keysearch {
 struct RunOptions {
   bool show_key = false;  // a KEY line after each plaintext
   int jobs = 1;           // threads; 1 solves every case on the calling thread
+  // With several threads, cases cheaper than this many letter-lengths are
+  // solved on the reading thread: handing them over would cost more than
+  // solving them. Tests set 0 to send every case through the threads.
+  long long inline_work = 200000;
 };
 
 // The output lines of one case's verdict, with KEY lines when asked.

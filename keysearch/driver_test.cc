@@ -1,0 +1,107 @@
+#include "keysearch/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace keysearch {
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out, diagnostic;
+};
+
+Outcome RunWith(const std::string& input, const RunOptions& options) {
+  ByteSource in(input);
+  Outcome r;
+  r.status = RunCases(
+      in,
+      [&r](std::string_view s) {
+        r.out += s;
+        return true;
+      },
+      &r.diagnostic, options);
+  return r;
+}
+
+// A batch of cases of every size and shape: random and repetitive texts,
+// words cut from the plaintext or not, bounds across the pair lengths; now
+// and then a bad case, after which nothing may be written.
+std::string Batch(std::mt19937& rng, bool with_bad_case) {
+  auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  std::string input;
+  const int cases = pick(1, 12);
+  for (int i = 0; i < cases; ++i) {
+    const int n = pick(0, 3) == 0 ? pick(2000, 6000) : pick(1, 80);
+    const int alphabet = pick(0, 2) == 0 ? pick(1, 2) : 26;
+    std::string plain, c;
+    for (int q = 0; q < n; ++q) plain += static_cast<char>('A' + pick(0, alphabet - 1));
+    const int key_len = pick(1, 6);
+    std::string shift;
+    for (int r = 0; r < key_len; ++r) shift += static_cast<char>(pick(0, 25));
+    for (int q = 0; q < n; ++q) c += static_cast<char>('A' + (plain[q] - 'A' + shift[q % key_len]) % 26);
+    auto word = [&] {
+      const int len = pick(1, std::min(n, 30));
+      std::string w = plain.substr(pick(0, n - len), len);
+      if (pick(0, 3) == 0) w[pick(0, len - 1)] = static_cast<char>('A' + pick(0, 25));
+      return w;
+    };
+    const std::string w0 = word(), w1 = word();
+    const int K = pick(0, 2) == 0 ? static_cast<int>(w0.size() + w1.size()) + pick(-2, 1) : pick(1, 40);
+    input += std::to_string(K) + " " + w0 + " " + w1 + " " + c + "\n";
+    if (with_bad_case && i == cases / 2) input += "7 ab C D\n";
+  }
+  return input + "0\n";
+}
+
+// The threads never change a byte: output, diagnostic and status are those
+// of one thread, with every case sent to the threads and with the default
+// that keeps small ones on the reader.
+TEST(DriverTest, ThreadsGiveTheSameOutput) {
+  std::mt19937 rng(12);
+  for (int i = 0; i < 60; ++i) {
+    const std::string input = Batch(rng, i % 4 == 3);
+    RunOptions one;
+    one.show_key = i % 2 == 0;
+    const Outcome want = RunWith(input, one);
+    for (int jobs : {2, 4}) {
+      for (long long inline_work : {0LL, 200000LL}) {
+        RunOptions many = one;
+        many.jobs = jobs;
+        many.inline_work = inline_work;
+        const Outcome got = RunWith(input, many);
+        ASSERT_EQ(got.out, want.out) << "batch " << i << " jobs " << jobs;
+        ASSERT_EQ(got.diagnostic, want.diagnostic) << "batch " << i;
+        ASSERT_EQ(got.status, want.status) << "batch " << i;
+      }
+    }
+    if (i % 4 == 3) {
+      EXPECT_EQ(want.status, 1);
+    }
+  }
+}
+
+// A failed write stops the run: nothing more is written, and no diagnostic
+// is left for the caller to print.
+TEST(DriverTest, StopsWhenOutputFailsOnThreads) {
+  std::mt19937 rng(5);
+  const std::string input = Batch(rng, false);
+  for (int jobs : {1, 4}) {
+    ByteSource in(input);
+    std::string diagnostic;
+    int calls = 0;
+    RunOptions options;
+    options.jobs = jobs;
+    options.inline_work = 0;
+    EXPECT_EQ(RunCases(
+                  in, [&calls](std::string_view) { return ++calls < 1; }, &diagnostic, options),
+              1);
+    EXPECT_EQ(calls, 1) << jobs;
+    EXPECT_EQ(diagnostic, "") << jobs;
+  }
+}
+
+}  // namespace
+}  // namespace keysearch
