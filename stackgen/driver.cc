@@ -1,6 +1,8 @@
 #include "stackgen/driver.h"
 
+#include "stackgen/fast_interpolation.h"
 #include "stackgen/interpolation.h"
+#include "stackgen/modular_interpolation.h"
 #include "stackgen/stack_code.h"
 
 namespace stackgen {
@@ -21,26 +23,43 @@ bool Fits32(const BigInt& v) {
 
 }  // namespace
 
-std::string CaseCode(int n, const int* x, const int* P, std::string* error) {
+bool AppendCaseCode(int n, const int* x, const int* P, std::string* out, std::string* error) {
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < i; ++j) {
       if (x[i] == x[j]) {
         *error = "points " + std::to_string(j + 1) + " and " + std::to_string(i + 1) +
                  " share the abscissa " + std::to_string(x[i]);
-        return {};
+        return false;
       }
     }
   }
-  if (n == 1) return ConstantCode(P[0]);
-  if (n <= 0) return HornerCode(n, {}, 1);
-  // Most cases finish in 64 bits and fit; only the rest need BigInts.
+  if (n == 1) {
+    AppendConstantCode(out, P[0]);
+    return true;
+  }
+  if (n <= 0) {
+    AppendHornerCode(out, n, nullptr, 1);
+    return true;
+  }
+  // Most cases go through one reduction in 128 bits.
+  int32_t fast[kMaxPoints], fast_d;
+  // Cases with huge intermediates but a small answer, such as wide
+  // abscissas, are found modulo a prime and certified exactly.
+  if (InterpolateFast(x, P, n, fast, &fast_d) || InterpolateModular(x, P, n, fast, &fast_d)) {
+    AppendHornerCode(out, n, fast, fast_d);
+    return true;
+  }
+  // The rest reduce term by term in checked 64 bits, or need BigInts.
   int64_t small[kMaxPoints], small_d;
   Polynomial poly;
   if (InterpolateSmall(x, P, n, small, &small_d)) {
     bool fits = small_d <= INT32_MAX;
     for (int k = 0; k < n; ++k) fits &= small[k] >= INT32_MIN && small[k] <= INT32_MAX;
     if (fits) {
-      return HornerCode(n, std::vector<int32_t>(small, small + n), static_cast<int32_t>(small_d));
+      int32_t narrow[kMaxPoints];
+      for (int k = 0; k < n; ++k) narrow[k] = static_cast<int32_t>(small[k]);
+      AppendHornerCode(out, n, narrow, static_cast<int32_t>(small_d));
+      return true;
     }
     poly.numer.assign(small, small + n);
     poly.D = small_d;
@@ -52,19 +71,26 @@ std::string CaseCode(int n, const int* x, const int* P, std::string* error) {
     if (!Fits32(poly.numer[k])) {
       *error = "the numerator " + Shown(poly.numer[k]) + " of the X^" + std::to_string(k) +
                " coefficient is outside the 32-bit range";
-      return {};
+      return false;
     }
     numer[k] = static_cast<int32_t>(*poly.numer[k].ToInt64());
   }
   if (!Fits32(poly.D)) {
     *error = "the common denominator " + Shown(poly.D) + " is outside the 32-bit range";
-    return {};
+    return false;
   }
-  return HornerCode(n, numer, static_cast<int32_t>(*poly.D.ToInt64()));
+  AppendHornerCode(out, n, numer.data(), static_cast<int32_t>(*poly.D.ToInt64()));
+  return true;
+}
+
+std::string CaseCode(int n, const int* x, const int* P, std::string* error) {
+  std::string out;
+  return AppendCaseCode(n, x, P, &out, error) ? out : std::string();
 }
 
 int RunCases(TokenReader& in, const std::function<bool(std::string_view)>& emit,
              std::string* diagnostic) {
+  std::string code;  // one block, its storage reused from case to case
   for (long long number = 1;; ++number) {
     std::string why;
     auto fail = [&](const std::string& what) {
@@ -72,10 +98,10 @@ int RunCases(TokenReader& in, const std::function<bool(std::string_view)>& emit,
                                 : "case " + std::to_string(number) + ": " + what;
       return 1;
     };
-    const std::optional<std::string_view> count = in.Next();
-    if (!count) return in.failed() ? fail("") : 0;
-    const std::optional<int> n = in.LastInt32(&why);
-    if (!n) return fail("count '" + Quote(*count) + "' " + why);
+    bool ended = false;
+    const std::optional<int> n = in.NextInt32(&why, &ended);
+    if (ended) return in.failed() ? fail("") : 0;
+    if (!n) return fail("count '" + Quote(in.last()) + "' " + why);
     if (*n == 0) return 0;
     if (*n > kMaxPoints) {
       return fail("count " + std::to_string(*n) + " is above the limit of " +
@@ -87,16 +113,15 @@ int RunCases(TokenReader& in, const std::function<bool(std::string_view)>& emit,
         auto label = [&] {
           return std::string(target == &x[i] ? "x" : "y") + " of point " + std::to_string(i + 1);
         };
-        const std::optional<std::string_view> token = in.Next();
-        if (!token) return fail("input ends before " + label());
-        const std::optional<int> v = in.LastInt32(&why);
-        if (!v) return fail(label() + " '" + Quote(*token) + "' " + why);
+        const std::optional<int> v = in.NextInt32(&why, &ended);
+        if (ended) return fail("input ends before " + label());
+        if (!v) return fail(label() + " '" + Quote(in.last()) + "' " + why);
         *target = *v;
       }
     }
     std::string error;
-    const std::string code = CaseCode(*n, x, P, &error);
-    if (!error.empty()) return fail(error);
+    code.clear();
+    if (!AppendCaseCode(*n, x, P, &code, &error)) return fail(error);
     if (!emit(code)) return 1;
   }
 }

@@ -23,6 +23,10 @@ int RunCases(TokenReader& in, const std::function<bool(std::string_view)>& emit,
 // outside 32 bits.
 std::string CaseCode(int n, const int* x, const int* P, std::string* error);
 
+// The same block appended to *out; false (with *error set) instead of an
+// empty block.
+bool AppendCaseCode(int n, const int* x, const int* P, std::string* out, std::string* error);
+
 }  // namespace stackgen
 
 #endif  // STACKGEN_DRIVER_H_

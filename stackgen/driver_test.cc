@@ -226,11 +226,29 @@ PointSet RandomWide(std::mt19937_64& rng) {
   return s;
 }
 
+// Ten abscissas over the whole 32-bit range on a constant or on y = x:
+// intermediates of about 1300 bits, and an answer of one or two numbers.
+PointSet WideBatch(std::mt19937_64& rng) {
+  PointSet s;
+  std::set<int> xs;
+  while (xs.size() < 10) xs.insert(static_cast<int>(rng()));
+  const int constant = static_cast<int>(rng());
+  const bool line = rng() % 2 == 0;
+  for (int v : xs) {
+    s.x.push_back(v);
+    s.y.push_back(line ? v : constant);
+  }
+  std::shuffle(s.x.begin(), s.x.end(), rng);
+  if (line) s.y = s.x;
+  return s;
+}
+
 TEST(DriverTest, CodeIsExactAndMinimalOrTheCaseIsRejected) {
   std::mt19937_64 rng(11);
   int fits = 0, rejected = 0;
-  for (int i = 0; i < 6000; ++i) {
-    const PointSet s = i % 3 == 0   ? RandomSmall(rng)
+  for (int i = 0; i < 7000; ++i) {
+    const PointSet s = i % 7 == 6   ? WideBatch(rng)
+                       : i % 3 == 0 ? RandomSmall(rng)
                        : i % 3 == 1 ? SampledPolynomial(rng)
                                     : RandomWide(rng);
     const int n = static_cast<int>(s.x.size());

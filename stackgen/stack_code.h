@@ -20,6 +20,10 @@ std::string ConstantCode(int32_t y);
 // as NUM v, ADD when positive and as NUM -v, SUB otherwise.
 std::string HornerCode(int n, const std::vector<int32_t>& numer, int32_t D);
 
+// The same two blocks, appended to *out (numer holds max(n, 0) entries).
+void AppendConstantCode(std::string* out, int32_t y);
+void AppendHornerCode(std::string* out, int n, const int32_t* numer, int32_t D);
+
 }  // namespace stackgen
 
 #endif  // STACKGEN_STACK_CODE_H_

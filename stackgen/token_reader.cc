@@ -35,9 +35,36 @@ bool TokenReader::Refill() {
   return true;
 }
 
-int TokenReader::Get() {
-  if (pos_ == data_.size() && !Refill()) return -1;
-  return static_cast<unsigned char>(data_[pos_++]);
+std::optional<int> TokenReader::NextInt32(std::string* why, bool* ended) {
+  *ended = false;
+  auto space = [](unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); };
+  size_t i = pos_;
+  const size_t end = data_.size();
+  while (i < end && space(data_[i])) ++i;
+  // Up to ten digits with an optional sign, ended by a separator inside the
+  // buffer: anything else takes the general road.
+  size_t j = i;
+  const bool negative = j < end && data_[j] == '-';
+  if (j < end && (data_[j] == '-' || data_[j] == '+')) ++j;
+  const size_t digits_begin = j;
+  int64_t value = 0;
+  while (j < end && j - digits_begin < 10 && data_[j] >= '0' && data_[j] <= '9') {
+    value = value * 10 + (data_[j++] - '0');
+  }
+  if (j > digits_begin && j < end && space(data_[j])) {
+    value = negative ? -value : value;
+    if (value >= INT32_MIN && value <= INT32_MAX) {
+      // A good number is never quoted, so last() need not hold it.
+      pos_ = j;
+      return static_cast<int>(value);
+    }
+  }
+  pos_ = i;
+  if (!Next()) {
+    *ended = true;
+    return std::nullopt;
+  }
+  return LastInt32(why);
 }
 
 std::optional<std::string_view> TokenReader::Next() {

@@ -29,6 +29,16 @@ class TokenReader {
   // The view stays valid until the next call.
   std::optional<std::string_view> Next();
 
+  // Reads the next token as a 32-bit decimal integer, as Next() then
+  // LastInt32() would: nullopt at the end of input (with *ended set) or for
+  // a token that is not one (with *why set; the token is then the last one).
+  // The common token, a short number inside the buffer, is parsed in place.
+  std::optional<int> NextInt32(std::string* why, bool* ended);
+
+  // The last token that NextInt32() could not read as a number, or that
+  // Next() returned.
+  std::string_view last() const { return token_; }
+
   // The value of the last token read by Next(), as ParseInt32 gives it, but
   // judged on the whole token: leading zeros carry no weight however many
   // there are, even past the kept bytes.
@@ -41,7 +51,10 @@ class TokenReader {
   static constexpr char kCutMark = '\x7f';
 
  private:
-  int Get();
+  int Get() {
+    if (pos_ == data_.size() && !Refill()) return -1;
+    return static_cast<unsigned char>(data_[pos_++]);
+  }
   bool Refill();
 
   std::string_view data_;

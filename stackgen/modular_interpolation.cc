@@ -1,0 +1,189 @@
+#include "stackgen/modular_interpolation.h"
+
+namespace stackgen {
+namespace {
+
+using u64 = uint64_t;
+using u128 = unsigned __int128;
+
+constexpr u64 kPrime = 0xFFFFFFFFFFFFFFC5ull;  // 2^64 - 59
+constexpr u64 kFold = 59;                      // 2^64 = 59 (mod p)
+
+u64 Reduce(u128 v) {
+  // hi * 2^64 + lo = hi * 59 + lo; twice brings it below 2^64 + 59 * 2^6.
+  u128 t = static_cast<u128>(static_cast<u64>(v >> 64)) * kFold + static_cast<u64>(v);
+  t = static_cast<u128>(static_cast<u64>(t >> 64)) * kFold + static_cast<u64>(t);
+  u64 r = static_cast<u64>(t);
+  if (static_cast<u64>(t >> 64) != 0 || r >= kPrime) r -= kPrime;  // wraps exactly once
+  return r;
+}
+
+u64 Mul(u64 a, u64 b) { return Reduce(static_cast<u128>(a) * b); }
+u64 Add(u64 a, u64 b) {
+  const u64 s = a + b;
+  return (s < a || s >= kPrime) ? s - kPrime : s;
+}
+u64 Sub(u64 a, u64 b) { return a >= b ? a - b : a - b + kPrime; }
+u64 FromInt(int64_t v) { return v >= 0 ? static_cast<u64>(v) : kPrime - static_cast<u64>(-v); }
+
+u64 Inverse(u64 a) {
+  u64 result = 1, base = a;
+  for (u64 e = kPrime - 2; e != 0; e >>= 1) {
+    if (e & 1) result = Mul(result, base);
+    base = Mul(base, base);
+  }
+  return result;
+}
+
+// The fraction num/den (0 < den < 2^31, |num| <= 2^31) congruent to c, by
+// the half-extended Euclid; false when there is none.
+bool Rebuild(u64 c, int64_t* num, int64_t* den) {
+  const u64 bound = u64{1} << 31;
+  u64 r0 = kPrime, r1 = c;
+  __int128 t0 = 0, t1 = 1;
+  while (r1 > bound) {
+    const u64 q = r0 / r1;
+    const u64 r2 = r0 - q * r1;
+    const __int128 t2 = t0 - static_cast<__int128>(q) * t1;
+    r0 = r1;
+    r1 = r2;
+    t0 = t1;
+    t1 = t2;
+  }
+  if (t1 == 0) return false;
+  __int128 n = r1, d = t1;
+  if (d < 0) {
+    n = -n;
+    d = -d;
+  }
+  if (d >= static_cast<__int128>(bound)) return false;
+  *num = static_cast<int64_t>(n);
+  *den = static_cast<int64_t>(d);
+  return true;
+}
+
+// A signed 384-bit integer in two's complement: enough for any polynomial
+// of degree 9 with 32-bit coefficients at a 32-bit point (below 2^315).
+struct Wide {
+  u64 limb[6] = {};
+
+  static Wide Of(int64_t v) {
+    Wide w;
+    for (u64& l : w.limb) l = v < 0 ? ~u64{0} : 0;
+    w.limb[0] = static_cast<u64>(v);
+    return w;
+  }
+  // *this = *this * m + a, exact while the result stays below 2^383.
+  void MulAdd(int64_t m, int64_t a) {
+    const bool negative = m < 0;
+    const u64 magnitude = negative ? 0 - static_cast<u64>(m) : static_cast<u64>(m);
+    u128 carry = 0;
+    for (u64& l : limb) {
+      const u128 p = static_cast<u128>(l) * magnitude + carry;
+      l = static_cast<u64>(p);
+      carry = p >> 64;
+    }
+    if (negative) Negate();
+    Plus(Of(a));
+  }
+  void Negate() {
+    u64 borrow = 1;
+    for (u64& l : limb) {
+      l = ~l + borrow;
+      borrow = borrow && l == 0;
+    }
+  }
+  void Plus(const Wide& b) {
+    u64 carry = 0;
+    for (int i = 0; i < 6; ++i) {
+      const u128 s = static_cast<u128>(limb[i]) + b.limb[i] + carry;
+      limb[i] = static_cast<u64>(s);
+      carry = static_cast<u64>(s >> 64);
+    }
+  }
+  bool operator==(const Wide& b) const {
+    for (int i = 0; i < 6; ++i) {
+      if (limb[i] != b.limb[i]) return false;
+    }
+    return true;
+  }
+};
+
+int64_t Gcd(int64_t a, int64_t b) {
+  a = a < 0 ? -a : a;
+  b = b < 0 ? -b : b;
+  while (b != 0) {
+    const int64_t r = a % b;
+    a = b;
+    b = r;
+  }
+  return a;
+}
+
+}  // namespace
+
+bool InterpolateModular(const int* x, const int* P, int n, int32_t* numer, int32_t* D) {
+  // Lagrange's formula mod p: M = prod (X - x_j), basis i = M / (X - x_i)
+  // over its value at x_i.
+  u64 m[11] = {1};
+  for (int j = 0; j < n; ++j) {
+    const u64 xj = FromInt(x[j]);
+    m[j + 1] = m[j];
+    for (int k = j; k >= 1; --k) m[k] = Sub(m[k - 1], Mul(xj, m[k]));
+    m[0] = Sub(0, Mul(xj, m[0]));
+  }
+  u64 row[10][10], den[10];
+  for (int i = 0; i < n; ++i) {
+    const u64 xi = FromInt(x[i]);
+    u64 carry = 1;
+    row[i][n - 1] = 1;
+    for (int k = n - 1; k >= 1; --k) row[i][k - 1] = carry = Add(m[k], Mul(xi, carry));
+    u64 d = 1;
+    for (int j = 0; j < n; ++j) {
+      if (j != i) d = Mul(d, FromInt(static_cast<int64_t>(x[i]) - x[j]));  // nonzero: |diff| < p
+    }
+    den[i] = d;
+  }
+  // All inverses from one exponentiation.
+  u64 prefix[11] = {1};
+  for (int i = 0; i < n; ++i) prefix[i + 1] = Mul(prefix[i], den[i]);
+  u64 inv = Inverse(prefix[n]), scale[10];
+  for (int i = n - 1; i >= 0; --i) {
+    scale[i] = Mul(Mul(inv, prefix[i]), FromInt(P[i]));
+    inv = Mul(inv, den[i]);
+  }
+  int64_t a[10], d = 1;
+  for (int k = 0; k < n; ++k) {
+    u64 c = 0;
+    for (int i = 0; i < n; ++i) c = Add(c, Mul(scale[i], row[i][k]));
+    // Over the denominator found so far the coefficient is mostly already
+    // a small integer; otherwise its fraction widens the denominator.
+    int64_t num, extra;
+    if (!Rebuild(Mul(c, FromInt(d)), &num, &extra)) return false;
+    if (extra != 1) {
+      for (int j = 0; j < k; ++j) a[j] *= extra;  // each stays within 2^62
+      d *= extra;
+      if (d > INT32_MAX) return false;
+    }
+    a[k] = num;
+  }
+  for (int k = 0; k < n; ++k) {
+    if (a[k] < INT32_MIN || a[k] > INT32_MAX) return false;
+  }
+  int64_t g = d;
+  for (int k = 0; k < n; ++k) g = Gcd(g, a[k]);
+  if (g != 1) return false;
+  // Certify: the candidate runs through every point, exactly.
+  for (int i = 0; i < n; ++i) {
+    Wide value;
+    for (int k = n - 1; k >= 0; --k) value.MulAdd(x[i], a[k]);
+    Wide want = Wide::Of(P[i]);
+    want.MulAdd(d, 0);
+    if (!(value == want)) return false;
+  }
+  for (int k = 0; k < n; ++k) numer[k] = static_cast<int32_t>(a[k]);
+  *D = static_cast<int32_t>(d);
+  return true;
+}
+
+}  // namespace stackgen
