@@ -4,7 +4,18 @@
 //   keysearch_short.in       short known words
 //   keysearch_adversarial.in words that occur nowhere
 //   keysearch_small.in       2000 small random cases
+//   keysearch_max110.in      one max-size case, K = 110 (one length with both
+//                            words shorter than the key)
+//   keysearch_batch30.in     30 such cases in one input
+//   keysearch_near_ones.in   100009 x A, words A..AB and A..AC, K = 217
+//   keysearch_near_twos.in   the same over the period AB
+//   keysearch_near_maxk.in   the first with K = 2^31 - 1
+//   keysearch_blocks.in      a text of three 6-letter blocks, words cut from
+//                            it with one letter changed, K = 2^31 - 1 (the
+//                            slowest family the slow-input search found)
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
+//   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
+//                            on a constant or on y = x
 // The generator is seeded, so every run writes the same bytes.
 #include <cstdio>
 #include <random>
@@ -69,6 +80,37 @@ int main(int argc, char** argv) {
   ok &= Write(dir, "keysearch_short.in", KnownPlaintextCase(100009, 12, 9, 109, 110) + "0\n");
   ok &= Write(dir, "keysearch_adversarial.in",
               "110 " + Letters(100) + " " + Letters(100) + " " + Letters(100009) + "\n0\n");
+  ok &= Write(dir, "keysearch_max110.in", KnownPlaintextCase(100009, 109, 109, 109, 110) + "0\n");
+  std::string batch;
+  for (int i = 0; i < 30; ++i) batch += KnownPlaintextCase(100009, 109, 109, 109, 110);
+  ok &= Write(dir, "keysearch_batch30.in", batch + "0\n");
+  const std::string a108(108, 'A'), ab54 = [] {
+    std::string s;
+    for (int i = 0; i < 54; ++i) s += "AB";
+    return s;
+  }();
+  std::string twos;
+  while (twos.size() < 100009) twos += "AB";
+  twos.resize(100009);
+  ok &= Write(dir, "keysearch_near_ones.in",
+              "217 " + a108 + "B " + a108 + "C " + std::string(100009, 'A') + "\n0\n");
+  ok &= Write(dir, "keysearch_near_twos.in", "217 " + ab54 + "C " + ab54 + "D " + twos + "\n0\n");
+  ok &= Write(dir, "keysearch_near_maxk.in",
+              "2147483647 " + a108 + "B " + a108 + "C " + std::string(100009, 'A') + "\n0\n");
+  {
+    std::string blocks[3], text;
+    for (std::string& b : blocks) b = Letters(6);
+    while (text.size() < 100009) text += blocks[Pick(0, 2)];
+    text.resize(100009);
+    auto near_word = [&](int len) {
+      std::string w = Cut(text, len);
+      const int at = Pick(0, len - 1);
+      w[at] = static_cast<char>('A' + (w[at] - 'A' + Pick(1, 25)) % 26);
+      return w;
+    };
+    ok &= Write(dir, "keysearch_blocks.in",
+                "2147483647 " + near_word(101) + " " + near_word(95) + " " + text + "\n0\n");
+  }
   std::string small;
   for (int i = 0; i < 2000; ++i) {
     const int n = Pick(1, 60);
@@ -96,6 +138,16 @@ int main(int argc, char** argv) {
     points += "\n";
   }
   ok &= Write(dir, "stackgen_batch.in", points + "0\n");
+  std::string wide;
+  for (int i = 0; i < 10000; ++i) {
+    std::set<int> xs;
+    while (xs.size() < 10) xs.insert(static_cast<int>(rng()));
+    const int constant = static_cast<int>(rng());
+    wide += "10";
+    for (int v : xs) wide += " " + std::to_string(v) + " " + std::to_string(i % 2 ? v : constant);
+    wide += "\n";
+  }
+  ok &= Write(dir, "stackgen_wide.in", wide + "0\n");
   if (!ok) {
     std::perror("make_inputs");
     return 1;

@@ -132,7 +132,7 @@ class Generator {
         target[Pick(0, static_cast<int>(target.size()) - 1)] = static_cast<char>('A' + Pick(0, 25));
         break;
       case 1:
-        cand.in.K = std::max(1LL, cand.in.K + Pick(-3, 3));
+        cand.in.K = std::min(2147483647LL, std::max(1LL, cand.in.K + Pick(-3, 3)));
         break;
       case 2:
         if (target.size() > 1) target.pop_back();

@@ -1,8 +1,11 @@
 // Times whole runs of a tool on input files: for each file, runs the tool
 // with that file as stdin (stdout discarded) several times and prints the
-// median wall time and the largest peak resident set size.
+// median wall time and the largest peak resident set size. With --pair, runs
+// two commands in turn on each file and prints the median of the ratios of
+// their paired wall times, which holds when the machine's speed drifts.
 //
-//   time_tool RUNS TOOL FILE...
+//   time_tool RUNS 'TOOL [ARGS]' FILE...
+//   time_tool --pair RUNS 'TOOL_A [ARGS]' 'TOOL_B [ARGS]' FILE...
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -12,12 +15,22 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-bool RunOnce(const char* tool, const char* input, double* seconds, long* peak_kb) {
+std::vector<std::string> Words(const std::string& command) {
+  std::istringstream in(command);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+bool RunOnce(const std::vector<std::string>& command, const char* input, double* seconds,
+             long* peak_kb) {
   timespec start, end;
   clock_gettime(CLOCK_MONOTONIC, &start);
   const pid_t pid = fork();
@@ -28,7 +41,10 @@ bool RunOnce(const char* tool, const char* input, double* seconds, long* peak_kb
     if (in < 0 || out < 0) _exit(127);
     dup2(in, 0);
     dup2(out, 1);
-    execl(tool, tool, static_cast<char*>(nullptr));
+    std::vector<char*> argv;
+    for (const std::string& w : command) argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
     _exit(127);
   }
   int status = 0;
@@ -40,33 +56,57 @@ bool RunOnce(const char* tool, const char* input, double* seconds, long* peak_kb
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+std::string Name(const char* path) {
+  const std::string name = path;
+  return name.substr(name.find_last_of('/') + 1);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: time_tool RUNS TOOL FILE...\n");
+  const bool pair = argc > 1 && std::strcmp(argv[1], "--pair") == 0;
+  const int first_file = pair ? 5 : 3;
+  if (argc <= first_file) {
+    std::fprintf(stderr, "usage: time_tool [--pair] RUNS TOOL [TOOL_B] FILE...\n");
     return 2;
   }
-  const int runs = std::max(1, std::atoi(argv[1]));
-  std::printf("%-28s %10s %10s\n", "input", "wall ms", "peak MB");
-  for (int i = 3; i < argc; ++i) {
-    std::vector<double> walls;
+  const int runs = std::max(1, std::atoi(argv[pair ? 2 : 1]));
+  const std::vector<std::string> a = Words(argv[pair ? 3 : 2]);
+  const std::vector<std::string> b = pair ? Words(argv[4]) : std::vector<std::string>{};
+  if (pair) {
+    std::printf("%-28s %10s %10s %10s\n", "input", "A ms", "B ms", "A/B");
+  } else {
+    std::printf("%-28s %10s %10s\n", "input", "wall ms", "peak MB");
+  }
+  for (int i = first_file; i < argc; ++i) {
+    std::vector<double> walls_a, walls_b, ratios;
     long peak = 0;
     for (int r = 0; r < runs; ++r) {
-      double s = 0;
+      double sa = 0, sb = 0;
       long kb = 0;
-      if (!RunOnce(argv[2], argv[i], &s, &kb)) {
-        std::fprintf(stderr, "time_tool: %s failed on %s\n", argv[2], argv[i]);
+      if (!RunOnce(a, argv[i], &sa, &kb) || (pair && !RunOnce(b, argv[i], &sb, &kb))) {
+        std::fprintf(stderr, "time_tool: a run failed on %s\n", argv[i]);
         return 1;
       }
-      walls.push_back(s);
+      walls_a.push_back(sa);
       peak = std::max(peak, kb);
+      if (pair) {
+        walls_b.push_back(sb);
+        ratios.push_back(sa / sb);
+      }
     }
-    std::sort(walls.begin(), walls.end());
-    std::string name = argv[i];
-    name = name.substr(name.find_last_of('/') + 1);
-    std::printf("%-28s %10.1f %10.1f\n", name.c_str(), walls[walls.size() / 2] * 1e3,
-                peak / 1024.0);
+    if (pair) {
+      std::printf("%-28s %10.1f %10.1f %10.3f\n", Name(argv[i]).c_str(), Median(walls_a) * 1e3,
+                  Median(walls_b) * 1e3, Median(ratios));
+    } else {
+      std::printf("%-28s %10.1f %10.1f\n", Name(argv[i]).c_str(), Median(walls_a) * 1e3,
+                  peak / 1024.0);
+    }
   }
   return 0;
 }

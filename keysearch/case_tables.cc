@@ -3,8 +3,13 @@
 namespace keysearch {
 
 CaseTables::CaseTables(std::string_view c, std::string_view word0, std::string_view word1,
-                       WorkPool* pool, int max_classes)
-    : c_(c), w0_(word0), w1_(word1), pool_(pool), max_classes_(max_classes) {
+                       WorkPool* pool, int max_classes, size_t min_class_text)
+    : c_(c),
+      w0_(word0),
+      w1_(word1),
+      pool_(pool),
+      max_classes_(max_classes),
+      min_class_text_(min_class_text) {
   windows_useless_ = w0_.size() < static_cast<size_t>(kWindowLetters) ||
                      w1_.size() < static_cast<size_t>(kWindowLetters) ||
                      std::max(w0_.size(), w1_.size()) > c_.size();
@@ -24,7 +29,9 @@ const WindowMatches* CaseTables::Windows() {
 bool CaseTables::WindowsMayHelp() const { return !windows_useless_; }
 
 const PlacementClasses* CaseTables::Classes() {
-  if (max_classes_ == 0) return nullptr;
+  // On short texts every search is cheap; grouping placements would cost
+  // more than it saves.
+  if (max_classes_ == 0 || c_.size() < min_class_text_) return nullptr;
   std::call_once(classes_once_, [this] { classes_.emplace(c_, w0_, w1_, max_classes_); });
   return classes_->usable() ? &*classes_ : nullptr;
 }

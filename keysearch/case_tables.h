@@ -16,14 +16,21 @@ namespace keysearch {
 
 class WorkPool;
 
+// Texts shorter than this are searched without placement classes: every
+// search on them is cheap, and grouping placements would cost more than it
+// saves.
+constexpr size_t kMinClassText = 2048;
+
 class CaseTables {
  public:
   // For ciphertext c and the two words, which must outlive this; with a
   // pool, the window meetings are found on its threads. Classes are used
   // up to `max_classes` per word (0: never, which tests use to reach the
-  // window meetings).
+  // window meetings), and only on texts of at least `min_class_text`
+  // letters.
   CaseTables(std::string_view c, std::string_view word0, std::string_view word1,
-             WorkPool* pool = nullptr, int max_classes = kMaxClasses);
+             WorkPool* pool = nullptr, int max_classes = kMaxClasses,
+             size_t min_class_text = kMinClassText);
 
   // The window meetings, or nullptr where a word is shorter than a window or
   // the meetings are too many to be of use.
@@ -33,13 +40,15 @@ class CaseTables {
   // built and found unusable.
   bool WindowsMayHelp() const;
 
-  // The placement classes, or nullptr where a word has too many.
+  // The placement classes, or nullptr where a word has too many or the
+  // text is short.
   const PlacementClasses* Classes();
 
  private:
   std::string_view c_, w0_, w1_;
   WorkPool* pool_;
   int max_classes_;
+  size_t min_class_text_;
   std::once_flag windows_once_, classes_once_;
   std::optional<WindowMatches> windows_;
   std::optional<PlacementClasses> classes_;

@@ -49,7 +49,7 @@ TEST(PairSearchTest, JoinAgreesWithOrderedScan) {
     const Key* key = mode > 0 ? &stored : nullptr;
     // With the case's tables, as a case uses them: placement classes where a
     // word has few (as on these small texts), and window meetings otherwise.
-    CaseTables tables(c, w0, w1), windows_only(c, w0, w1, nullptr, 0);
+    CaseTables tables(c, w0, w1, nullptr, kMaxClasses, 0), windows_only(c, w0, w1, nullptr, 0);
     PairSearch classed = joined, windowed = joined;
     classed.tables = &tables;
     windowed.tables = &windows_only;

@@ -1,6 +1,7 @@
 #include "keysearch/solver.h"
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 #include <vector>
 
@@ -25,8 +26,12 @@ struct LengthOffer {
 
 class CaseSolver {
  public:
-  CaseSolver(const CaseInput& in, WorkPool* pool)
-      : in_(in), pool_(pool), tables_(in.c, in.word[0], in.word[1], pool), arbiter_(in.c) {}
+  CaseSolver(const CaseInput& in, WorkPool* pool, const SearchMode& mode)
+      : in_(in),
+        pool_(pool),
+        mode_(mode),
+        tables_(in.c, in.word[0], in.word[1], pool, kMaxClasses, mode.min_class_text),
+        arbiter_(in.c) {}
 
   Verdict Run();
 
@@ -34,7 +39,11 @@ class CaseSolver {
   bool LongWords(int L) const { return std::max(in_.word[0].size(), in_.word[1].size()) >= size_t(L); }
   PairSearch Search(int L) {
     PairSearch s{in_.c, {in_.word[0], in_.word[1]}, L};
-    s.tables = &tables_;
+    if (mode_.plain_scan) {
+      s.direct_budget = LONG_MAX;  // never stops early, so never joins
+    } else {
+      s.tables = &tables_;
+    }
     return s;
   }
   LengthOffer Offer(int L);
@@ -44,6 +53,7 @@ class CaseSolver {
 
   const CaseInput& in_;
   WorkPool* pool_;
+  const SearchMode mode_;
   CaseTables tables_;
   Arbiter arbiter_;
 };
@@ -51,7 +61,8 @@ class CaseSolver {
 LengthOffer CaseSolver::Offer(int L) {
   LengthOffer offer;
   if (LongWords(L)) {
-    offer.keys = SmallestConsistentKeys(in_.c, in_.word[0], in_.word[1], L, 2, tables_.Classes());
+    const PlacementClasses* classes = mode_.plain_scan ? nullptr : tables_.Classes();
+    offer.keys = SmallestConsistentKeys(in_.c, in_.word[0], in_.word[1], L, 2, classes);
     return offer;
   }
   const PairSearch search = Search(L);
@@ -118,7 +129,9 @@ Verdict CaseSolver::Run() {
     const int count = std::min(wave, max_length - low + 1);
     // The window meetings serve every length whose words are both shorter
     // than the key; found here, before the wave, all threads help with them.
-    if (!LongWords(low + count - 1) && tables_.Classes() == nullptr) tables_.Windows();
+    if (!mode_.plain_scan && !LongWords(low + count - 1) && tables_.Classes() == nullptr) {
+      tables_.Windows();
+    }
     offers.assign(count, LengthOffer());
     pool_->ParallelFor(count, [&](int i) { offers[i] = Offer(low + i); });
     for (int i = 0; i < count; ++i) {
@@ -143,7 +156,9 @@ Verdict CaseSolver::Finish(bool open) const {
 
 }  // namespace
 
-Verdict Solve(const CaseInput& in, WorkPool* pool) { return CaseSolver(in, pool).Run(); }
+Verdict Solve(const CaseInput& in, WorkPool* pool, const SearchMode& mode) {
+  return CaseSolver(in, pool, mode).Run();
+}
 
 std::string FormatVerdict(const Verdict& v) {
   switch (v.kind) {

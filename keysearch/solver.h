@@ -9,7 +9,10 @@
 #ifndef KEYSEARCH_SOLVER_H_
 #define KEYSEARCH_SOLVER_H_
 
+#include <cstddef>
 #include <string>
+
+#include "keysearch/case_tables.h"
 
 namespace keysearch {
 
@@ -28,9 +31,19 @@ struct Verdict {
 
 class WorkPool;
 
+// How a case is searched. Every mode gives the same verdict; tests hold the
+// fast one to the plain one.
+struct SearchMode {
+  // Every length whose words are shorter than the key by the ordered pair
+  // scan alone, and the long-word lengths without placement classes.
+  bool plain_scan = false;
+  // Placement classes only for texts at least this long (see CaseTables).
+  size_t min_class_text = kMinClassText;
+};
+
 // Decides one case exactly; with a pool, spreads its key lengths over the
 // pool's threads, with the same verdict.
-Verdict Solve(const CaseInput& in, WorkPool* pool = nullptr);
+Verdict Solve(const CaseInput& in, WorkPool* pool = nullptr, const SearchMode& mode = {});
 
 // The output lines of a verdict, each ended by a newline.
 std::string FormatVerdict(const Verdict& v);

@@ -7,6 +7,7 @@
 
 #include "keysearch/brute_model.h"
 #include "keysearch/placements.h"
+#include "keysearch/work_pool.h"
 
 namespace keysearch {
 namespace {
@@ -159,6 +160,68 @@ TEST(SolverTest, EncryptedPlaintextProperty) {
     }
     ASSERT_NE(v.wynik, v.rival);
   }
+}
+
+}  // namespace
+}  // namespace keysearch
+
+namespace keysearch {
+namespace {
+
+// Cases with long words (12 letters and more) over structured texts, whose
+// key lengths run past both words: the full search (placement classes,
+// window meetings, joins) against the plain ordered pair scan at every
+// length, on one thread and on four.
+TEST(SolverTest, FastSearchAgreesWithPlainScan) {
+  std::mt19937 rng(41);
+  auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  WorkPool pool(4);
+  int reached[3] = {0, 0, 0};
+  for (int i = 0; i < 400; ++i) {
+    const int n = pick(50, 200);
+    std::string c;
+    const int shape = pick(0, 3);
+    if (shape == 0) {  // periodic, or periodic with a few changed letters
+      std::string unit;
+      for (int k = pick(1, 7); k > 0; --k) unit += static_cast<char>('A' + pick(0, 3));
+      while (static_cast<int>(c.size()) < n) c += unit;
+      c.resize(n);
+      for (int k = pick(0, 3); k > 0; --k) c[pick(0, n - 1)] = static_cast<char>('A' + pick(0, 25));
+    } else if (shape == 1) {  // a few blocks in random order
+      std::string blocks[3];
+      for (std::string& b : blocks) {
+        for (int k = pick(2, 6); k > 0; --k) b += static_cast<char>('A' + pick(0, 2));
+      }
+      while (static_cast<int>(c.size()) < n) c += blocks[pick(0, 2)];
+      c.resize(n);
+    } else {
+      for (int q = 0; q < n; ++q) c += static_cast<char>('A' + pick(0, shape == 2 ? 1 : 25));
+    }
+    auto word = [&] {
+      const int len = pick(12, std::min(30, n));
+      std::string w = c.substr(pick(0, n - len), len);
+      // Decrypted under a small shift, or one letter from fitting.
+      const int shift = pick(0, 2) == 0 ? pick(0, 25) : 0;
+      for (char& ch : w) ch = static_cast<char>('A' + (ch - 'A' + shift) % 26);
+      if (pick(0, 2) == 0) w[pick(0, len - 1)] = static_cast<char>('A' + pick(0, 25));
+      return w;
+    };
+    CaseInput in;
+    in.c = c;
+    in.word[0] = word();
+    in.word[1] = word();
+    const long long sum = static_cast<long long>(in.word[0].size() + in.word[1].size());
+    in.K = pick(0, 1) ? sum + pick(-3, 1) : pick(1, static_cast<int>(sum) + 1);
+    SearchMode plain, classes_always;
+    plain.plain_scan = true;
+    classes_always.min_class_text = 0;
+    const std::string want = FormatVerdict(Solve(in, nullptr, plain));
+    ASSERT_EQ(FormatVerdict(Solve(in)), want) << Describe(in);
+    ASSERT_EQ(FormatVerdict(Solve(in, nullptr, classes_always)), want) << Describe(in);
+    ASSERT_EQ(FormatVerdict(Solve(in, &pool, classes_always)), want) << Describe(in);
+    ++reached[static_cast<int>(Solve(in).kind)];
+  }
+  for (int kind = 0; kind < 3; ++kind) EXPECT_GT(reached[kind], 30) << "verdict kind " << kind;
 }
 
 }  // namespace
