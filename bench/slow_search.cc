@@ -60,7 +60,8 @@ class Generator {
       std::vector<std::string> blocks(Pick(2, 5));
       const int len = Pick(2, 40), alphabet = Pick(1, 26);
       for (std::string& b : blocks) b = Letters(len, alphabet);
-      while (static_cast<int>(c.size()) < n) c += blocks[Pick(0, static_cast<int>(blocks.size()) - 1)];
+      while (static_cast<int>(c.size()) < n)
+        c += blocks[Pick(0, static_cast<int>(blocks.size()) - 1)];
       *family = "blocks/" + std::to_string(blocks.size()) + "x" + std::to_string(len);
     } else if (shape == 3) {  // small alphabet, random
       const int alphabet = Pick(1, 4);
@@ -105,10 +106,14 @@ class Generator {
   long long Bound(const CaseInput& in) {
     const long long sum = static_cast<long long>(in.word[0].size() + in.word[1].size());
     switch (Pick(0, 3)) {
-      case 0: return 110;
-      case 1: return 2147483647;
-      case 2: return sum + Pick(-3, 1);
-      default: return Pick(1, 220);
+      case 0:
+        return 110;
+      case 1:
+        return 2147483647;
+      case 2:
+        return sum + Pick(-3, 1);
+      default:
+        return Pick(1, 220);
     }
   }
 
@@ -125,8 +130,7 @@ class Generator {
   Candidate Mutate(const Candidate& from) {
     Candidate cand = from;
     cand.family += "+";
-    std::string& target =
-        Pick(0, 2) == 0 ? cand.in.c : cand.in.word[Pick(0, 1)];
+    std::string& target = Pick(0, 2) == 0 ? cand.in.c : cand.in.word[Pick(0, 1)];
     switch (Pick(0, 3)) {
       case 0:
         target[Pick(0, static_cast<int>(target.size()) - 1)] = static_cast<char>('A' + Pick(0, 25));
@@ -138,7 +142,8 @@ class Generator {
         if (target.size() > 1) target.pop_back();
         break;
       default:
-        if (&target != &cand.in.c && target.size() < 109) target += target[Pick(0, static_cast<int>(target.size()) - 1)];
+        if (&target != &cand.in.c && target.size() < 109)
+          target += target[Pick(0, static_cast<int>(target.size()) - 1)];
         break;
     }
     return cand;
@@ -172,8 +177,9 @@ int main(int argc, char** argv) {
   long tried = 0;
   size_t sink = 0;
   while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < budget) {
-    Candidate cand = slowest.empty() || gen.Pick(0, 1) ? gen.Draw()
-                                                       : gen.Mutate(slowest[gen.Pick(0, static_cast<int>(slowest.size()) - 1)]);
+    Candidate cand = slowest.empty() || gen.Pick(0, 1)
+                         ? gen.Draw()
+                         : gen.Mutate(slowest[gen.Pick(0, static_cast<int>(slowest.size()) - 1)]);
     cand.seconds = Time(cand.in, &sink);
     ++tried;
     if (slowest.empty() || cand.seconds > slowest[0].seconds) {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "keysearch/brute_model.h"
 #include "keysearch/driver.h"
+#include "keysearch/testing/brute_model.h"
 
 namespace fuzzing {
 namespace {
@@ -85,7 +85,8 @@ void CheckKeysearch(const uint8_t* data, size_t size) {
           jobs == 1 ? &plain_diagnostic : &threaded_diagnostic, options);
       if (got != status) Fail("threads change the exit status");
     }
-    if (threaded != plain || threaded_diagnostic != plain_diagnostic) Fail("threads change the output");
+    if (threaded != plain || threaded_diagnostic != plain_diagnostic)
+      Fail("threads change the output");
     if (!show_key) {
       std::string joined;
       for (const std::string& b : blocks) joined += b;

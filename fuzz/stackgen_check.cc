@@ -8,7 +8,7 @@
 
 #include "stackgen/driver.h"
 #include "stackgen/interpolation.h"
-#include "stackgen/stack_machine.h"
+#include "stackgen/testing/stack_machine.h"
 
 namespace fuzzing {
 namespace {
@@ -47,14 +47,17 @@ bool ReadCases(std::string_view input, std::vector<Case>* cases) {
   }
 }
 
-// The numbers pushed by NUM lines, in order.
+// The numbers pushed by NUM lines, in order, each read as strictly as the
+// interpreter reads it.
 std::vector<stackgen::BigInt> Numbers(std::string_view block) {
   std::vector<stackgen::BigInt> numbers;
   size_t pos = 0;
   while ((pos = block.find("NUM ", pos)) != std::string_view::npos) {
     pos += 4;
-    numbers.push_back(
-        stackgen::BigInt(std::strtoll(std::string(block.substr(pos, 12)).c_str(), nullptr, 10)));
+    const size_t end = block.find('\n', pos);
+    const auto v = stackgen::ParseNumOperand(block.substr(pos, end - pos));
+    if (!v) Fail("bad NUM operand");
+    numbers.push_back(stackgen::BigInt(*v));
   }
   return numbers;
 }

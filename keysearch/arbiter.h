@@ -15,6 +15,7 @@ namespace keysearch {
 
 class Arbiter {
  public:
+  // Arbitrates for ciphertext c, which must outlive the arbiter.
   explicit Arbiter(std::string_view c) : c_(c) {}
 
   // Offers the decryption under `key`: true while the case stays

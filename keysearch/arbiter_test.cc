@@ -24,7 +24,8 @@ TEST(ArbiterTest, StoredKeyAtEveryLength) {
   EXPECT_EQ(arbiter.StoredKeyAt(2), Key({2, 3}));
   EXPECT_EQ(arbiter.StoredKeyAt(4), Key({2, 3, 2, 3}));
   EXPECT_FALSE(arbiter.StoredKeyAt(3).has_value());
-  EXPECT_EQ(arbiter.StoredKeyAt(10).value().size(), 10u);
+  // At the ciphertext's own length every entry is free to follow the text.
+  EXPECT_EQ(arbiter.StoredKeyAt(10), Key({2, 3, 2, 3, 2, 3, 2, 3, 2, 3}));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ constexpr int kMaxCipherLetters = 100009;
 // or written down a pipe is answered without waiting for more input.
 class ByteSource {
  public:
+  // Bytes from `data`, which must outlive the source.
   explicit ByteSource(std::string_view data) : data_(data) {}
   explicit ByteSource(int fd) : fd_(fd), buffer_(1 << 16) {}
 

@@ -101,6 +101,7 @@ TEST(CaseReaderTest, StopsWhenOutputFails) {
                 in, [&calls](std::string_view) { return ++calls < 1; }, &diagnostic),
             1);
   EXPECT_EQ(calls, 1);
+  EXPECT_EQ(diagnostic, "");  // the write error is the caller's to report
 }
 
 }  // namespace

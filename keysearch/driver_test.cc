@@ -41,7 +41,8 @@ std::string Batch(std::mt19937& rng, bool with_bad_case) {
     const int key_len = pick(1, 6);
     std::string shift;
     for (int r = 0; r < key_len; ++r) shift += static_cast<char>(pick(0, 25));
-    for (int q = 0; q < n; ++q) c += static_cast<char>('A' + (plain[q] - 'A' + shift[q % key_len]) % 26);
+    for (int q = 0; q < n; ++q)
+      c += static_cast<char>('A' + (plain[q] - 'A' + shift[q % key_len]) % 26);
     auto word = [&] {
       const int len = pick(1, std::min(n, 30));
       std::string w = plain.substr(pick(0, n - len), len);
@@ -49,7 +50,8 @@ std::string Batch(std::mt19937& rng, bool with_bad_case) {
       return w;
     };
     const std::string w0 = word(), w1 = word();
-    const int K = pick(0, 2) == 0 ? static_cast<int>(w0.size() + w1.size()) + pick(-2, 1) : pick(1, 40);
+    const int K =
+        pick(0, 2) == 0 ? static_cast<int>(w0.size() + w1.size()) + pick(-2, 1) : pick(1, 40);
     input += std::to_string(K) + " " + w0 + " " + w1 + " " + c + "\n";
     if (with_bad_case && i == cases / 2) input += "7 ab C D\n";
   }

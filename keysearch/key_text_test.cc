@@ -59,7 +59,8 @@ TEST(KeyTextTest, KeyLinesExplainTheirPlaintexts) {
     for (int q = 0; q < n; ++q) plain += static_cast<char>('A' + pick(0, alphabet - 1));
     const int key_len = pick(1, 10);
     for (int r = 0; r < key_len; ++r) shift += static_cast<char>(pick(0, 25));
-    for (int q = 0; q < n; ++q) c[q] = static_cast<char>('A' + (plain[q] - 'A' + shift[q % key_len]) % 26);
+    for (int q = 0; q < n; ++q)
+      c[q] = static_cast<char>('A' + (plain[q] - 'A' + shift[q % key_len]) % 26);
     auto cut = [&] {
       const int len = pick(1, std::min(n, 15));
       return (pick(0, 4) == 0 ? c : plain).substr(pick(0, n - len), len);

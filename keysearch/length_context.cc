@@ -1,10 +1,13 @@
 #include "keysearch/length_context.h"
 
+#include <cassert>
+
 namespace keysearch {
 
 LengthContext::LengthContext(std::string_view c, std::string_view word0, std::string_view word1,
                              int L)
     : c_(c), word_{word0, word1}, L_(L) {
+  assert(L >= 1 && L <= kMaxKeyLength);
   const int n = static_cast<int>(c.size());
   rows_ = static_cast<size_t>(n + 1 + L - 1) / L;
   cipher_prefix_.resize(rows_ * L);

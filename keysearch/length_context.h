@@ -19,7 +19,7 @@ namespace keysearch {
 class LengthContext {
  public:
   // Prepares key length L (1 <= L <= kMaxKeyLength) for ciphertext c and the
-  // two known words.
+  // two known words, which must outlive the context (it keeps views).
   LengthContext(std::string_view c, std::string_view word0, std::string_view word1, int L);
 
   int L() const { return L_; }

@@ -1,6 +1,7 @@
 #include "keysearch/long_word_search.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "keysearch/fingerprint_index.h"
 
@@ -31,6 +32,8 @@ std::vector<int> WithoutRepeats(std::string_view c, int L, const std::vector<int
 std::vector<Key> SmallestConsistentKeys(std::string_view c, std::string_view word0,
                                         std::string_view word1, int L, int limit,
                                         const PlacementClasses* classes) {
+  assert(L >= 1 && L <= static_cast<int>(c.size()) && L <= kMaxKeyLength);
+  assert(std::max(word0.size(), word1.size()) >= static_cast<size_t>(L));
   // The longer word fits in fewer places; it supplies the trial keys.
   const int lw = word0.size() >= word1.size() ? 0 : 1;
   const int ow = 1 - lw;

@@ -1,6 +1,7 @@
 #include "keysearch/pair_search.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <numeric>
 
@@ -121,6 +122,7 @@ std::optional<PlacementPair> FirstNewPair(const PairSearch& search,
   const int n = static_cast<int>(search.c.size());
   const int len0 = static_cast<int>(search.word[0].size());
   const int len1 = static_cast<int>(search.word[1].size());
+  assert(len0 < L && len1 < L && L <= n && L <= kMaxKeyLength);
   const int last0 = n - len0, last1 = n - len1;
 
   // Placements that the stored key explains; a pair of two of them that
@@ -148,6 +150,9 @@ std::optional<PlacementPair> FirstNewPair(const PairSearch& search,
   const PlacementClasses* classes = search.tables != nullptr ? search.tables->Classes() : nullptr;
   // The class search costs about N + L * (C0 + C1) steps, and no more
   // than a fraction of that goes to trying pairs first.
+  // Without classes or meetings the join costs about L * N / 4 steps; an
+  // eighth of N per residue plus a floor of 64 Ki letters keeps the scan
+  // well below that while still ending most cases with an early pair.
   long budget = 65536 + static_cast<long>(L) * (n / 8 + 16 * L);
   if (classes != nullptr) {
     budget = 4096 + (n + static_cast<long>(L) * (classes->classes(0) + classes->classes(1))) / 8;
@@ -280,6 +285,9 @@ std::optional<PlacementPair> FirstNewPair(const PairSearch& search,
         ClassSweep(ctx(), w, 0, s0, k0_begin).Fill(count0, fp0_buffer);
         fp0 = fp0_buffer.data();
       }
+      // Two filters read different bits of the same fingerprint (from bit 40
+      // here, from bit 16 below) so that their false positives do not
+      // coincide; the index itself uses the low bits.
       in1.Reset(count1, 40);
       for (int k = 0; k < count1; ++k) in1.Add(fp1[k]);
       candidates.clear();

@@ -95,7 +95,8 @@ TEST(WindowMatchesTest, AgreesWithAllWindowPairs) {
             if (meet(p0 + j0, j0, p1 + j1, j1)) want.push_back({p0 + j0, p1 + j1});
           }
         }
-        for (const WindowMeeting& m : side == 0 ? got.WithFirstOfWord1(j) : got.WithFirstOfWord0(j)) {
+        for (const WindowMeeting& m :
+             side == 0 ? got.WithFirstOfWord1(j) : got.WithFirstOfWord0(j)) {
           have.push_back({m.q0, m.q1});
         }
         std::sort(want.begin(), want.end());

@@ -1,6 +1,7 @@
 #include "keysearch/placement_classes.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <cstring>
 #include <unordered_map>
@@ -89,7 +90,7 @@ bool PlacementClasses::Build(int a, int max_classes) {
 }
 
 std::vector<int> PlacementClasses::FirstPerResidue(int a, int L,
-                                                  const std::vector<int>& fits) const {
+                                                   const std::vector<int>& fits) const {
   std::vector<char> seen(word_[a].rep.size() * static_cast<size_t>(L), 0);
   std::vector<int> kept;
   for (int p : fits) {
@@ -282,6 +283,8 @@ std::optional<PlacementPair> PlacementClasses::Call::Run() {
 std::optional<PlacementPair> PlacementClasses::FirstNewPair(
     int L, std::optional<PlacementPair> after, const std::vector<char>& explained0,
     const std::vector<char>& explained1) const {
+  assert(static_cast<size_t>(L) > w_[0].size() && static_cast<size_t>(L) > w_[1].size());
+  assert(static_cast<size_t>(L) <= c_.size());
   if (word_[0].rep.empty() || word_[1].rep.empty()) return std::nullopt;
   return Call(*this, L, after, explained0, explained1).Run();
 }

@@ -58,10 +58,10 @@ class PlacementClasses {
 
  private:
   struct Word {
-    std::vector<int> class_of;           // by placement
-    std::vector<int> rep;                // first placement of each class
-    std::vector<std::vector<int>> occ;   // placements of each class, ascending
-    std::vector<uint64_t> prefix;        // per class, |w| + 1 prefix hashes of forced entries
+    std::vector<int> class_of;          // by placement
+    std::vector<int> rep;               // first placement of each class
+    std::vector<std::vector<int>> occ;  // placements of each class, ascending
+    std::vector<uint64_t> prefix;       // per class, |w| + 1 prefix hashes of forced entries
   };
   class Call;
 

@@ -51,6 +51,9 @@ std::string generate(std::string_view c, const Key& key) {
   std::string text(c.size(), '\0');
   const size_t len = key.size();
   for (size_t i = 0, t = 0; i < c.size(); ++i) {
+    // 65 is 'A'; a capital's code minus 38 is its index plus 27, so the
+    // argument is the ciphertext index minus the entry plus one, in 2..52,
+    // which inverts the entry convention of ForcedEntry.
     text[i] = static_cast<char>(65 + mod26(c[i] - 38 - key[t]));
     if (++t == len) t = 0;
   }
@@ -79,6 +82,8 @@ std::vector<int> wynajdz(std::string_view c, std::string_view w, int L,
                          std::string_view differences) {
   const int n = static_cast<int>(c.size());
   const int len = static_cast<int>(w.size());
+  assert(L >= 1);
+  assert(len <= L || differences.size() == static_cast<size_t>(std::max(n - L, 0)));
   if (len > n) return {};
   if (len <= L) return FindAll({}, {}, n - len);
   // Letters j and j + L share an entry, so the word fits at pos exactly when

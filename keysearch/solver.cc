@@ -19,7 +19,7 @@ namespace {
 // stored plaintext only when a key of this length reproduces it, which is
 // rare; otherwise this is all the arbitration needs.
 struct LengthOffer {
-  std::vector<Key> keys;              // a word as long as the key: the smallest two
+  std::vector<Key> keys;               // a word as long as the key: the smallest two
   std::optional<PlacementPair> first;  // both words shorter: the first agreeing pair,
   std::optional<PlacementPair> next;   // and the first new one after it (without a free entry)
 };
@@ -36,7 +36,9 @@ class CaseSolver {
   Verdict Run();
 
  private:
-  bool LongWords(int L) const { return std::max(in_.word[0].size(), in_.word[1].size()) >= size_t(L); }
+  bool LongWords(int L) const {
+    return std::max(in_.word[0].size(), in_.word[1].size()) >= size_t(L);
+  }
   PairSearch Search(int L) {
     PairSearch s{in_.c, {in_.word[0], in_.word[1]}, L};
     if (mode_.plain_scan) {

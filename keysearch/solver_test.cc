@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
-#include "keysearch/brute_model.h"
 #include "keysearch/placements.h"
+#include "keysearch/testing/brute_model.h"
 #include "keysearch/work_pool.h"
 
 namespace keysearch {
@@ -81,35 +81,40 @@ TEST(SolverTest, AgreesWithModelOnTinyCases) {
   for (int kind = 0; kind < 3; ++kind) EXPECT_GT(reached[kind], 100) << "verdict kind " << kind;
 }
 
-TEST(SolverTest, ModelEnumerationMatchesEveryKey) {
-  // The model lists keys through placements; on the smallest lengths compare
-  // that with trying all 26^L keys outright.
+// The tool's verdicts against every key of the small lengths, tried
+// outright: "impossible" only when no length up to K has a consistent key;
+// a plaintext only when a consistent key gives it and every consistent key
+// gives the same; and each plaintext of an ambiguity from a consistent key.
+TEST(SolverTest, VerdictsAreExplainedByEveryKey) {
   std::mt19937 rng(7);
+  int kinds[3] = {0, 0, 0};
   for (int i = 0; i < 300; ++i) {
     const CaseInput in = TinyCase(rng);
     for (int L = 1; L <= std::min<int>(3, in.c.size()); ++L) {
-      const std::set<Key> all = AllConsistentKeys(in, L);
-      // The model's verdict at K = L must be explained by that set.
       CaseInput upto = in;
       upto.K = L;
-      const Verdict v = ModelSolve(upto);
-      if (v.kind == Verdict::Kind::kImpossible) {
-        for (int l = 1; l <= L; ++l) EXPECT_TRUE(AllConsistentKeys(in, l).empty()) << Describe(in);
+      const Verdict v = Solve(upto);
+      ++kinds[static_cast<int>(v.kind)];
+      std::set<std::string> texts;  // every consistent key's plaintext, lengths 1..L
+      for (int l = 1; l <= L; ++l) {
+        for (const Key& k : AllConsistentKeys(in, l)) texts.insert(generate(in.c, k));
       }
-      for (const Key& k : all) {
-        const std::string text = generate(in.c, k);
-        EXPECT_NE(text.find(in.word[0]), std::string::npos);
-        EXPECT_NE(text.find(in.word[1]), std::string::npos);
-      }
-      if (v.kind == Verdict::Kind::kPlaintext) {
-        for (int l = 1; l <= L; ++l) {
-          for (const Key& k : AllConsistentKeys(in, l)) {
-            EXPECT_EQ(generate(in.c, k), v.wynik) << Describe(in) << " L=" << l;
-          }
-        }
+      switch (v.kind) {
+        case Verdict::Kind::kImpossible:
+          EXPECT_TRUE(texts.empty()) << Describe(upto);
+          break;
+        case Verdict::Kind::kPlaintext:
+          EXPECT_EQ(texts, std::set<std::string>{v.wynik}) << Describe(upto);
+          break;
+        case Verdict::Kind::kAmbiguous:
+          EXPECT_EQ(texts.count(v.wynik), 1u) << Describe(upto);
+          EXPECT_EQ(texts.count(v.rival), 1u) << Describe(upto);
+          EXPECT_NE(v.wynik, v.rival) << Describe(upto);
+          break;
       }
     }
   }
+  for (int kind = 0; kind < 3; ++kind) EXPECT_GT(kinds[kind], 20) << "verdict kind " << kind;
 }
 
 // Larger cases built from a known encryption: both words are cut from the

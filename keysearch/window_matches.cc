@@ -42,7 +42,8 @@ bool Meet(std::string_view c, std::string_view other, int begin, int end,
       for (int e = index.First(fp); e != FingerprintIndex::kNone; e = index.Next(e)) {
         if (room->fetch_sub(1, std::memory_order_relaxed) <= 0) return false;
         const int q = p + j, first_q = index.Value(e);
-        by_offset[j].push_back(other_is_word0 ? WindowMeeting{q, first_q} : WindowMeeting{first_q, q});
+        by_offset[j].push_back(other_is_word0 ? WindowMeeting{q, first_q}
+                                              : WindowMeeting{first_q, q});
       }
     }
   }
@@ -66,7 +67,8 @@ WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::st
     filter.Reset((last_first + 1) / 4, 40, size_t{1} << 22);
     for (int q = 0; q <= last_first; ++q) {
       uint64_t key = 0;
-      for (int t = 0; t < kWindowLetters; ++t) key = key << 5 | ForcedEntry(c[q + t], word[first][t]);
+      for (int t = 0; t < kWindowLetters; ++t)
+        key = key << 5 | ForcedEntry(c[q + t], word[first][t]);
       index.Insert(Mix(key), q);
       filter.Add(Mix(key));
     }
@@ -81,7 +83,8 @@ WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::st
     auto slice = [&](int i) {
       const int begin = static_cast<int>(static_cast<long>(placements) * i / slices);
       const int end = static_cast<int>(static_cast<long>(placements) * (i + 1) / slices);
-      if (!Meet(c, word[other], begin, end, index, filter, other == 0, parts[i], &room)) full = true;
+      if (!Meet(c, word[other], begin, end, index, filter, other == 0, parts[i], &room))
+        full = true;
     };
     if (slices == 1) {
       slice(0);

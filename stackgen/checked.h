@@ -1,8 +1,8 @@
 // A fixed-width integer that remembers overflow. Once any operation leaves
 // the range of T the value is poisoned: it reads as zero, so that loops such
-// as Euclid's end, and every later result stays poisoned. The interpolation
-// runs first on Checked<int64_t>, then on Checked<__int128>, and only falls
-// back to BigInt when both overflowed.
+// as Euclid's end, and every later result stays poisoned. The term-by-term
+// interpolation runs on Checked<int32_t>, then Checked<int64_t>, then
+// Checked<__int128>, and falls back to BigInt only when all three overflowed.
 #ifndef STACKGEN_CHECKED_H_
 #define STACKGEN_CHECKED_H_
 

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "stackgen/stack_code.h"
-#include "stackgen/stack_machine.h"
+#include "stackgen/testing/stack_machine.h"
 
 namespace stackgen {
 namespace {
@@ -91,7 +91,8 @@ TEST(DriverTest, ContractViolations) {
       {lead + "3 0 0 1 0 65536 1",
        "case 2: the common denominator 4294901760 is outside the 32-bit range"},
       // Leading zeros weigh nothing, however many there are.
-      {lead + "2 1 1 " + std::string(5000, '0') + "1 1", "case 2: points 1 and 2 share the abscissa 1"},
+      {lead + "2 1 1 " + std::string(5000, '0') + "1 1",
+       "case 2: points 1 and 2 share the abscissa 1"},
       {lead + "2 1 1 " + std::string(5000, '0') + "4294967296 1",
        "case 2: x of point 2 '000000000000000000000000...' is outside the 32-bit range"},
       {lead + "2 1 1 " + std::string(5000, '0') + "x 1",
@@ -114,6 +115,7 @@ TEST(DriverTest, StopsWhenOutputFails) {
                 in, [&calls](std::string_view) { return ++calls < 1; }, &diagnostic),
             1);
   EXPECT_EQ(calls, 1);
+  EXPECT_EQ(diagnostic, "");  // the write error is the caller's to report
 }
 
 // An independent oracle: Newton's divided differences over exact rationals.
@@ -280,8 +282,19 @@ TEST(DriverTest, CodeIsExactAndMinimalOrTheCaseIsRejected) {
       std::vector<int32_t> numer32;
       for (const BigInt& v : numer) numer32.push_back(static_cast<int32_t>(*v.ToInt64()));
       ASSERT_EQ(code, HornerCode(n, numer32, static_cast<int32_t>(*D.ToInt64()))) << description;
-      BigInt g = D;
-      for (const BigInt& v : numer) g = Gcd(g, v);
+      // The tool's own numbers: NUM 0, the numerators, then D, which is
+      // minimal when they share no factor.
+      std::vector<BigInt> written;
+      for (size_t pos = 0; (pos = code.find("NUM ", pos)) != std::string::npos;) {
+        pos += 4;
+        const auto v =
+            ParseNumOperand(std::string_view(code).substr(pos, code.find('\n', pos) - pos));
+        ASSERT_TRUE(v.has_value()) << description;
+        written.push_back(BigInt(*v));
+      }
+      ASSERT_EQ(written.size(), static_cast<size_t>(n) + 2) << description;
+      BigInt g = written.back();
+      for (int k = 1; k <= n; ++k) g = Gcd(g, written[k]);
       ASSERT_EQ(g, BigInt(1)) << description;
     }
     for (int k = 0; k < n; ++k) {

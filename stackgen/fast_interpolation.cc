@@ -59,7 +59,8 @@ bool InterpolateFast(const int* x, const int* P, int n, int32_t* numer, int32_t*
     den[i] = d;
     const uint64_t a = d < 0 ? 0 - static_cast<uint64_t>(d) : static_cast<uint64_t>(d);
     const uint64_t g = Gcd(common, a);
-    if (__builtin_mul_overflow(common / g, a, &common) || common > (uint64_t{1} << 62)) return false;
+    if (__builtin_mul_overflow(common / g, a, &common) || common > (uint64_t{1} << 62))
+      return false;
   }
   // Every term over the common denominator, summed in 128 bits.
   __int128 sum[10] = {};
@@ -89,7 +90,7 @@ bool InterpolateFast(const int* x, const int* P, int n, int32_t* numer, int32_t*
   const uint64_t d = common / g;
   if (d > INT32_MAX) return false;
   for (int k = 0; k < n; ++k) {
-    const __int128 v = g == 1  ? sum[k]
+    const __int128 v = g == 1   ? sum[k]
                        : narrow ? static_cast<int64_t>(sum[k]) / static_cast<int64_t>(g)
                                 : sum[k] / static_cast<__int128>(g);
     if (v < INT32_MIN || v > INT32_MAX) return false;

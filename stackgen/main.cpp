@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
   bool write_failed = false;
   // Answers go out before the reader waits for more input, so a program
   // that writes one case and waits gets its code.
-  in.SetIdleHook([&](bool idle) { write_failed = write_failed || (idle && std::fflush(stdout) != 0); });
+  in.SetIdleHook(
+      [&](bool idle) { write_failed = write_failed || (idle && std::fflush(stdout) != 0); });
   std::string diagnostic;
   const int status = stackgen::RunCases(
       in, [&](std::string_view text) { return !write_failed && !(write_failed = !WriteOut(text)); },

@@ -1,8 +1,23 @@
-#include "stackgen/stack_machine.h"
-
-#include <cstdlib>
+#include "stackgen/testing/stack_machine.h"
 
 namespace stackgen {
+
+std::optional<int32_t> ParseNumOperand(std::string_view text) {
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::string_view digits = text.substr(negative ? 1 : 0);
+  if (digits.empty() || digits.size() > 10 || (digits[0] == '0' && digits.size() > 1)) {
+    return std::nullopt;
+  }
+  int64_t value = 0;
+  for (char ch : digits) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    value = value * 10 + (ch - '0');
+  }
+  if (negative && value == 0) return std::nullopt;
+  value = negative ? -value : value;
+  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(value);
+}
 
 std::optional<std::vector<BigInt>> RunStackCode(std::string_view code, const BigInt& input,
                                                 std::string* error) {
@@ -14,17 +29,20 @@ std::optional<std::vector<BigInt>> RunStackCode(std::string_view code, const Big
     pos = end == std::string_view::npos ? code.size() : end + 1;
     if (line == "END") return stack;
     if (line.substr(0, 4) == "NUM ") {
-      const std::string digits(line.substr(4));
-      char* rest = nullptr;
-      const long long v = std::strtoll(digits.c_str(), &rest, 10);
-      if (digits.empty() || *rest != '\0') {
+      const std::optional<int32_t> v = ParseNumOperand(line.substr(4));
+      if (!v) {
         *error = "bad number in '" + std::string(line) + "'";
         return std::nullopt;
       }
-      stack.push_back(BigInt(v));
+      stack.push_back(BigInt(*v));
       continue;
     }
-    const size_t need = line == "POP" || line == "DUP" ? 1 : 2;
+    const bool binary = line == "ADD" || line == "SUB" || line == "MUL" || line == "DIV";
+    if (!binary && line != "POP" && line != "DUP") {
+      *error = "unknown instruction '" + std::string(line) + "'";
+      return std::nullopt;
+    }
+    const size_t need = binary ? 2 : 1;
     if (stack.size() < need) {
       *error = "stack too small for " + std::string(line);
       return std::nullopt;
@@ -33,7 +51,7 @@ std::optional<std::vector<BigInt>> RunStackCode(std::string_view code, const Big
       stack.pop_back();
     } else if (line == "DUP") {
       stack.push_back(stack.back());
-    } else if (line == "ADD" || line == "SUB" || line == "MUL" || line == "DIV") {
+    } else {
       const BigInt b = stack.back();
       stack.pop_back();
       const BigInt a = stack.back();
@@ -46,9 +64,6 @@ std::optional<std::vector<BigInt>> RunStackCode(std::string_view code, const Big
                       : line == "SUB" ? a - b
                       : line == "MUL" ? a * b
                                       : a / b);
-    } else {
-      *error = "unknown instruction '" + std::string(line) + "'";
-      return std::nullopt;
     }
   }
   *error = "no END";

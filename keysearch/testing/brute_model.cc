@@ -1,4 +1,4 @@
-#include "keysearch/brute_model.h"
+#include "keysearch/testing/brute_model.h"
 
 #include <algorithm>
 #include <string>

@@ -1,10 +1,12 @@
+// Test-only: a slow reference for tests, never linked into the tool.
+//
 // A slow, direct model of the key search for tiny cases, used as an oracle
 // by the tests and the fuzz target. It enumerates keys by their entries
 // instead of fingerprinting placements, and follows the candidate order
 // literally: ascending keys when a word is at least as long as the key,
 // otherwise placement pairs in order with their agreeing keys ascending.
-#ifndef KEYSEARCH_BRUTE_MODEL_H_
-#define KEYSEARCH_BRUTE_MODEL_H_
+#ifndef KEYSEARCH_TESTING_BRUTE_MODEL_H_
+#define KEYSEARCH_TESTING_BRUTE_MODEL_H_
 
 #include <set>
 
@@ -23,4 +25,4 @@ Verdict ModelSolve(const CaseInput& in);
 
 }  // namespace keysearch
 
-#endif  // KEYSEARCH_BRUTE_MODEL_H_
+#endif  // KEYSEARCH_TESTING_BRUTE_MODEL_H_
