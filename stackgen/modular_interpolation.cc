@@ -161,9 +161,10 @@ bool InterpolateModular(const int* x, const int* P, int n, int32_t* numer, int32
     int64_t num, extra;
     if (!Rebuild(Mul(c, FromInt(d)), &num, &extra)) return false;
     if (extra != 1) {
-      for (int j = 0; j < k; ++j) a[j] *= extra;  // each stays within 2^62
+      if (d * extra > INT32_MAX) return false;  // both below 2^31
       d *= extra;
-      if (d > INT32_MAX) return false;
+      // |a[j]| is at most 2^31 times the growth of d since j, below 2^62.
+      for (int j = 0; j < k; ++j) a[j] *= extra;
     }
     a[k] = num;
   }
