@@ -22,23 +22,63 @@ uint64_t Mix(uint64_t k) {
   return k ^ (k >> 33);
 }
 
+// A bit per window key, set for every key indexed: most windows of the
+// other word match none, and this answers them with one multiply and one
+// bit, before the index is touched.
+class KeyFilter {
+ public:
+  explicit KeyFilter(int keys) {
+    while ((size_t{1} << bits_) < 32 * static_cast<size_t>(keys) && bits_ < 26) ++bits_;
+    words_.assign((size_t{1} << bits_) / 64 + 1, 0);
+  }
+  void Add(uint64_t key) {
+    const uint64_t b = Bit(key);
+    words_[b >> 6] |= uint64_t{1} << (b & 63);
+  }
+  bool MayContain(uint64_t key) const {
+    const uint64_t b = Bit(key);
+    return (words_[b >> 6] >> (b & 63)) & 1;
+  }
+
+ private:
+  uint64_t Bit(uint64_t key) const { return (key * 0x9E3779B97F4A7C15ull) >> (64 - bits_); }
+  int bits_ = 9;
+  std::vector<uint64_t> words_;
+};
+
+// The entry that word w's letter t forces over ciphertext letter c, at
+// [t * 32 + (c - 'A')]: one small table lookup in the sliding loop.
+std::vector<uint8_t> EntryTable(std::string_view w) {
+  std::vector<uint8_t> table(w.size() * 32, 0);
+  for (size_t t = 0; t < w.size(); ++t) {
+    for (int ch = 0; ch < 26; ++ch) {
+      table[t * 32 + ch] = static_cast<uint8_t>(ForcedEntry(static_cast<char>('A' + ch), w[t]));
+    }
+  }
+  return table;
+}
+
 // Records the meetings of `other`'s windows at every offset, placed at
 // p in [begin, end), with the first windows of `first` indexed in `index`.
 // Returns false once the shared `room` runs out.
 bool Meet(std::string_view c, std::string_view other, int begin, int end,
-          const FingerprintIndex& index, const FingerprintFilter& filter, bool other_is_word0,
+          const FingerprintIndex& index, const KeyFilter& filter, bool other_is_word0,
           std::vector<std::vector<WindowMeeting>>& by_offset, std::atomic<long>* room) {
   const int offsets = static_cast<int>(other.size()) - kWindowLetters + 1;
   by_offset.assign(offsets, {});
+  const std::vector<uint8_t> table = EntryTable(other);
+  const uint8_t* entry = table.data() - 'A';  // entry[t * 32 + letter]
+  const unsigned char* text = reinterpret_cast<const unsigned char*>(c.data());
   for (int p = begin; p < end; ++p) {
     // Slide along the word: each step adds one letter's entry and drops one.
+    const unsigned char* at = text + p;
     uint64_t key = 0;
-    for (int t = 0; t < kWindowLetters - 1; ++t) key = key << 5 | ForcedEntry(c[p + t], other[t]);
+    for (int t = 0; t < kWindowLetters - 1; ++t) key = key << 5 | entry[t * 32 + at[t]];
     for (int j = 0; j < offsets; ++j) {
       const int t = j + kWindowLetters - 1;
-      key = (key << 5 | ForcedEntry(c[p + t], other[t])) & kKeyMask;
+      key = (key << 5 | entry[t * 32 + at[t]]) & kKeyMask;
+      if (!filter.MayContain(key)) continue;
       const uint64_t fp = Mix(key);
-      if (!filter.MayContain(fp)) continue;
       for (int e = index.First(fp); e != FingerprintIndex::kNone; e = index.Next(e)) {
         if (room->fetch_sub(1, std::memory_order_relaxed) <= 0) return false;
         const int q = p + j, first_q = index.Value(e);
@@ -62,15 +102,15 @@ WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::st
     // other word's windows past it.
     const int last_first = n - static_cast<int>(word[first].size());
     FingerprintIndex index;
-    FingerprintFilter filter;
+    KeyFilter filter(last_first + 1);
     index.Reset(last_first + 1);
-    filter.Reset((last_first + 1) / 4, 40, size_t{1} << 22);
     for (int q = 0; q <= last_first; ++q) {
       uint64_t key = 0;
-      for (int t = 0; t < kWindowLetters; ++t)
+      for (int t = 0; t < kWindowLetters; ++t) {
         key = key << 5 | ForcedEntry(c[q + t], word[first][t]);
+      }
       index.Insert(Mix(key), q);
-      filter.Add(Mix(key));
+      filter.Add(key);
     }
     const int other = 1 - first;
     const int placements = n - static_cast<int>(word[other].size()) + 1;
