@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "keysearch/fingerprint_index.h"
+#include "keysearch/key_hash.h"
 #include "keysearch/placements.h"
 #include "keysearch/work_pool.h"
 
@@ -39,9 +40,12 @@ class KeyFilter {
     const uint64_t b = Bit(key);
     return (words_[b >> 6] >> (b & 63)) & 1;
   }
+  const uint64_t* words() const { return words_.data(); }
+  int shift() const { return 64 - bits_; }
+  static constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
 
  private:
-  uint64_t Bit(uint64_t key) const { return (key * 0x9E3779B97F4A7C15ull) >> (64 - bits_); }
+  uint64_t Bit(uint64_t key) const { return (key * kMultiplier) >> (64 - bits_); }
   int bits_ = 9;
   std::vector<uint64_t> words_;
 };
@@ -69,17 +73,29 @@ bool Meet(std::string_view c, std::string_view other, int begin, int end,
   const std::vector<uint8_t> table = EntryTable(other);
   const uint8_t* entry = table.data() - 'A';  // entry[t * 32 + letter]
   const unsigned char* text = reinterpret_cast<const unsigned char*>(c.data());
+  const uint64_t* bits = filter.words();
+  const int shift = filter.shift();
+  int hits[kMaxKeyLength];  // offsets whose window passed the filter
   for (int p = begin; p < end; ++p) {
     // Slide along the word: each step adds one letter's entry and drops one.
+    // The loop only collects the rare offsets that pass the filter, so that
+    // it keeps everything in registers.
     const unsigned char* at = text + p;
     uint64_t key = 0;
     for (int t = 0; t < kWindowLetters - 1; ++t) key = key << 5 | entry[t * 32 + at[t]];
+    int count = 0;
+    uint64_t keys[kMaxKeyLength];
     for (int j = 0; j < offsets; ++j) {
       const int t = j + kWindowLetters - 1;
       key = (key << 5 | entry[t * 32 + at[t]]) & kKeyMask;
-      if (!filter.MayContain(key)) continue;
-      const uint64_t fp = Mix(key);
-      for (int e = index.First(fp); e != FingerprintIndex::kNone; e = index.Next(e)) {
+      const uint64_t b = (key * KeyFilter::kMultiplier) >> shift;
+      keys[count] = key;
+      hits[count] = j;
+      count += static_cast<int>((bits[b >> 6] >> (b & 63)) & 1);
+    }
+    for (int h = 0; h < count; ++h) {
+      const int j = hits[h];
+      for (int e = index.First(Mix(keys[h])); e != FingerprintIndex::kNone; e = index.Next(e)) {
         if (room->fetch_sub(1, std::memory_order_relaxed) <= 0) return false;
         const int q = p + j, first_q = index.Value(e);
         by_offset[j].push_back(other_is_word0 ? WindowMeeting{q, first_q}
