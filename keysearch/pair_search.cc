@@ -114,223 +114,298 @@ class ClassIndex {
   std::vector<int> values_, next_;
 };
 
+// The search of FirstNewPair, phase by phase: the pairs in order while that
+// is cheap, then the placement classes where a word has few, and otherwise a
+// join of placements by the fingerprints of their forced entries, one delta
+// and residue class at a time, with window meetings standing in for the join
+// wherever a delta's overlap has a whole window.
+class PairFinder {
+ public:
+  PairFinder(const PairSearch& search, std::optional<PlacementPair> after, const Key* stored);
+
+  std::optional<PlacementPair> Run();
+
+ private:
+  void MarkExplained();
+  long ScanBudget(const PlacementClasses* classes) const;
+  bool ScanInOrder(long budget, std::optional<PlacementPair>* found);
+  std::vector<int> DeltaOrder() const;
+  void SetWindows();
+  void FromMeetings(int delta, const WindowMatches& meetings);
+  void JoinResidueClass(int delta, int s0);
+  void ProbeCandidates(int delta, int s0, int k0_begin, int count1, const uint64_t* fp1);
+  const uint64_t* PrefixWindow(int a, const Overlap& w);
+  const LengthContext& Tables();
+  bool CoversAll(const Overlap& o) const {
+    return stored_ != nullptr && len0_ + len1_ - o.size == L_;
+  }
+  bool Excluded(const Overlap& o, int p0, int p1) const {
+    return CoversAll(o) && explained0_[p0] && explained1_[p1];
+  }
+  void Offer(int p0, int p1) {
+    best_p0_ = p0;
+    best_p1_ = p1;
+  }
+
+  const PairSearch& search_;
+  const std::optional<PlacementPair> after_;
+  const Key* stored_;
+  const int L_, n_, len0_, len1_, last0_, last1_, first_p0_;
+  // Placements that the stored key explains; a pair of two of them that
+  // leaves nothing free forces the stored key and is no new candidate.
+  std::vector<char> explained0_, explained1_;
+  std::vector<Overlap> overlap_;  // by delta
+  std::vector<Overlap> window_;   // by delta: the first letters of its longest run
+  int best_p0_ = INT_MAX, best_p1_ = INT_MAX;
+  std::optional<LengthContext> tables_;  // built on first need: O(N)
+  // Window fingerprints at the start of each word, by residue class.
+  std::vector<uint64_t> prefix_fp_[2];
+  std::vector<int> prefix_at_[2];
+  // Scratch of the join, reused across residue classes.
+  std::vector<uint64_t> fp0_buffer_, fp1_buffer_, candidate_fp_;
+  std::vector<int> candidates_;
+  FingerprintFilter in0_, in1_;
+  ClassIndex any_p1_, unexplained_p1_;
+};
+
+PairFinder::PairFinder(const PairSearch& search, std::optional<PlacementPair> after,
+                       const Key* stored)
+    : search_(search),
+      after_(after),
+      stored_(stored),
+      L_(search.L),
+      n_(static_cast<int>(search.c.size())),
+      len0_(static_cast<int>(search.word[0].size())),
+      len1_(static_cast<int>(search.word[1].size())),
+      last0_(n_ - len0_),
+      last1_(n_ - len1_),
+      first_p0_(after ? after->p0 : 0) {
+  assert(len0_ < L_ && len1_ < L_ && L_ <= n_ && L_ <= kMaxKeyLength);
+  overlap_.resize(L_);
+  for (int delta = 0; delta < L_; ++delta) overlap_[delta] = OverlapAt(delta, len0_, len1_, L_);
+}
+
+void PairFinder::MarkExplained() {
+  if (stored_ == nullptr) return;
+  const std::string text = generate(search_.c, *stored_);
+  explained0_.assign(n_, 0);
+  explained1_.assign(n_, 0);
+  for (int p : Occurrences(text, search_.word[0])) explained0_[p] = 1;
+  for (int p : Occurrences(text, search_.word[1])) explained1_[p] = 1;
+}
+
+long PairFinder::ScanBudget(const PlacementClasses* classes) const {
+  if (search_.direct_budget >= 0) return search_.direct_budget;
+  // The class search costs about N + L * (C0 + C1) steps, and no more
+  // than a fraction of that goes to trying pairs first.
+  if (classes != nullptr) {
+    return 4096 + (n_ + static_cast<long>(L_) * (classes->classes(0) + classes->classes(1))) / 8;
+  }
+  // Window meetings make the join cheap, so with them the scan stops sooner.
+  if (search_.tables != nullptr && search_.tables->WindowsMayHelp()) return 65536 + 16L * L_ * L_;
+  // Without classes or meetings the join costs about L * N / 4 steps; an
+  // eighth of N per residue plus a floor of 64 Ki letters keeps the scan
+  // well below that while still ending most cases with an early pair.
+  return 65536 + static_cast<long>(L_) * (n_ / 8 + 16 * L_);
+}
+
+bool PairFinder::ScanInOrder(long budget, std::optional<PlacementPair>* found) {
+  for (int p0 = first_p0_; p0 <= last0_ && budget > 0; ++p0) {
+    const int p1_begin = after_ && p0 == after_->p0 ? after_->p1 + 1 : 0;
+    for (int p1 = p1_begin, delta = ((p1_begin - p0) % L_ + L_) % L_; p1 <= last1_;
+         ++p1, delta = delta + 1 == L_ ? 0 : delta + 1) {
+      if (budget <= 0) break;
+      const Overlap& o = overlap_[delta];
+      if (!Agree(search_, o, p0, p1, &budget) || Excluded(o, p0, p1)) continue;
+      *found = PlacementPair{p0, p1};
+      return true;
+    }
+    if (budget > 0 && p0 == last0_) return true;  // every pair tried: none
+  }
+  return last0_ < first_p0_;  // no first placement left to try
+}
+
+std::vector<int> PairFinder::DeltaOrder() const {
+  // Every agreeing pair of a delta that leaves an entry free is new, and
+  // small overlaps agree most often: trying those deltas first finds an early
+  // p0 soon, and the bound on p0 then prunes the remaining residue classes.
+  std::vector<int> deltas(L_);
+  std::iota(deltas.begin(), deltas.end(), 0);
+  std::stable_sort(deltas.begin(), deltas.end(), [&](int x, int y) {
+    const Overlap &ox = overlap_[x], &oy = overlap_[y];
+    if (CoversAll(ox) != CoversAll(oy)) return !CoversAll(ox);
+    return ox.size < oy.size;
+  });
+  return deltas;
+}
+
+void PairFinder::SetWindows() {
+  // The window of a delta: up to kWindowLetters letters at the start of its
+  // longest overlap run.
+  window_.assign(L_, Overlap());
+  for (int delta = 0; delta < L_; ++delta) {
+    const Overlap& o = overlap_[delta];
+    if (o.runs == 0) continue;
+    const Overlap::Run& longest = o.runs == 2 && o.run[1].n > o.run[0].n ? o.run[1] : o.run[0];
+    window_[delta].runs = 1;
+    window_[delta].run[0] = {longest.j0, longest.j1, std::min(longest.n, kWindowLetters)};
+    window_[delta].size = window_[delta].run[0].n;
+  }
+}
+
+const LengthContext& PairFinder::Tables() {
+  if (!tables_) tables_.emplace(search_.c, search_.word[0], search_.word[1], L_);
+  return *tables_;
+}
+
+const uint64_t* PairFinder::PrefixWindow(int a, const Overlap& w) {
+  // Window fingerprints at the start of a word recur for every delta whose
+  // window begins there (the first run begins word 1, the wrapped run word
+  // 0), so they are computed once per residue class and kept, class by class.
+  const Overlap::Run& r = w.run[0];
+  if (w.runs != 1 || r.n != kWindowLetters || (a == 0 ? r.j0 : r.j1) != 0) return nullptr;
+  if (prefix_at_[a].empty()) {
+    Overlap head;
+    head.runs = 1;
+    head.run[0] = {0, 0, kWindowLetters};
+    const int last = a == 0 ? last0_ : last1_;
+    std::vector<uint64_t> one;
+    prefix_at_[a].assign(L_ + 1, 0);
+    for (int s = 0; s < L_; ++s) {
+      const int count = s <= last ? (last - s) / L_ + 1 : 0;
+      if (count > 0) {
+        ClassSweep(Tables(), head, a, s, 0).Fill(count, one);
+        prefix_fp_[a].insert(prefix_fp_[a].end(), one.begin(), one.end());
+      }
+      prefix_at_[a][s + 1] = static_cast<int>(prefix_fp_[a].size());
+    }
+  }
+  return prefix_fp_[a].data();
+}
+
+void PairFinder::FromMeetings(int delta, const WindowMatches& meetings) {
+  // The window starts one of the words (the first run starts word 1, the
+  // wrapped run word 0), so its meetings are listed by the other's offset.
+  const Overlap& o = overlap_[delta];
+  const Overlap::Run& wr = window_[delta].run[0];
+  for (const WindowMeeting& m :
+       wr.j1 == 0 ? meetings.WithFirstOfWord1(wr.j0) : meetings.WithFirstOfWord0(wr.j1)) {
+    const int p0 = m.q0 - wr.j0, p1 = m.q1 - wr.j1;
+    if (p0 < first_p0_ || p0 > std::min(best_p0_, last0_)) continue;
+    if (((p1 - p0) % L_ + L_) % L_ != delta) continue;
+    if (after_ && p0 == after_->p0 && p1 <= after_->p1) continue;
+    if (p0 == best_p0_ && p1 >= best_p1_) continue;
+    if (Excluded(o, p0, p1) || !Agree(search_, o, p0, p1)) continue;
+    Offer(p0, p1);
+  }
+}
+
+// Narrows the placements of residue class s0 and its partner class to the
+// candidates whose window fingerprints occur on both sides.
+void PairFinder::JoinResidueClass(int delta, int s0) {
+  // Pairs with p0 in residue class s0 meet exactly the p1 of class s0 + delta.
+  const int p0_begin = first_p0_ + ((s0 - first_p0_) % L_ + L_) % L_;
+  const int s1 = (s0 + delta) % L_;
+  if (p0_begin > std::min(best_p0_, last0_) || s1 > last1_) return;
+  const int count1 = (last1_ - s1) / L_ + 1;
+  const int k0_begin = p0_begin / L_;
+  const int count0 = (std::min(best_p0_, last0_) - s0) / L_ + 1 - k0_begin;
+  // Nearly every placement pair of a long overlap disagrees early. A few
+  // letters of the overlap, filtered both ways, leave only the pairs worth a
+  // fingerprint of the whole overlap and a table.
+  const Overlap& o = overlap_[delta];
+  const Overlap& w = window_[delta];
+  const uint64_t* fp1 = PrefixWindow(1, w);
+  if (fp1 != nullptr) {
+    fp1 += prefix_at_[1][s1];
+  } else {
+    ClassSweep(Tables(), w, 1, s1, 0).Fill(count1, fp1_buffer_);
+    fp1 = fp1_buffer_.data();
+  }
+  const uint64_t* fp0 = PrefixWindow(0, w);
+  if (fp0 != nullptr) {
+    fp0 += prefix_at_[0][s0] + k0_begin;
+  } else {
+    ClassSweep(Tables(), w, 0, s0, k0_begin).Fill(count0, fp0_buffer_);
+    fp0 = fp0_buffer_.data();
+  }
+  // Two filters read different bits of the same fingerprint (from bit 40
+  // here, from bit 16 below) so that their false positives do not coincide;
+  // the index itself uses the low bits.
+  in1_.Reset(count1, 40);
+  for (int k = 0; k < count1; ++k) in1_.Add(fp1[k]);
+  candidates_.clear();
+  for (int k = 0; k < count0; ++k) {
+    if (in1_.MayContain(fp0[k])) candidates_.push_back(k);
+  }
+  if (candidates_.empty()) return;
+  in0_.Reset(static_cast<int>(candidates_.size()), 16);
+  for (int k : candidates_) in0_.Add(fp0[k]);
+  ProbeCandidates(delta, s0, k0_begin, count1, fp1);
+}
+
+// Indexes the partner class's placements that passed both filters by the
+// fingerprint of the whole overlap, probes it with each candidate in order,
+// and confirms letter by letter.
+void PairFinder::ProbeCandidates(int delta, int s0, int k0_begin, int count1, const uint64_t* fp1) {
+  const Overlap& o = overlap_[delta];
+  const int s1 = (s0 + delta) % L_;
+  const bool full = CoversAll(o);
+  const ClassSweep whole0(Tables(), o, 0, s0, k0_begin), whole1(Tables(), o, 1, s1, 0);
+  candidate_fp_.clear();
+  for (int k : candidates_) candidate_fp_.push_back(whole0[k]);
+  any_p1_.Reset(count1);
+  if (full) unexplained_p1_.Reset(count1);
+  for (int k = 0, p1 = s1; k < count1; ++k, p1 += L_) {
+    if (!in0_.MayContain(fp1[k])) continue;
+    const uint64_t fp = whole1[k];
+    any_p1_.Insert(fp, p1);
+    if (full && !explained1_[p1]) unexplained_p1_.Insert(fp, p1);
+  }
+  for (size_t i = 0; i < candidates_.size(); ++i) {
+    const int p0 = s0 + (k0_begin + candidates_[i]) * L_;
+    if (p0 > std::min(best_p0_, last0_)) return;
+    ClassIndex& index = full && explained0_[p0] ? unexplained_p1_ : any_p1_;
+    const int min_p1 = after_ && p0 == after_->p0 ? after_->p1 + 1 : 0;
+    for (int e = index.First(candidate_fp_[i]); e >= 0; e = index.Next(e)) {
+      const int p1 = index.Value(e);
+      if (p1 < min_p1) continue;
+      if (p0 == best_p0_ && p1 >= best_p1_) break;  // chains ascend
+      if (Agree(search_, o, p0, p1)) {
+        Offer(p0, p1);
+        return;  // later p0 of this class come after it
+      }
+    }
+  }
+}
+
+std::optional<PlacementPair> PairFinder::Run() {
+  MarkExplained();
+  const PlacementClasses* classes = search_.tables != nullptr ? search_.tables->Classes() : nullptr;
+  std::optional<PlacementPair> found;
+  // Pair by pair in order while that is cheap: small cases end here, and so
+  // do the many cases whose first new pair comes early.
+  if (ScanInOrder(ScanBudget(classes), &found)) return found;
+  if (classes != nullptr) return classes->FirstNewPair(L_, after_, explained0_, explained1_);
+  const WindowMatches* meetings = search_.tables != nullptr ? search_.tables->Windows() : nullptr;
+  SetWindows();
+  for (int delta : DeltaOrder()) {
+    const Overlap::Run& wr = window_[delta].run[0];
+    if (meetings != nullptr && window_[delta].runs == 1 && wr.n == kWindowLetters) {
+      FromMeetings(delta, *meetings);
+      continue;
+    }
+    for (int s0 = 0; s0 < L_; ++s0) JoinResidueClass(delta, s0);
+  }
+  if (best_p0_ == INT_MAX) return std::nullopt;
+  return PlacementPair{best_p0_, best_p1_};
+}
+
 }  // namespace
 
 std::optional<PlacementPair> FirstNewPair(const PairSearch& search,
                                           std::optional<PlacementPair> after, const Key* stored) {
-  const int L = search.L;
-  const int n = static_cast<int>(search.c.size());
-  const int len0 = static_cast<int>(search.word[0].size());
-  const int len1 = static_cast<int>(search.word[1].size());
-  assert(len0 < L && len1 < L && L <= n && L <= kMaxKeyLength);
-  const int last0 = n - len0, last1 = n - len1;
-
-  // Placements that the stored key explains; a pair of two of them that
-  // leaves nothing free forces the stored key and is no new candidate.
-  std::vector<char> explained0, explained1;
-  if (stored != nullptr) {
-    const std::string text = generate(search.c, *stored);
-    explained0.assign(n, 0);
-    explained1.assign(n, 0);
-    for (int p : Occurrences(text, search.word[0])) explained0[p] = 1;
-    for (int p : Occurrences(text, search.word[1])) explained1[p] = 1;
-  }
-  std::vector<Overlap> overlap(L);
-  for (int delta = 0; delta < L; ++delta) overlap[delta] = OverlapAt(delta, len0, len1, L);
-  auto covers_all = [&](const Overlap& o) {
-    return stored != nullptr && len0 + len1 - o.size == L;
-  };
-  const int first_p0 = after ? after->p0 : 0;
-
-  // Pair by pair in order while that is cheap: small cases end here, and so
-  // do the many cases whose first new pair comes early. The budget counts
-  // letters compared and is set well below what the join below costs.
-  // Window meetings make the join cheap, so with them the scan stops sooner.
-  const bool meetings_possible = search.tables != nullptr && search.tables->WindowsMayHelp();
-  const PlacementClasses* classes = search.tables != nullptr ? search.tables->Classes() : nullptr;
-  // The class search costs about N + L * (C0 + C1) steps, and no more
-  // than a fraction of that goes to trying pairs first.
-  // Without classes or meetings the join costs about L * N / 4 steps; an
-  // eighth of N per residue plus a floor of 64 Ki letters keeps the scan
-  // well below that while still ending most cases with an early pair.
-  long budget = 65536 + static_cast<long>(L) * (n / 8 + 16 * L);
-  if (classes != nullptr) {
-    budget = 4096 + (n + static_cast<long>(L) * (classes->classes(0) + classes->classes(1))) / 8;
-  } else if (meetings_possible) {
-    budget = 65536 + 16L * L * L;
-  }
-  if (search.direct_budget >= 0) budget = search.direct_budget;
-  for (int p0 = first_p0; p0 <= last0 && budget > 0; ++p0) {
-    const int p1_begin = after && p0 == after->p0 ? after->p1 + 1 : 0;
-    for (int p1 = p1_begin, delta = ((p1_begin - p0) % L + L) % L; p1 <= last1;
-         ++p1, delta = delta + 1 == L ? 0 : delta + 1) {
-      if (budget <= 0) break;
-      const Overlap& o = overlap[delta];
-      if (!Agree(search, o, p0, p1, &budget)) continue;
-      if (covers_all(o) && explained0[p0] && explained1[p1]) continue;
-      return PlacementPair{p0, p1};
-    }
-    if (budget > 0 && p0 == last0) return std::nullopt;  // every pair tried
-  }
-  if (classes != nullptr) return classes->FirstNewPair(L, after, explained0, explained1);
-
-  // Otherwise join the placements by the fingerprints of their forced
-  // entries, one residue class pair at a time, except where meetings of
-  // whole windows, found once for all lengths, name the only candidates.
-  // The prefix tables cost O(N) to build; lengths whose every delta has
-  // window meetings never need them.
-  std::optional<LengthContext> tables;
-  auto ctx = [&]() -> const LengthContext& {
-    if (!tables) tables.emplace(search.c, search.word[0], search.word[1], L);
-    return *tables;
-  };
-  const WindowMatches* meetings = search.tables != nullptr ? search.tables->Windows() : nullptr;
-
-  // Every agreeing pair of a delta that leaves an entry free is new, and
-  // small overlaps agree most often: trying those deltas first finds an early
-  // p0 soon, and the bound on p0 then prunes the remaining residue classes.
-  std::vector<int> deltas(L);
-  std::iota(deltas.begin(), deltas.end(), 0);
-  std::stable_sort(deltas.begin(), deltas.end(), [&](int x, int y) {
-    const Overlap &ox = overlap[x], &oy = overlap[y];
-    if (covers_all(ox) != covers_all(oy)) return !covers_all(ox);
-    return ox.size < oy.size;
-  });
-
-  int best_p0 = INT_MAX, best_p1 = INT_MAX;
-  // The window of a delta: up to kWindowLetters letters at the start of its
-  // longest overlap run.
-  std::vector<Overlap> window(L);
-  for (int delta = 0; delta < L; ++delta) {
-    const Overlap& o = overlap[delta];
-    if (o.runs == 0) continue;
-    const Overlap::Run& longest = o.runs == 2 && o.run[1].n > o.run[0].n ? o.run[1] : o.run[0];
-    window[delta].runs = 1;
-    window[delta].run[0] = {longest.j0, longest.j1, std::min(longest.n, kWindowLetters)};
-    window[delta].size = window[delta].run[0].n;
-  }
-  // Window fingerprints at the start of a word recur for every delta whose
-  // window begins there (the first run begins word 1, the wrapped run word
-  // 0), so they are computed once per residue class and kept, class by class.
-  std::vector<uint64_t> prefix_fp[2];
-  std::vector<int> prefix_at[2];
-  auto prefix_window = [&](int a, const Overlap& w) -> const uint64_t* {
-    const Overlap::Run& r = w.run[0];
-    if (w.runs != 1 || r.n != kWindowLetters || (a == 0 ? r.j0 : r.j1) != 0) return nullptr;
-    if (prefix_at[a].empty()) {
-      Overlap head;
-      head.runs = 1;
-      head.run[0] = {0, 0, kWindowLetters};
-      const int last = a == 0 ? last0 : last1;
-      std::vector<uint64_t> one;
-      prefix_at[a].assign(L + 1, 0);
-      for (int s = 0; s < L; ++s) {
-        const int count = s <= last ? (last - s) / L + 1 : 0;
-        if (count > 0) ClassSweep(ctx(), head, a, s, 0).Fill(count, one);
-        if (count > 0) prefix_fp[a].insert(prefix_fp[a].end(), one.begin(), one.end());
-        prefix_at[a][s + 1] = static_cast<int>(prefix_fp[a].size());
-      }
-    }
-    return prefix_fp[a].data();
-  };
-  std::vector<uint64_t> fp0_buffer, fp1_buffer, candidate_fp;
-  std::vector<int> candidates;
-  FingerprintFilter in0, in1;
-  ClassIndex any_p1, unexplained_p1;
-  for (int delta : deltas) {
-    const Overlap& o = overlap[delta];
-    const bool full = covers_all(o);
-    const Overlap::Run& wr = window[delta].run[0];
-    if (meetings != nullptr && window[delta].runs == 1 && wr.n == kWindowLetters) {
-      // The window starts one of the words (the first run starts word 1, the
-      // wrapped run word 0), so its meetings are listed by the other's offset.
-      for (const WindowMeeting& m :
-           wr.j1 == 0 ? meetings->WithFirstOfWord1(wr.j0) : meetings->WithFirstOfWord0(wr.j1)) {
-        const int p0 = m.q0 - wr.j0, p1 = m.q1 - wr.j1;
-        if (p0 < first_p0 || p0 > std::min(best_p0, last0)) continue;
-        if (((p1 - p0) % L + L) % L != delta) continue;
-        if (after && p0 == after->p0 && p1 <= after->p1) continue;
-        if (p0 == best_p0 && p1 >= best_p1) continue;
-        if (full && explained0[p0] && explained1[p1]) continue;
-        if (!Agree(search, o, p0, p1)) continue;
-        best_p0 = p0;
-        best_p1 = p1;
-      }
-      continue;
-    }
-    // Pairs with p0 in residue class s0 meet exactly the p1 of class s0 + delta.
-    for (int s0 = 0; s0 < L; ++s0) {
-      const int p0_begin = first_p0 + ((s0 - first_p0) % L + L) % L;
-      const int s1 = (s0 + delta) % L;
-      if (p0_begin > std::min(best_p0, last0) || s1 > last1) continue;
-      const int count1 = (last1 - s1) / L + 1;
-      const int k0_begin = p0_begin / L;
-      // Nearly every placement pair of a long overlap disagrees early. A few
-      // letters of the overlap, filtered both ways, leave only the pairs
-      // worth a fingerprint of the whole overlap and a table.
-      const Overlap& w = window[delta];
-      const int k0_end = (std::min(best_p0, last0) - s0) / L + 1;
-      const int count0 = k0_end - k0_begin;
-      const uint64_t* fp1 = prefix_window(1, w);
-      if (fp1 != nullptr) {
-        fp1 += prefix_at[1][s1];
-      } else {
-        ClassSweep(ctx(), w, 1, s1, 0).Fill(count1, fp1_buffer);
-        fp1 = fp1_buffer.data();
-      }
-      const uint64_t* fp0 = prefix_window(0, w);
-      if (fp0 != nullptr) {
-        fp0 += prefix_at[0][s0] + k0_begin;
-      } else {
-        ClassSweep(ctx(), w, 0, s0, k0_begin).Fill(count0, fp0_buffer);
-        fp0 = fp0_buffer.data();
-      }
-      // Two filters read different bits of the same fingerprint (from bit 40
-      // here, from bit 16 below) so that their false positives do not
-      // coincide; the index itself uses the low bits.
-      in1.Reset(count1, 40);
-      for (int k = 0; k < count1; ++k) in1.Add(fp1[k]);
-      candidates.clear();
-      for (int k = 0; k < count0; ++k) {
-        if (in1.MayContain(fp0[k])) candidates.push_back(k);
-      }
-      if (candidates.empty()) continue;
-      in0.Reset(static_cast<int>(candidates.size()), 16);
-      for (int k : candidates) in0.Add(fp0[k]);
-      const ClassSweep whole0(ctx(), o, 0, s0, k0_begin), whole1(ctx(), o, 1, s1, 0);
-      candidate_fp.clear();
-      for (int k : candidates) candidate_fp.push_back(whole0[k]);
-      any_p1.Reset(count1);
-      if (full) unexplained_p1.Reset(count1);
-      for (int k = 0, p1 = s1; k < count1; ++k, p1 += L) {
-        if (!in0.MayContain(fp1[k])) continue;
-        const uint64_t fp = whole1[k];
-        any_p1.Insert(fp, p1);
-        if (full && !explained1[p1]) unexplained_p1.Insert(fp, p1);
-      }
-      for (size_t i = 0; i < candidates.size(); ++i) {
-        const int p0 = s0 + (k0_begin + candidates[i]) * L;
-        if (p0 > std::min(best_p0, last0)) break;
-        ClassIndex& index = full && explained0[p0] ? unexplained_p1 : any_p1;
-        const int min_p1 = after && p0 == after->p0 ? after->p1 + 1 : 0;
-        bool found = false;
-        for (int e = index.First(candidate_fp[i]); e >= 0; e = index.Next(e)) {
-          const int p1 = index.Value(e);
-          if (p1 < min_p1) continue;
-          if (p0 == best_p0 && p1 >= best_p1) break;  // chains ascend
-          if (Agree(search, o, p0, p1)) {
-            best_p0 = p0;
-            best_p1 = p1;
-            found = true;
-            break;
-          }
-        }
-        if (found) break;  // later p0 of this class come after it
-      }
-    }
-  }
-  if (best_p0 == INT_MAX) return std::nullopt;
-  return PlacementPair{best_p0, best_p1};
+  return PairFinder(search, after, stored).Run();
 }
 
 Key PairKey(const PairSearch& search, PlacementPair pair, bool second, bool* has_free) {
