@@ -313,7 +313,6 @@ void PairFinder::JoinResidueClass(int delta, int s0) {
   // Nearly every placement pair of a long overlap disagrees early. A few
   // letters of the overlap, filtered both ways, leave only the pairs worth a
   // fingerprint of the whole overlap and a table.
-  const Overlap& o = overlap_[delta];
   const Overlap& w = window_[delta];
   const uint64_t* fp1 = PrefixWindow(1, w);
   if (fp1 != nullptr) {
