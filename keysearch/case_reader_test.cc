@@ -3,27 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "keysearch/driver.h"
+#include "keysearch/testing/run_cases.h"
 
 namespace keysearch {
 namespace {
-
-struct Outcome {
-  int status;
-  std::string out, diagnostic;
-};
-
-Outcome RunOn(std::string_view input) {
-  ByteSource in(input);
-  Outcome r;
-  r.status = RunCases(
-      in,
-      [&r](std::string_view s) {
-        r.out += s;
-        return true;
-      },
-      &r.diagnostic);
-  return r;
-}
 
 TEST(CaseReaderTest, EndsAtZeroOrEndOfInput) {
   const struct {

@@ -5,26 +5,10 @@
 #include <random>
 #include <string>
 
+#include "keysearch/testing/run_cases.h"
+
 namespace keysearch {
 namespace {
-
-struct Outcome {
-  int status;
-  std::string out, diagnostic;
-};
-
-Outcome RunWith(const std::string& input, const RunOptions& options) {
-  ByteSource in(input);
-  Outcome r;
-  r.status = RunCases(
-      in,
-      [&r](std::string_view s) {
-        r.out += s;
-        return true;
-      },
-      &r.diagnostic, options);
-  return r;
-}
 
 // A batch of cases of every size and shape: random and repetitive texts,
 // words cut from the plaintext or not, bounds across the pair lengths; now
@@ -67,13 +51,13 @@ TEST(DriverTest, ThreadsGiveTheSameOutput) {
     const std::string input = Batch(rng, i % 4 == 3);
     RunOptions one;
     one.show_key = i % 2 == 0;
-    const Outcome want = RunWith(input, one);
+    const Outcome want = RunOn(input, one);
     for (int jobs : {2, 4}) {
       for (long long inline_work : {0LL, 200000LL}) {
         RunOptions many = one;
         many.jobs = jobs;
         many.inline_work = inline_work;
-        const Outcome got = RunWith(input, many);
+        const Outcome got = RunOn(input, many);
         ASSERT_EQ(got.out, want.out) << "batch " << i << " jobs " << jobs;
         ASSERT_EQ(got.diagnostic, want.diagnostic) << "batch " << i;
         ASSERT_EQ(got.status, want.status) << "batch " << i;

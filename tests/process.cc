@@ -11,6 +11,19 @@
 #include <cstring>
 
 namespace testing_support {
+namespace {
+
+// In a forked child: runs `path` with `args`, or exits with status 127.
+[[noreturn]] void Exec(const std::string& path, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(path.c_str(), argv.data());
+  _exit(127);
+}
+
+}  // namespace
 
 ProcessResult RunProcess(const std::string& path, const std::vector<std::string>& args,
                          const std::string& input, const char* stdout_path,
@@ -30,12 +43,7 @@ ProcessResult RunProcess(const std::string& path, const std::vector<std::string>
     }
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(path.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
-    _exit(127);
+    Exec(path, args);
   }
   close(in[0]);
   close(out[1]);
@@ -95,12 +103,7 @@ Coprocess::Coprocess(const std::string& path, const std::vector<std::string>& ar
     dup2(in[0], 0);
     dup2(out[1], 1);
     for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(path.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
-    _exit(127);
+    Exec(path, args);
   }
   close(in[0]);
   close(out[1]);
