@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -51,6 +54,7 @@ class CaseSolver {
   LengthOffer Offer(int L);
   bool Arbitrate(int L, const LengthOffer& offer);
   bool ArbitratePairs(int L, const LengthOffer& offer);
+  Verdict RunOnPool(int max_length);
   Verdict Finish(bool open) const;
 
   const CaseInput& in_;
@@ -123,24 +127,66 @@ Verdict CaseSolver::Run() {
     }
     return Finish(true);
   }
-  // Waves of lengths, each offered in parallel and arbitrated in ascending
-  // order; a case that ends early wastes at most one wave.
-  const int wave = pool_->threads();
-  std::vector<LengthOffer> offers;
-  for (int low = 1; low <= max_length; low += wave) {
-    const int count = std::min(wave, max_length - low + 1);
-    // The window meetings serve every length whose words are both shorter
-    // than the key; found here, before the wave, all threads help with them.
-    if (!mode_.plain_scan && !LongWords(low + count - 1) && tables_.Classes() == nullptr) {
-      tables_.Windows();
+  return RunOnPool(max_length);
+}
+
+// The lengths of a case as a pipeline: helpers on the pool and the calling
+// thread take lengths in ascending order and offer them, while the calling
+// thread arbitrates them in that order as they become ready. A case that
+// ends early stops the helpers after the lengths they are on. The caller
+// also takes lengths itself, so the case finishes even when every worker of
+// the pool is busy elsewhere.
+Verdict CaseSolver::RunOnPool(int max_length) {
+  struct Shared {
+    std::mutex mu;
+    std::condition_variable changed;
+    std::vector<std::optional<LengthOffer>> offers;
+    int next = 1;    // the next length to offer
+    int active = 0;  // helpers inside Offer
+    bool stop = false;
+  };
+  auto shared = std::make_shared<Shared>();
+  shared->offers.resize(max_length + 1);
+  // Takes lengths until none is left or the case is over; false once the
+  // caller asked to stop before a length could be taken.
+  auto work = [this, max_length](Shared& sh, bool helper) {
+    std::unique_lock<std::mutex> lock(sh.mu);
+    while (!sh.stop && sh.next <= max_length) {
+      const int L = sh.next++;
+      if (helper) ++sh.active;
+      lock.unlock();
+      LengthOffer offer = Offer(L);
+      lock.lock();
+      sh.offers[L] = std::move(offer);
+      if (helper) --sh.active;
+      sh.changed.notify_all();
+      if (!helper) return;  // the caller arbitrates between its lengths
     }
-    offers.assign(count, LengthOffer());
-    pool_->ParallelFor(count, [&](int i) { offers[i] = Offer(low + i); });
-    for (int i = 0; i < count; ++i) {
-      if (!Arbitrate(low + i, offers[i])) return Finish(false);
+  };
+  const int helpers = std::min(pool_->threads(), max_length - 1);
+  for (int h = 0; h < helpers; ++h) {
+    pool_->Submit([shared, work] { work(*shared, true); });
+  }
+  bool open = true;
+  for (int L = 1; L <= max_length && open;) {
+    std::unique_lock<std::mutex> lock(shared->mu);
+    if (shared->offers[L]) {
+      const LengthOffer offer = std::move(*shared->offers[L]);
+      shared->offers[L].reset();
+      lock.unlock();
+      open = Arbitrate(L++, offer);
+    } else if (shared->next <= max_length) {
+      lock.unlock();
+      work(*shared, false);
+    } else {
+      shared->changed.wait(lock);
     }
   }
-  return Finish(true);
+  // Helpers still inside Offer use this solver; wait for them before it goes.
+  std::unique_lock<std::mutex> lock(shared->mu);
+  shared->stop = true;
+  shared->changed.wait(lock, [&] { return shared->active == 0; });
+  return Finish(open);
 }
 
 Verdict CaseSolver::Finish(bool open) const {

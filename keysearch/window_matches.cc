@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "keysearch/fingerprint_index.h"
 #include "keysearch/key_hash.h"
@@ -112,42 +113,56 @@ WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::st
                              size_t limit, WorkPool* pool) {
   const int n = static_cast<int>(c.size());
   const std::string_view word[2] = {word0, word1};
-  std::atomic<long> room(static_cast<long>(limit));
-  for (int first = 0; first < 2; ++first) {
-    // Index the first window of one word at every placement, then slide the
-    // other word's windows past it.
-    const int last_first = n - static_cast<int>(word[first].size());
+  // Direction `first`: the first window of word `first` indexed at every
+  // placement, and the other word's windows slid past it.
+  struct Direction {
     FingerprintIndex index;
-    KeyFilter filter(last_first + 1);
-    index.Reset(last_first + 1);
+    std::optional<KeyFilter> filter;
+    int placements = 0;  // of the other word
+    std::vector<std::vector<std::vector<WindowMeeting>>> parts;
+  } dir[2];
+  auto build_index = [&](int first) {
+    const int last_first = n - static_cast<int>(word[first].size());
+    Direction& d = dir[first];
+    d.filter.emplace(last_first + 1);
+    d.index.Reset(last_first + 1);
     for (int q = 0; q <= last_first; ++q) {
       uint64_t key = 0;
       for (int t = 0; t < kWindowLetters; ++t) {
         key = key << 5 | ForcedEntry(c[q + t], word[first][t]);
       }
-      index.Insert(Mix(key), q);
-      filter.Add(key);
+      d.index.Insert(Mix(key), q);
+      d.filter->Add(key);
     }
+    d.placements = n - static_cast<int>(word[1 - first].size()) + 1;
+  };
+  // Slices of the placements, merged in order, so that every list stays in
+  // the order a single pass gives; both directions' slices run together.
+  const int slices = pool == nullptr || n < 4096 ? 1 : 2 * pool->threads();
+  std::atomic<long> room(static_cast<long>(limit));
+  std::atomic<bool> full(false);
+  auto slice = [&](int i) {
+    const int first = i / slices, part = i % slices;
+    Direction& d = dir[first];
+    const int begin = static_cast<int>(static_cast<long>(d.placements) * part / slices);
+    const int end = static_cast<int>(static_cast<long>(d.placements) * (part + 1) / slices);
     const int other = 1 - first;
-    const int placements = n - static_cast<int>(word[other].size()) + 1;
-    std::vector<std::vector<WindowMeeting>>& out = other == 0 ? with_first1_ : with_first0_;
-    // Slices of the placements, merged in order, so that every list stays
-    // in the order a single pass gives.
-    const int slices = pool == nullptr || placements < 4096 ? 1 : 4 * pool->threads();
-    std::vector<std::vector<std::vector<WindowMeeting>>> parts(slices);
-    std::atomic<bool> full(false);
-    auto slice = [&](int i) {
-      const int begin = static_cast<int>(static_cast<long>(placements) * i / slices);
-      const int end = static_cast<int>(static_cast<long>(placements) * (i + 1) / slices);
-      if (!Meet(c, word[other], begin, end, index, filter, other == 0, parts[i], &room))
-        full = true;
-    };
-    if (slices == 1) {
-      slice(0);
-    } else {
-      pool->ParallelFor(slices, slice);
+    if (!Meet(c, word[other], begin, end, d.index, *d.filter, other == 0, d.parts[part], &room)) {
+      full = true;
     }
-    if (full) return;
+  };
+  for (Direction& d : dir) d.parts.resize(slices);
+  if (pool == nullptr) {
+    for (int first = 0; first < 2; ++first) build_index(first);
+    for (int i = 0; i < 2 * slices; ++i) slice(i);
+  } else {
+    pool->ParallelFor(2, build_index);
+    pool->ParallelFor(2 * slices, slice);
+  }
+  if (full) return;
+  for (int first = 0; first < 2; ++first) {
+    std::vector<std::vector<WindowMeeting>>& out = first == 1 ? with_first1_ : with_first0_;
+    std::vector<std::vector<std::vector<WindowMeeting>>>& parts = dir[first].parts;
     out = std::move(parts[0]);
     for (int i = 1; i < slices; ++i) {
       for (size_t j = 0; j < out.size(); ++j) {
