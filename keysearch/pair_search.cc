@@ -331,11 +331,24 @@ void PairFinder::JoinResidueClass(int delta, int s0) {
   // Two filters read different bits of the same fingerprint (from bit 40
   // here, from bit 16 below) so that their false positives do not coincide;
   // the index itself uses the low bits.
-  in1_.Reset(count1, 40);
-  for (int k = 0; k < count1; ++k) in1_.Add(fp1[k]);
-  candidates_.clear();
-  for (int k = 0; k < count0; ++k) {
-    if (in1_.MayContain(fp0[k])) candidates_.push_back(k);
+  auto filter = [&] {
+    in1_.Reset(count1, 40);
+    for (int k = 0; k < count1; ++k) in1_.Add(fp1[k]);
+    candidates_.clear();
+    for (int k = 0; k < count0; ++k) {
+      if (in1_.MayContain(fp0[k])) candidates_.push_back(k);
+    }
+  };
+  filter();
+  // On low-entropy text (few blocks, two letters) the window meets nearly
+  // everywhere; the whole overlap, no dearer to fingerprint, then filters.
+  const Overlap& o = overlap_[delta];
+  if (candidates_.size() * 8 > static_cast<size_t>(count0) && o.size > w.size) {
+    ClassSweep(Tables(), o, 1, s1, 0).Fill(count1, fp1_buffer_);
+    ClassSweep(Tables(), o, 0, s0, k0_begin).Fill(count0, fp0_buffer_);
+    fp1 = fp1_buffer_.data();
+    fp0 = fp0_buffer_.data();
+    filter();
   }
   if (candidates_.empty()) return;
   in0_.Reset(static_cast<int>(candidates_.size()), 16);
