@@ -65,34 +65,36 @@ void CheckKeysearch(const uint8_t* data, size_t size) {
       },
       &diagnostic);
 
-  // Every case through the threads, key lengths spread over them: the same
-  // output, diagnostic and status, and so with the KEY lines shown.
-  for (bool show_key : {false, true}) {
-    std::string threaded, plain, threaded_diagnostic, plain_diagnostic;
+  // With KEY lines, on one thread and with every case and its key lengths
+  // spread over three: the same output, diagnostic and status; and without
+  // the KEY lines, the plain run's output.
+  std::string keyed[2], keyed_diagnostic[2];
+  for (int run = 0; run < 2; ++run) {
     keysearch::RunOptions options;
-    options.show_key = show_key;
+    options.show_key = true;
+    options.jobs = run == 0 ? 1 : 3;
     options.inline_work = 0;
-    for (int jobs : {1, 3}) {
-      options.jobs = jobs;
-      std::string& out = jobs == 1 ? plain : threaded;
-      keysearch::ByteSource again(input);
-      const int got = keysearch::RunCases(
-          again,
-          [&](std::string_view s) {
-            out += s;
-            return true;
-          },
-          jobs == 1 ? &plain_diagnostic : &threaded_diagnostic, options);
-      if (got != status) Fail("threads change the exit status");
-    }
-    if (threaded != plain || threaded_diagnostic != plain_diagnostic)
-      Fail("threads change the output");
-    if (!show_key) {
-      std::string joined;
-      for (const std::string& b : blocks) joined += b;
-      if (plain != joined) Fail("RunOptions change the output");
-    }
+    keysearch::ByteSource again(input);
+    const int got = keysearch::RunCases(
+        again,
+        [&](std::string_view s) {
+          keyed[run] += s;
+          return true;
+        },
+        &keyed_diagnostic[run], options);
+    if (got != status) Fail("--key or threads change the exit status");
   }
+  if (keyed[0] != keyed[1] || keyed_diagnostic[0] != keyed_diagnostic[1]) {
+    Fail("threads change the output");
+  }
+  std::string joined, stripped;
+  for (const std::string& b : blocks) joined += b;
+  for (size_t pos = 0; pos < keyed[0].size();) {
+    const size_t end = keyed[0].find('\n', pos) + 1;
+    if (keyed[0].compare(pos, 4, "KEY ") != 0) stripped += keyed[0].substr(pos, end - pos);
+    pos = end;
+  }
+  if (stripped != joined) Fail("--key changes more than the KEY lines");
 
   // Read the cases again on their own, to line them up with the verdicts.
   keysearch::ByteSource again(input);

@@ -34,8 +34,10 @@ std::string Batch(std::mt19937& rng, bool with_bad_case) {
       return w;
     };
     const std::string w0 = word(), w1 = word();
-    const int K =
-        pick(0, 2) == 0 ? static_cast<int>(w0.size() + w1.size()) + pick(-2, 1) : pick(1, 40);
+    // Now and then a bound that tries no length at all.
+    const int K = pick(0, 9) == 0   ? pick(-3, -1) * 1000
+                  : pick(0, 2) == 0 ? static_cast<int>(w0.size() + w1.size()) + pick(-2, 1)
+                                    : pick(1, 40);
     input += std::to_string(K) + " " + w0 + " " + w1 + " " + c + "\n";
     if (with_bad_case && i == cases / 2) input += "7 ab C D\n";
   }

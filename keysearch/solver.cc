@@ -121,6 +121,7 @@ Verdict CaseSolver::Run() {
   // reached: at that length the pair (0, len0) agrees and leaves an entry
   // free, which ends the case.
   const int max_length = static_cast<int>(std::min({in_.K, n, len0 + len1 + 1}));
+  if (max_length < 1) return Finish(true);  // a bound of K < 1 tries no length
   if (pool_ == nullptr) {
     for (int L = 1; L <= max_length; ++L) {
       if (!Arbitrate(L, Offer(L))) return Finish(false);
