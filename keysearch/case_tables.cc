@@ -1,5 +1,7 @@
 #include "keysearch/case_tables.h"
 
+#include <algorithm>
+
 namespace keysearch {
 
 CaseTables::CaseTables(std::string_view c, std::string_view word0, std::string_view word1,
@@ -22,8 +24,21 @@ const WindowMatches* CaseTables::Windows() {
     // the per-length join is the cheaper road: the text is repetitive.
     windows_.emplace(c_, w0_, w1_, 8 * c_.size() + 4096, pool_);
     if (!windows_->usable()) windows_useless_ = true;
+    windows_found_ = windows_->usable();
   });
   return windows_useless_ ? nullptr : &*windows_;
+}
+
+const WindowMatches* CaseTables::ShortWindows() {
+  if (short_useless_ || std::min(w0_.size(), w1_.size()) < size_t{kShortWindowLetters} ||
+      std::max(w0_.size(), w1_.size()) > c_.size()) {
+    return nullptr;
+  }
+  std::call_once(short_once_, [this] {
+    short_windows_.emplace(c_, w0_, w1_, 8 * c_.size() + 4096, pool_, kShortWindowLetters);
+    if (!short_windows_->usable()) short_useless_ = true;
+  });
+  return short_useless_ ? nullptr : &*short_windows_;
 }
 
 bool CaseTables::WindowsMayHelp() const { return !windows_useless_; }

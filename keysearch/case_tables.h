@@ -36,6 +36,13 @@ class CaseTables {
   // the meetings are too many to be of use.
   const WindowMatches* Windows();
 
+  // The meetings of kShortWindowLetters-letter windows, for overlaps whose
+  // runs are too short for the others; nullptr where unusable as above.
+  const WindowMatches* ShortWindows();
+
+  // Whether Windows() has found usable meetings already.
+  bool WindowsFound() const { return windows_found_; }
+
   // Whether Windows() can still return a table: true until it has been
   // built and found unusable.
   bool WindowsMayHelp() const;
@@ -49,10 +56,12 @@ class CaseTables {
   WorkPool* pool_;
   int max_classes_;
   size_t min_class_text_;
-  std::once_flag windows_once_, classes_once_;
-  std::optional<WindowMatches> windows_;
+  std::once_flag windows_once_, short_once_, classes_once_;
+  std::optional<WindowMatches> windows_, short_windows_;
   std::optional<PlacementClasses> classes_;
   std::atomic<bool> windows_useless_{false};
+  std::atomic<bool> short_useless_{false};
+  std::atomic<bool> windows_found_{false};
 };
 
 }  // namespace keysearch

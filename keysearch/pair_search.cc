@@ -119,6 +119,10 @@ class ClassIndex {
 // join of placements by the fingerprints of their forced entries, one delta
 // and residue class at a time, with window meetings standing in for the join
 // wherever a delta's overlap has a whole window.
+// Up to this many first placements left in a residue class, the join tries
+// them one by one instead.
+constexpr int kDirectPlacements = 4;
+
 class PairFinder {
  public:
   PairFinder(const PairSearch& search, std::optional<PlacementPair> after, const Key* stored);
@@ -131,8 +135,10 @@ class PairFinder {
   bool ScanInOrder(long budget, std::optional<PlacementPair>* found);
   std::vector<int> DeltaOrder() const;
   void SetWindows();
-  void FromMeetings(int delta, const WindowMatches& meetings);
+  void FromMeetings(int delta, const Overlap& window, const WindowMatches& meetings);
+  static Overlap WindowOf(const Overlap& o, int letters);
   void JoinResidueClass(int delta, int s0);
+  void TryDirectly(int delta, int s0, int k0_begin, int count0);
   void ProbeCandidates(int delta, int s0, int k0_begin, int count1, const uint64_t* fp1);
   const uint64_t* PrefixWindow(int a, const Overlap& w);
   const LengthContext& Tables();
@@ -201,8 +207,11 @@ long PairFinder::ScanBudget(const PlacementClasses* classes) const {
   if (classes != nullptr) {
     return 4096 + (n_ + static_cast<long>(L_) * (classes->classes(0) + classes->classes(1))) / 8;
   }
-  // Window meetings make the join cheap, so with them the scan stops sooner.
-  if (search_.tables != nullptr && search_.tables->WindowsMayHelp()) return 65536 + 16L * L_ * L_;
+  // Window meetings make the join cheap, so with them the scan stops sooner,
+  // and sooner still once they are found.
+  if (search_.tables != nullptr && search_.tables->WindowsMayHelp()) {
+    return search_.tables->WindowsFound() ? 4096 + 2L * L_ * L_ : 65536 + 16L * L_ * L_;
+  }
   // Without classes or meetings the join costs about L * N / 4 steps; an
   // eighth of N per residue plus a floor of 64 Ki letters keeps the scan
   // well below that while still ending most cases with an early pair.
@@ -239,18 +248,23 @@ std::vector<int> PairFinder::DeltaOrder() const {
   return deltas;
 }
 
+// The first `letters` letters (or fewer) of the longest run of overlap o.
+Overlap PairFinder::WindowOf(const Overlap& o, int letters) {
+  Overlap w;
+  if (o.runs == 0) return w;
+  const Overlap::Run& longest = o.runs == 2 && o.run[1].n > o.run[0].n ? o.run[1] : o.run[0];
+  w.runs = 1;
+  w.run[0] = {longest.j0, longest.j1, std::min(longest.n, letters)};
+  w.size = w.run[0].n;
+  return w;
+}
+
 void PairFinder::SetWindows() {
   // The window of a delta: up to kWindowLetters letters at the start of its
   // longest overlap run.
   window_.assign(L_, Overlap());
-  for (int delta = 0; delta < L_; ++delta) {
-    const Overlap& o = overlap_[delta];
-    if (o.runs == 0) continue;
-    const Overlap::Run& longest = o.runs == 2 && o.run[1].n > o.run[0].n ? o.run[1] : o.run[0];
-    window_[delta].runs = 1;
-    window_[delta].run[0] = {longest.j0, longest.j1, std::min(longest.n, kWindowLetters)};
-    window_[delta].size = window_[delta].run[0].n;
-  }
+  for (int delta = 0; delta < L_; ++delta)
+    window_[delta] = WindowOf(overlap_[delta], kWindowLetters);
 }
 
 const LengthContext& PairFinder::Tables() {
@@ -283,11 +297,11 @@ const uint64_t* PairFinder::PrefixWindow(int a, const Overlap& w) {
   return prefix_fp_[a].data();
 }
 
-void PairFinder::FromMeetings(int delta, const WindowMatches& meetings) {
+void PairFinder::FromMeetings(int delta, const Overlap& window, const WindowMatches& meetings) {
   // The window starts one of the words (the first run starts word 1, the
   // wrapped run word 0), so its meetings are listed by the other's offset.
   const Overlap& o = overlap_[delta];
-  const Overlap::Run& wr = window_[delta].run[0];
+  const Overlap::Run& wr = window.run[0];
   for (const WindowMeeting& m :
        wr.j1 == 0 ? meetings.WithFirstOfWord1(wr.j0) : meetings.WithFirstOfWord0(wr.j1)) {
     const int p0 = m.q0 - wr.j0, p1 = m.q1 - wr.j1;
@@ -297,6 +311,26 @@ void PairFinder::FromMeetings(int delta, const WindowMatches& meetings) {
     if (p0 == best_p0_ && p1 >= best_p1_) continue;
     if (Excluded(o, p0, p1) || !Agree(search_, o, p0, p1)) continue;
     Offer(p0, p1);
+  }
+}
+
+// Tries the first `count0` placements of residue class s0 from k0_begin on,
+// in order, against every placement of the partner class, in order.
+void PairFinder::TryDirectly(int delta, int s0, int k0_begin, int count0) {
+  const Overlap& o = overlap_[delta];
+  const int s1 = (s0 + delta) % L_;
+  for (int k = 0; k < count0; ++k) {
+    const int p0 = s0 + (k0_begin + k) * L_;
+    if (p0 > std::min(best_p0_, last0_)) return;
+    const int min_p1 = after_ && p0 == after_->p0 ? after_->p1 + 1 : 0;
+    for (int p1 = s1; p1 <= last1_; p1 += L_) {
+      if (p1 < min_p1 || Excluded(o, p0, p1)) continue;
+      if (p0 == best_p0_ && p1 >= best_p1_) break;
+      if (Agree(search_, o, p0, p1)) {
+        Offer(p0, p1);
+        return;  // later p0 of this class come after it
+      }
+    }
   }
 }
 
@@ -310,6 +344,14 @@ void PairFinder::JoinResidueClass(int delta, int s0) {
   const int count1 = (last1_ - s1) / L_ + 1;
   const int k0_begin = p0_begin / L_;
   const int count0 = (std::min(best_p0_, last0_) - s0) / L_ + 1 - k0_begin;
+  if (count0 <= 0) return;
+  // Once an early pair bounds p0, a class has only a few placements left to
+  // try: trying them against each partner directly costs less than
+  // fingerprinting the whole partner class.
+  if (count0 <= kDirectPlacements) {
+    TryDirectly(delta, s0, k0_begin, count0);
+    return;
+  }
   // Nearly every placement pair of a long overlap disagrees early. A few
   // letters of the overlap, filtered both ways, leave only the pairs worth a
   // fingerprint of the whole overlap and a table.
@@ -402,10 +444,19 @@ std::optional<PlacementPair> PairFinder::Run() {
   const WindowMatches* meetings = search_.tables != nullptr ? search_.tables->Windows() : nullptr;
   SetWindows();
   for (int delta : DeltaOrder()) {
-    const Overlap::Run& wr = window_[delta].run[0];
-    if (meetings != nullptr && window_[delta].runs == 1 && wr.n == kWindowLetters) {
-      FromMeetings(delta, *meetings);
+    const Overlap& window = window_[delta];
+    if (meetings != nullptr && window.runs == 1 && window.size == kWindowLetters) {
+      FromMeetings(delta, window, *meetings);
       continue;
+    }
+    // Runs too short for a whole window: a short window's meetings, where
+    // they are few, still name every candidate.
+    const Overlap short_window = WindowOf(overlap_[delta], kShortWindowLetters);
+    if (meetings != nullptr && short_window.size == kShortWindowLetters) {
+      if (const WindowMatches* few = search_.tables->ShortWindows()) {
+        FromMeetings(delta, short_window, *few);
+        continue;
+      }
     }
     for (int s0 = 0; s0 < L_; ++s0) JoinResidueClass(delta, s0);
   }

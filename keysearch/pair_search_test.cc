@@ -67,27 +67,29 @@ TEST(PairSearchTest, JoinAgreesWithOrderedScan) {
   EXPECT_GT(none, 50);
 }
 
-// Every meeting of windows, by trying all window pairs.
+// Every meeting of windows, by trying all window pairs, for both window
+// lengths.
 TEST(WindowMatchesTest, AgreesWithAllWindowPairs) {
   std::mt19937 rng(4);
   int meetings = 0;
   for (int i = 0; i < 300; ++i) {
+    const int letters = i % 2 == 0 ? kWindowLetters : kShortWindowLetters;
     const int alphabet = 1 + rng() % 3;
     const int n = 30 + rng() % 60;
     const std::string c = Text(rng, n, alphabet);
-    const std::string w0 = Text(rng, kWindowLetters + rng() % 10, alphabet);
-    const std::string w1 = Text(rng, kWindowLetters + rng() % 10, alphabet);
+    const std::string w0 = Text(rng, letters + rng() % 10, alphabet);
+    const std::string w1 = Text(rng, letters + rng() % 10, alphabet);
     auto meet = [&](int q0, int j0, int q1, int j1) {
-      for (int t = 0; t < kWindowLetters; ++t) {
+      for (int t = 0; t < letters; ++t) {
         if (ForcedEntry(c[q0 + t], w0[j0 + t]) != ForcedEntry(c[q1 + t], w1[j1 + t])) return false;
       }
       return true;
     };
-    const WindowMatches got(c, w0, w1, size_t{1} << 30);
+    const WindowMatches got(c, w0, w1, size_t{1} << 30, nullptr, letters);
     ASSERT_TRUE(got.usable());
     for (int side = 0; side < 2; ++side) {
       const std::string& w = side == 0 ? w0 : w1;  // the word whose offset varies
-      for (int j = 0; j + kWindowLetters <= static_cast<int>(w.size()); ++j) {
+      for (int j = 0; j + letters <= static_cast<int>(w.size()); ++j) {
         std::vector<std::pair<int, int>> want, have;
         for (int p0 = 0; p0 + static_cast<int>(w0.size()) <= n; ++p0) {
           for (int p1 = 0; p1 + static_cast<int>(w1.size()) <= n; ++p1) {

@@ -14,7 +14,7 @@ namespace {
 
 // The forced entries of a window, five bits each, packed into 60 bits: an
 // exact key. The mix is a bijection, so equal digests mean equal windows.
-constexpr uint64_t kKeyMask = (uint64_t{1} << (5 * kWindowLetters)) - 1;
+uint64_t KeyMask(int letters) { return (uint64_t{1} << (5 * letters)) - 1; }
 
 uint64_t Mix(uint64_t k) {
   k ^= k >> 31;
@@ -66,10 +66,11 @@ std::vector<uint8_t> EntryTable(std::string_view w) {
 // Records the meetings of `other`'s windows at every offset, placed at
 // p in [begin, end), with the first windows of `first` indexed in `index`.
 // Returns false once the shared `room` runs out.
-bool Meet(std::string_view c, std::string_view other, int begin, int end,
+bool Meet(std::string_view c, std::string_view other, int letters, int begin, int end,
           const FingerprintIndex& index, const KeyFilter& filter, bool other_is_word0,
           std::vector<std::vector<WindowMeeting>>& by_offset, std::atomic<long>* room) {
-  const int offsets = static_cast<int>(other.size()) - kWindowLetters + 1;
+  const int offsets = static_cast<int>(other.size()) - letters + 1;
+  const uint64_t mask = KeyMask(letters);
   by_offset.assign(offsets, {});
   const std::vector<uint8_t> table = EntryTable(other);
   const uint8_t* entry = table.data() - 'A';  // entry[t * 32 + letter]
@@ -83,12 +84,12 @@ bool Meet(std::string_view c, std::string_view other, int begin, int end,
     // it keeps everything in registers.
     const unsigned char* at = text + p;
     uint64_t key = 0;
-    for (int t = 0; t < kWindowLetters - 1; ++t) key = key << 5 | entry[t * 32 + at[t]];
+    for (int t = 0; t < letters - 1; ++t) key = key << 5 | entry[t * 32 + at[t]];
     int count = 0;
     uint64_t keys[kMaxKeyLength];
     for (int j = 0; j < offsets; ++j) {
-      const int t = j + kWindowLetters - 1;
-      key = (key << 5 | entry[t * 32 + at[t]]) & kKeyMask;
+      const int t = j + letters - 1;
+      key = (key << 5 | entry[t * 32 + at[t]]) & mask;
       const uint64_t b = (key * KeyFilter::kMultiplier) >> shift;
       keys[count] = key;
       hits[count] = j;
@@ -110,7 +111,8 @@ bool Meet(std::string_view c, std::string_view other, int begin, int end,
 }  // namespace
 
 WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::string_view word1,
-                             size_t limit, WorkPool* pool) {
+                             size_t limit, WorkPool* pool, int letters)
+    : letters_(letters) {
   const int n = static_cast<int>(c.size());
   const std::string_view word[2] = {word0, word1};
   // Direction `first`: the first window of word `first` indexed at every
@@ -128,7 +130,7 @@ WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::st
     d.index.Reset(last_first + 1);
     for (int q = 0; q <= last_first; ++q) {
       uint64_t key = 0;
-      for (int t = 0; t < kWindowLetters; ++t) {
+      for (int t = 0; t < letters; ++t) {
         key = key << 5 | ForcedEntry(c[q + t], word[first][t]);
       }
       d.index.Insert(Mix(key), q);
@@ -147,7 +149,8 @@ WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::st
     const int begin = static_cast<int>(static_cast<long>(d.placements) * part / slices);
     const int end = static_cast<int>(static_cast<long>(d.placements) * (part + 1) / slices);
     const int other = 1 - first;
-    if (!Meet(c, word[other], begin, end, d.index, *d.filter, other == 0, d.parts[part], &room)) {
+    if (!Meet(c, word[other], letters, begin, end, d.index, *d.filter, other == 0, d.parts[part],
+              &room)) {
       full = true;
     }
   };

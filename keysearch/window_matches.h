@@ -18,6 +18,9 @@ namespace keysearch {
 class WorkPool;
 
 constexpr int kWindowLetters = 12;
+// The short windows serve overlaps whose runs are too short for a whole
+// window; on random text even they meet rarely (26^6 values).
+constexpr int kShortWindowLetters = 6;
 
 struct WindowMeeting {
   int q0;  // ciphertext position of the first word's window
@@ -33,8 +36,13 @@ class WindowMatches {
   // text the per-length join is the better tool.
   // With a pool, the ciphertext is searched in slices on its threads; the
   // meetings come out the same.
+  // Windows are `letters` long (at most kWindowLetters), and both words at
+  // least that long.
   WindowMatches(std::string_view c, std::string_view word0, std::string_view word1, size_t limit,
-                WorkPool* pool = nullptr);
+                WorkPool* pool = nullptr, int letters = kWindowLetters);
+
+  // The window length.
+  int letters() const { return letters_; }
 
   bool usable() const { return usable_; }
 
@@ -46,6 +54,7 @@ class WindowMatches {
 
  private:
   bool usable_ = false;
+  int letters_ = kWindowLetters;
   std::vector<std::vector<WindowMeeting>> with_first1_;  // by offset in word 0
   std::vector<std::vector<WindowMeeting>> with_first0_;  // by offset in word 1
 };
