@@ -28,38 +28,21 @@ struct Case {
 bool ReadCases(std::string_view input, std::vector<Case>* cases) {
   stackgen::TokenReader in(input);
   std::string why;
+  bool ended = false;
   while (true) {
-    const auto count = in.Next();
-    if (!count) return true;
-    const auto n = stackgen::ParseInt32(*count, &why);
+    const auto n = in.NextInt32(&why, &ended);
+    if (ended) return true;
     if (!n || *n > stackgen::kMaxPoints) return false;
     if (*n == 0) return true;
     Case c;
     c.n = *n;
     for (int i = 0; i < 2 * std::max(*n, 0); ++i) {
-      const auto token = in.Next();
-      if (!token) return false;
-      const auto v = stackgen::ParseInt32(*token, &why);
+      const auto v = in.NextInt32(&why, &ended);
       if (!v) return false;
       (i % 2 == 0 ? c.x : c.y).push_back(*v);
     }
     cases->push_back(c);
   }
-}
-
-// The numbers pushed by NUM lines, in order, each read as strictly as the
-// interpreter reads it.
-std::vector<stackgen::BigInt> Numbers(std::string_view block) {
-  std::vector<stackgen::BigInt> numbers;
-  size_t pos = 0;
-  while ((pos = block.find("NUM ", pos)) != std::string_view::npos) {
-    pos += 4;
-    const size_t end = block.find('\n', pos);
-    const auto v = stackgen::ParseNumOperand(block.substr(pos, end - pos));
-    if (!v) Fail("bad NUM operand");
-    numbers.push_back(stackgen::BigInt(*v));
-  }
-  return numbers;
 }
 
 }  // namespace
@@ -107,7 +90,9 @@ void CheckStackgen(const uint8_t* data, size_t size) {
     }
     if (c.n >= 2) {
       // NUM 0, the n numerators, then D: D is minimal when they share no factor.
-      const std::vector<stackgen::BigInt> numbers = Numbers(blocks[i]);
+      const auto operands = stackgen::NumOperands(blocks[i]);
+      if (!operands) Fail("bad NUM operand");
+      const std::vector<stackgen::BigInt>& numbers = *operands;
       if (static_cast<int>(numbers.size()) != c.n + 2) Fail("wrong number of NUM lines");
       stackgen::BigInt g = numbers.back();
       for (int k = 1; k <= c.n; ++k) g = stackgen::BigInt::Gcd(g, numbers[k]);

@@ -284,14 +284,9 @@ TEST(DriverTest, CodeIsExactAndMinimalOrTheCaseIsRejected) {
       ASSERT_EQ(code, HornerCode(n, numer32, static_cast<int32_t>(*D.ToInt64()))) << description;
       // The tool's own numbers: NUM 0, the numerators, then D, which is
       // minimal when they share no factor.
-      std::vector<BigInt> written;
-      for (size_t pos = 0; (pos = code.find("NUM ", pos)) != std::string::npos;) {
-        pos += 4;
-        const auto v =
-            ParseNumOperand(std::string_view(code).substr(pos, code.find('\n', pos) - pos));
-        ASSERT_TRUE(v.has_value()) << description;
-        written.push_back(BigInt(*v));
-      }
+      const auto operands = NumOperands(code);
+      ASSERT_TRUE(operands.has_value()) << description;
+      const std::vector<BigInt>& written = *operands;
       ASSERT_EQ(written.size(), static_cast<size_t>(n) + 2) << description;
       BigInt g = written.back();
       for (int k = 1; k <= n; ++k) g = Gcd(g, written[k]);

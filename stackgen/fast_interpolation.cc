@@ -1,25 +1,9 @@
 #include "stackgen/fast_interpolation.h"
 
+#include "stackgen/fraction.h"
+
 namespace stackgen {
 namespace {
-
-// Binary gcd of two values, at least one nonzero.
-uint64_t Gcd(uint64_t a, uint64_t b) {
-  if (a == 0) return b;
-  if (b == 0) return a;
-  const int shift = __builtin_ctzll(a | b);
-  a >>= __builtin_ctzll(a);
-  do {
-    b >>= __builtin_ctzll(b);
-    if (a > b) {
-      const uint64_t t = a;
-      a = b;
-      b = t;
-    }
-    b -= a;
-  } while (b != 0);
-  return a << shift;
-}
 
 // The numerators of the Lagrange basis over one common denominator: row[i]
 // holds prod over j != i of (X - x[j]) and den[i] its value at x[i]; *common
@@ -58,7 +42,7 @@ bool BasisRows(const int* x, int n, int64_t (*row)[10], int64_t* den, uint64_t* 
     }
     den[i] = d;
     const uint64_t a = d < 0 ? 0 - static_cast<uint64_t>(d) : static_cast<uint64_t>(d);
-    const uint64_t g = Gcd(*common, a);
+    const uint64_t g = BinaryGcd(*common, a);
     if (__builtin_mul_overflow(*common / g, a, common) || *common > (uint64_t{1} << 62)) {
       return false;
     }
@@ -75,7 +59,7 @@ bool Reduce(const __int128* sum, int n, uint64_t common, int32_t* numer, int32_t
   uint64_t g = common;
   for (int k = 0; k < n && g != 1; ++k) {
     const __int128 s = sum[k] < 0 ? -sum[k] : sum[k];
-    g = Gcd(g, narrow ? static_cast<uint64_t>(s) % g : static_cast<uint64_t>(s % g));
+    g = BinaryGcd(g, narrow ? static_cast<uint64_t>(s) % g : static_cast<uint64_t>(s % g));
   }
   const uint64_t d = common / g;
   if (d > INT32_MAX) return false;

@@ -7,6 +7,8 @@
 #ifndef STACKGEN_FRACTION_H_
 #define STACKGEN_FRACTION_H_
 
+#include <cstdint>
+
 #include "stackgen/big_int.h"
 
 namespace stackgen {
@@ -20,6 +22,25 @@ struct Fraction {
 template <typename Int>
 Int Abs(const Int& v) {
   return v < Int(0) ? -v : v;
+}
+
+// Greatest common divisor of two 64-bit magnitudes by binary steps, for the
+// fast roads; BinaryGcd(v, 0) == v.
+inline uint64_t BinaryGcd(uint64_t a, uint64_t b) {
+  if (a == 0) return b;
+  if (b == 0) return a;
+  const int shift = __builtin_ctzll(a | b);
+  a >>= __builtin_ctzll(a);
+  do {
+    b >>= __builtin_ctzll(b);
+    if (a > b) {
+      const uint64_t t = a;
+      a = b;
+      b = t;
+    }
+    b -= a;
+  } while (b != 0);
+  return a << shift;
 }
 
 // Greatest common divisor by Euclid's remainder loop; nwd(v, 0) == v and

@@ -1,5 +1,7 @@
 #include "stackgen/modular_interpolation.h"
 
+#include "stackgen/fraction.h"
+
 namespace stackgen {
 namespace {
 
@@ -109,17 +111,6 @@ struct Wide {
   }
 };
 
-int64_t Gcd(int64_t a, int64_t b) {
-  a = a < 0 ? -a : a;
-  b = b < 0 ? -b : b;
-  while (b != 0) {
-    const int64_t r = a % b;
-    a = b;
-    b = r;
-  }
-  return a;
-}
-
 }  // namespace
 
 bool InterpolateModular(const int* x, const int* P, int n, int32_t* numer, int32_t* D) {
@@ -171,8 +162,8 @@ bool InterpolateModular(const int* x, const int* P, int n, int32_t* numer, int32
   for (int k = 0; k < n; ++k) {
     if (a[k] < INT32_MIN || a[k] > INT32_MAX) return false;
   }
-  int64_t g = d;
-  for (int k = 0; k < n; ++k) g = Gcd(g, a[k]);
+  uint64_t g = static_cast<uint64_t>(d);
+  for (int k = 0; k < n; ++k) g = BinaryGcd(g, static_cast<uint64_t>(a[k] < 0 ? -a[k] : a[k]));
   if (g != 1) return false;
   // Certify: the candidate runs through every point, exactly.
   for (int i = 0; i < n; ++i) {

@@ -66,12 +66,6 @@ void AppendHornerCode(std::string* out, int n, const int32_t* numer, int32_t D) 
   out->append(buf, p - buf);
 }
 
-std::string ConstantCode(int32_t y) {
-  std::string out;
-  AppendConstantCode(&out, y);
-  return out;
-}
-
 std::string HornerCode(int n, const std::vector<int32_t>& numer, int32_t D) {
   std::string out;
   AppendHornerCode(&out, n, numer.data(), D);

@@ -12,17 +12,17 @@
 
 namespace stackgen {
 
-// The block for one point with value y: the input is dropped, y pushed.
-std::string ConstantCode(int32_t y);
-
 // The block for n points (n != 1) whose polynomial is numer[k] X^k / D
 // summed over k < n; numer has n entries (none when n <= 0), each written
 // as NUM v, ADD when positive and as NUM -v, SUB otherwise.
 std::string HornerCode(int n, const std::vector<int32_t>& numer, int32_t D);
 
-// The same two blocks, appended to *out (numer holds max(n, 0) entries).
-void AppendConstantCode(std::string* out, int32_t y);
+// The same block appended to *out (numer holds max(n, 0) entries).
 void AppendHornerCode(std::string* out, int n, const int32_t* numer, int32_t D);
+
+// Appends the block for one point with value y: the input is dropped, y
+// pushed.
+void AppendConstantCode(std::string* out, int32_t y);
 
 }  // namespace stackgen
 

@@ -77,11 +77,7 @@ std::optional<std::string_view> TokenReader::Next() {
   negative_ = bad_ = any_digit_ = false;
   value_ = 0;
   for (size_t i = 0; b >= 0 && !space(b); b = Get(), ++i) {
-    if (token.size() < kMaxToken) {
-      token += static_cast<char>(b);
-    } else if (token.size() == kMaxToken) {
-      token += kCutMark;
-    }
+    if (token.size() < kMaxToken) token += static_cast<char>(b);
     if (b >= '0' && b <= '9') {
       any_digit_ = true;
       value_ = std::min(value_ * 10 + (b - '0'), 1LL << 32);
@@ -100,33 +96,6 @@ std::optional<int> TokenReader::LastInt32(std::string* why) const {
     return std::nullopt;
   }
   const long long value = negative_ ? -value_ : value_;
-  if (value < -2147483648LL || value > 2147483647LL) {
-    *why = "is outside the 32-bit range";
-    return std::nullopt;
-  }
-  return static_cast<int>(value);
-}
-
-std::optional<int> ParseInt32(std::string_view token, std::string* why) {
-  size_t i = token.size() > 0 && (token[0] == '+' || token[0] == '-') ? 1 : 0;
-  const bool negative = i == 1 && token[0] == '-';
-  if (i == token.size()) {
-    *why = "is not a decimal integer";
-    return std::nullopt;
-  }
-  long long value = 0;
-  for (; i < token.size(); ++i) {
-    if (token[i] == TokenReader::kCutMark && i == TokenReader::kMaxToken) {
-      value = 1LL << 32;  // thousands of digits: out of range even if all zeros follow
-      break;
-    }
-    if (token[i] < '0' || token[i] > '9') {
-      *why = "is not a decimal integer";
-      return std::nullopt;
-    }
-    value = std::min(value * 10 + (token[i] - '0'), 1LL << 32);  // saturates past the range
-  }
-  if (negative) value = -value;
   if (value < -2147483648LL || value > 2147483647LL) {
     *why = "is outside the 32-bit range";
     return std::nullopt;

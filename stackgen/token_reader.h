@@ -24,8 +24,8 @@ class TokenReader {
   void SetIdleHook(std::function<void(bool)> hook) { on_idle_ = std::move(hook); }
 
   // The next token, or nullopt at the end of input (or on a read error).
-  // Only the first kMaxToken bytes of a token are kept; the rest is skipped,
-  // and the kept part then ends with kCutMark.
+  // Only the first kMaxToken bytes of a token are kept (enough to quote it);
+  // the rest is skipped, though NextInt32() and LastInt32() judge it whole.
   // The view stays valid until the next call.
   std::optional<std::string_view> Next();
 
@@ -39,16 +39,17 @@ class TokenReader {
   // Next() returned.
   std::string_view last() const { return token_; }
 
-  // The value of the last token read by Next(), as ParseInt32 gives it, but
-  // judged on the whole token: leading zeros carry no weight however many
-  // there are, even past the kept bytes.
+  // The value of the last token read by Next() if it is a decimal integer
+  // (optional sign, digits) within 32 bits, judged on the whole token:
+  // leading zeros carry no weight however many there are, even past the kept
+  // bytes. Otherwise nullopt with *why set to "is not a decimal integer" or
+  // "is outside the 32-bit range".
   std::optional<int> LastInt32(std::string* why) const;
 
   bool failed() const { return failed_; }
   const std::string& failure() const { return failure_; }
 
   static constexpr size_t kMaxToken = 4096;
-  static constexpr char kCutMark = '\x7f';
 
  private:
   int Get() {
@@ -72,11 +73,6 @@ class TokenReader {
   bool any_digit_ = false;
   long long value_ = 0;  // saturates just past the 32-bit range
 };
-
-// The value of a decimal token with optional sign if it lies within 32 bits;
-// otherwise nullopt with *why set to "is not a decimal integer" or "is
-// outside the 32-bit range".
-std::optional<int> ParseInt32(std::string_view token, std::string* why);
 
 // The token as quoted in messages: printable bytes kept, others as \xNN,
 // long tokens shortened.

@@ -70,6 +70,18 @@ std::optional<std::vector<BigInt>> RunStackCode(std::string_view code, const Big
   return std::nullopt;
 }
 
+std::optional<std::vector<BigInt>> NumOperands(std::string_view block) {
+  std::vector<BigInt> numbers;
+  for (size_t pos = 0; (pos = block.find("NUM ", pos)) != std::string_view::npos;) {
+    pos += 4;
+    const std::optional<int32_t> v =
+        ParseNumOperand(block.substr(pos, block.find('\n', pos) - pos));
+    if (!v) return std::nullopt;
+    numbers.push_back(BigInt(*v));
+  }
+  return numbers;
+}
+
 std::vector<std::string> SplitBlocks(std::string_view output) {
   std::vector<std::string> blocks;
   size_t pos = 0;

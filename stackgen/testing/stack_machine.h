@@ -29,6 +29,10 @@ std::optional<std::vector<BigInt>> RunStackCode(std::string_view code, const Big
 // before a nonzero value, digits without a leading zero, within 32 bits.
 std::optional<int32_t> ParseNumOperand(std::string_view text);
 
+// The operands of a block's NUM lines in order, each read by
+// ParseNumOperand; nullopt if one is not written as the tool writes numbers.
+std::optional<std::vector<BigInt>> NumOperands(std::string_view block);
+
 // Splits output into blocks, each ending with "END\n\n".
 std::vector<std::string> SplitBlocks(std::string_view output);
 
