@@ -12,36 +12,28 @@ CaseTables::CaseTables(std::string_view c, std::string_view word0, std::string_v
       pool_(pool),
       max_classes_(max_classes),
       min_class_text_(min_class_text) {
-  windows_useless_ = w0_.size() < static_cast<size_t>(kWindowLetters) ||
-                     w1_.size() < static_cast<size_t>(kWindowLetters) ||
-                     std::max(w0_.size(), w1_.size()) > c_.size();
+  for (LazyWindows* lazy : {&windows_, &short_windows_}) {
+    const size_t letters = static_cast<size_t>(lazy->letters);
+    lazy->useless =
+        std::min(w0_.size(), w1_.size()) < letters || std::max(w0_.size(), w1_.size()) > c_.size();
+  }
 }
 
-const WindowMatches* CaseTables::Windows() {
-  if (windows_useless_) return nullptr;
-  std::call_once(windows_once_, [this] {
+const WindowMatches* CaseTables::Get(LazyWindows& lazy) {
+  if (lazy.useless) return nullptr;
+  std::call_once(lazy.once, [&] {
     // Past 8 meetings per ciphertext letter (and a floor for short texts)
     // the per-length join is the cheaper road: the text is repetitive.
-    windows_.emplace(c_, w0_, w1_, 8 * c_.size() + 4096, pool_);
-    if (!windows_->usable()) windows_useless_ = true;
-    windows_found_ = windows_->usable();
+    lazy.table.emplace(c_, w0_, w1_, 8 * c_.size() + 4096, pool_, lazy.letters);
+    lazy.useless = !lazy.table->usable();
+    lazy.found = lazy.table->usable();
   });
-  return windows_useless_ ? nullptr : &*windows_;
+  return lazy.useless ? nullptr : &*lazy.table;
 }
 
-const WindowMatches* CaseTables::ShortWindows() {
-  if (short_useless_ || std::min(w0_.size(), w1_.size()) < size_t{kShortWindowLetters} ||
-      std::max(w0_.size(), w1_.size()) > c_.size()) {
-    return nullptr;
-  }
-  std::call_once(short_once_, [this] {
-    short_windows_.emplace(c_, w0_, w1_, 8 * c_.size() + 4096, pool_, kShortWindowLetters);
-    if (!short_windows_->usable()) short_useless_ = true;
-  });
-  return short_useless_ ? nullptr : &*short_windows_;
-}
+const WindowMatches* CaseTables::Windows() { return Get(windows_); }
 
-bool CaseTables::WindowsMayHelp() const { return !windows_useless_; }
+const WindowMatches* CaseTables::ShortWindows() { return Get(short_windows_); }
 
 const PlacementClasses* CaseTables::Classes() {
   // On short texts every search is cheap; grouping placements would cost

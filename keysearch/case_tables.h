@@ -41,27 +41,35 @@ class CaseTables {
   const WindowMatches* ShortWindows();
 
   // Whether Windows() has found usable meetings already.
-  bool WindowsFound() const { return windows_found_; }
+  bool WindowsFound() const { return windows_.found; }
 
   // Whether Windows() can still return a table: true until it has been
   // built and found unusable.
-  bool WindowsMayHelp() const;
+  bool WindowsMayHelp() const { return !windows_.useless; }
 
   // The placement classes, or nullptr where a word has too many or the
   // text is short.
   const PlacementClasses* Classes();
 
  private:
+  // One table of window meetings, built once on first need.
+  struct LazyWindows {
+    explicit LazyWindows(int window_letters) : letters(window_letters) {}
+    const int letters;
+    std::once_flag once;
+    std::optional<WindowMatches> table;
+    std::atomic<bool> useless{false};  // the words are too short, or too many meetings
+    std::atomic<bool> found{false};    // built and usable
+  };
+  const WindowMatches* Get(LazyWindows& lazy);
+
   std::string_view c_, w0_, w1_;
   WorkPool* pool_;
   int max_classes_;
   size_t min_class_text_;
-  std::once_flag windows_once_, short_once_, classes_once_;
-  std::optional<WindowMatches> windows_, short_windows_;
+  LazyWindows windows_{kWindowLetters}, short_windows_{kShortWindowLetters};
+  std::once_flag classes_once_;
   std::optional<PlacementClasses> classes_;
-  std::atomic<bool> windows_useless_{false};
-  std::atomic<bool> short_useless_{false};
-  std::atomic<bool> windows_found_{false};
 };
 
 }  // namespace keysearch

@@ -12,9 +12,7 @@ namespace keysearch {
 namespace {
 
 long long Work(const CaseInput& in) {
-  const long long lengths =
-      std::min<long long>({in.K, static_cast<long long>(in.c.size()),
-                           static_cast<long long>(in.word[0].size() + in.word[1].size() + 1)});
+  const long long lengths = LengthsToTry(in);
   return lengths <= 0 ? 0 : lengths * static_cast<long long>(in.c.size());
 }
 

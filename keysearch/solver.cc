@@ -114,13 +114,7 @@ bool CaseSolver::Arbitrate(int L, const LengthOffer& offer) {
 }
 
 Verdict CaseSolver::Run() {
-  const long long n = static_cast<long long>(in_.c.size());
-  const long long len0 = static_cast<long long>(in_.word[0].size());
-  const long long len1 = static_cast<long long>(in_.word[1].size());
-  // Lengths above N add no plaintext. A length above len0 + len1 + 1 is never
-  // reached: at that length the pair (0, len0) agrees and leaves an entry
-  // free, which ends the case.
-  const int max_length = static_cast<int>(std::min({in_.K, n, len0 + len1 + 1}));
+  const int max_length = static_cast<int>(LengthsToTry(in_));
   if (max_length < 1) return Finish(true);  // a bound of K < 1 tries no length
   if (pool_ == nullptr) {
     for (int L = 1; L <= max_length; ++L) {
@@ -204,6 +198,14 @@ Verdict CaseSolver::Finish(bool open) const {
 }
 
 }  // namespace
+
+long long LengthsToTry(const CaseInput& in) {
+  // Lengths above N add no plaintext. A length above len0 + len1 + 1 is never
+  // reached: at that length the pair (0, len0) agrees and leaves an entry
+  // free, which ends the case.
+  return std::min({in.K, static_cast<long long>(in.c.size()),
+                   static_cast<long long>(in.word[0].size() + in.word[1].size() + 1)});
+}
 
 Verdict Solve(const CaseInput& in, WorkPool* pool, const SearchMode& mode) {
   return CaseSolver(in, pool, mode).Run();

@@ -41,6 +41,11 @@ struct SearchMode {
   size_t min_class_text = kMinClassText;
 };
 
+// The largest key length a case tries (lengths 1 .. it; none when below 1):
+// K, but no more than the ciphertext's length or the two words' lengths
+// plus one.
+long long LengthsToTry(const CaseInput& in);
+
 // Decides one case exactly; with a pool, spreads its key lengths over the
 // pool's threads, with the same verdict.
 Verdict Solve(const CaseInput& in, WorkPool* pool = nullptr, const SearchMode& mode = {});

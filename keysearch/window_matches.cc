@@ -64,15 +64,16 @@ std::vector<uint8_t> EntryTable(std::string_view w) {
 }
 
 // Records the meetings of `other`'s windows at every offset, placed at
-// p in [begin, end), with the first windows of `first` indexed in `index`.
+// p in [begin, end), with the first windows of `first` indexed in `index`;
+// `table` is EntryTable(other).
 // Returns false once the shared `room` runs out.
-bool Meet(std::string_view c, std::string_view other, int letters, int begin, int end,
-          const FingerprintIndex& index, const KeyFilter& filter, bool other_is_word0,
-          std::vector<std::vector<WindowMeeting>>& by_offset, std::atomic<long>* room) {
+bool Meet(std::string_view c, std::string_view other, const std::vector<uint8_t>& table,
+          int letters, int begin, int end, const FingerprintIndex& index, const KeyFilter& filter,
+          bool other_is_word0, std::vector<std::vector<WindowMeeting>>& by_offset,
+          std::atomic<long>* room) {
   const int offsets = static_cast<int>(other.size()) - letters + 1;
   const uint64_t mask = KeyMask(letters);
   by_offset.assign(offsets, {});
-  const std::vector<uint8_t> table = EntryTable(other);
   const uint8_t* entry = table.data() - 'A';  // entry[t * 32 + letter]
   const unsigned char* text = reinterpret_cast<const unsigned char*>(c.data());
   const uint64_t* bits = filter.words();
@@ -120,7 +121,8 @@ WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::st
   struct Direction {
     FingerprintIndex index;
     std::optional<KeyFilter> filter;
-    int placements = 0;  // of the other word
+    std::vector<uint8_t> entries;  // EntryTable of the other word
+    int placements = 0;            // of the other word
     std::vector<std::vector<std::vector<WindowMeeting>>> parts;
   } dir[2];
   auto build_index = [&](int first) {
@@ -137,6 +139,7 @@ WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::st
       d.filter->Add(key);
     }
     d.placements = n - static_cast<int>(word[1 - first].size()) + 1;
+    d.entries = EntryTable(word[1 - first]);
   };
   // Slices of the placements, merged in order, so that every list stays in
   // the order a single pass gives; both directions' slices run together.
@@ -149,8 +152,8 @@ WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::st
     const int begin = static_cast<int>(static_cast<long>(d.placements) * part / slices);
     const int end = static_cast<int>(static_cast<long>(d.placements) * (part + 1) / slices);
     const int other = 1 - first;
-    if (!Meet(c, word[other], letters, begin, end, d.index, *d.filter, other == 0, d.parts[part],
-              &room)) {
+    if (!Meet(c, word[other], d.entries, letters, begin, end, d.index, *d.filter, other == 0,
+              d.parts[part], &room)) {
       full = true;
     }
   };
