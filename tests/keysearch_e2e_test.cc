@@ -148,19 +148,15 @@ namespace {
 // thread and on several, and the terminating 0 ends the run with stdin open.
 TEST(KeysearchEndToEnd, AnswersCaseByCaseThroughPipes) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"-j", "1"}, {"-j", "4"}, {"--key"}}) {
-    const std::string name = args.empty() ? "default" : args[0];
-    testing_support::Coprocess tool(KEYSEARCH_PATH, args);
-    const bool key = !args.empty() && args[0] == "--key";
-    ASSERT_TRUE(tool.Write("1 HELLO WORLD IFMMPXPSME\n"));
-    const std::string first = key ? "WYNIK HELLOWORLD\nKEY B\n" : "WYNIK HELLOWORLD\n";
-    EXPECT_EQ(tool.Read(first.size(), 10000), first) << name;
-    ASSERT_TRUE(tool.Write("1 A A AB\n"));
-    const std::string second = key ? "ambiguous\nZA AB\nKEY B\nKEY A\n" : "ambiguous\nZA AB\n";
-    EXPECT_EQ(tool.Read(second.size(), 10000), second) << name;
-    ASSERT_TRUE(tool.Write("0\n"));
-    EXPECT_EQ(tool.WaitExit(10000), 0) << name;
+       {std::vector<std::string>{}, {"-j", "1"}, {"-j", "4"}}) {
+    testing_support::ExpectAnswersCaseByCase(KEYSEARCH_PATH, args,
+                                             {{"1 HELLO WORLD IFMMPXPSME\n", "WYNIK HELLOWORLD\n"},
+                                              {"1 A A AB\n", "ambiguous\nZA AB\n"}});
   }
+  testing_support::ExpectAnswersCaseByCase(
+      KEYSEARCH_PATH, {"--key"},
+      {{"1 HELLO WORLD IFMMPXPSME\n", "WYNIK HELLOWORLD\nKEY B\n"},
+       {"1 A A AB\n", "ambiguous\nZA AB\nKEY B\nKEY A\n"}});
 }
 
 TEST(KeysearchEndToEnd, ReadErrorIsReported) {

@@ -151,6 +151,19 @@ int Coprocess::WaitExit(int timeout_ms) {
   }
 }
 
+void ExpectAnswersCaseByCase(const std::string& path, const std::vector<std::string>& args,
+                             const std::vector<Exchange>& exchanges) {
+  std::string name = path;
+  for (const std::string& a : args) name += " " + a;
+  Coprocess tool(path, args);
+  for (const Exchange& e : exchanges) {
+    ASSERT_TRUE(tool.Write(e.input)) << name;
+    EXPECT_EQ(tool.Read(e.answer.size(), 10000), e.answer) << name << ": " << e.input;
+  }
+  ASSERT_TRUE(tool.Write("0\n")) << name;
+  EXPECT_EQ(tool.WaitExit(10000), 0) << name;
+}
+
 void ExpectEndToEnd(const std::string& path, const std::vector<EndToEndCase>& cases) {
   for (const EndToEndCase& c : cases) {
     const ProcessResult r = RunProcess(path, c.args, c.input);

@@ -45,6 +45,18 @@ class Coprocess {
   int in_ = -1, out_ = -1;
 };
 
+// One exchange with a coprocess: a case written, and the answer it must give.
+struct Exchange {
+  std::string input;
+  std::string answer;
+};
+
+// Starts `path` with `args`, and for each exchange writes its input and
+// expects its answer within a timeout while stdin stays open; then writes
+// the terminating 0 and expects exit status 0 with stdin still open.
+void ExpectAnswersCaseByCase(const std::string& path, const std::vector<std::string>& args,
+                             const std::vector<Exchange>& exchanges);
+
 // One end-to-end case: the command line and stdin, and what must come out.
 struct EndToEndCase {
   std::string name;

@@ -107,15 +107,10 @@ namespace {
 // A program that writes one case and waits gets its code at once, and the
 // terminating 0 ends the run with stdin still open.
 TEST(StackgenEndToEnd, AnswersCaseByCaseThroughPipes) {
-  testing_support::Coprocess tool(STACKGEN_PATH, {});
-  ASSERT_TRUE(tool.Write("1 5 7\n"));
-  const std::string point = "POP\nNUM 7\nEND\n\n";
-  EXPECT_EQ(tool.Read(point.size(), 10000), point);
-  ASSERT_TRUE(tool.Write("2 0 0 1 1\n"));
-  const std::string line = "NUM 0\nNUM 1\nADD\nMUL\nNUM 0\nSUB\nNUM 1\nDIV\nEND\n\n";
-  EXPECT_EQ(tool.Read(line.size(), 10000), line);
-  ASSERT_TRUE(tool.Write("0\n"));
-  EXPECT_EQ(tool.WaitExit(10000), 0);
+  testing_support::ExpectAnswersCaseByCase(
+      STACKGEN_PATH, {},
+      {{"1 5 7\n", "POP\nNUM 7\nEND\n\n"},
+       {"2 0 0 1 1\n", "NUM 0\nNUM 1\nADD\nMUL\nNUM 0\nSUB\nNUM 1\nDIV\nEND\n\n"}});
 }
 
 TEST(StackgenEndToEnd, ReadErrorIsReported) {
