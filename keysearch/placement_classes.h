@@ -39,9 +39,6 @@ class PlacementClasses {
   bool usable() const { return usable_; }
   int classes(int a) const { return static_cast<int>(word_[a].rep.size()); }
 
-  // The class of word a placed at p (0 <= p <= |c| - |word a|).
-  int ClassOf(int a, int p) const { return word_[a].class_of[p]; }
-
   // The placements among `fits` (ascending, of word a) that are the first of
   // their class in their residue class mod L: the others force the same
   // entries as one of those.
