@@ -25,8 +25,27 @@ Overlap OverlapAt(int delta, int len0, int len1, int L);
 
 // Whether word w0 placed at p0 and w1 at p1 force the same entries on the
 // overlap; when `work` is given, the letters compared are taken from it.
-bool Agree(std::string_view c, std::string_view w0, std::string_view w1, const Overlap& o, int p0,
-           int p1, long* work = nullptr);
+// Inline: the ordered pair scan calls it once per pair.
+inline bool Agree(std::string_view c, std::string_view w0, std::string_view w1, const Overlap& o,
+                  int p0, int p1, long* work = nullptr) {
+  long compared = 0;
+  bool same = true;
+  for (int i = 0; i < o.runs && same; ++i) {
+    const Overlap::Run& run = o.run[i];
+    const char *a = &c[p0 + run.j0], *u = &w0[run.j0], *b = &c[p1 + run.j1], *v = &w1[run.j1];
+    for (int t = 0; t < run.n; ++t) {
+      ++compared;
+      // The entries agree when the two shifts differ by a multiple of 26.
+      const int d = (a[t] - u[t]) - (b[t] - v[t]);
+      if (d != 0 && d != 26 && d != -26) {
+        same = false;
+        break;
+      }
+    }
+  }
+  if (work != nullptr) *work -= compared + 1;
+  return same;
+}
 
 }  // namespace keysearch
 

@@ -23,7 +23,8 @@ namespace {
 // rare; otherwise this is all the arbitration needs.
 struct LengthOffer {
   std::vector<Key> keys;               // a word as long as the key: the smallest two
-  std::optional<PlacementPair> first;  // both words shorter: the first agreeing pair,
+  bool searched = false;               // both words shorter: whether these two are known,
+  std::optional<PlacementPair> first;  // the first agreeing pair,
   std::optional<PlacementPair> next;   // and the first new one after it (without a free entry)
 };
 
@@ -51,7 +52,11 @@ class CaseSolver {
     }
     return s;
   }
-  LengthOffer Offer(int L);
+  // The offer of length L. Where both words are shorter than the key its
+  // pairs are searched only when `speculate`: ahead of the arbiter, not
+  // knowing what earlier lengths stored. In order, the arbiter searches
+  // just what its state needs.
+  LengthOffer Offer(int L, bool speculate);
   bool Arbitrate(int L, const LengthOffer& offer);
   bool ArbitratePairs(int L, const LengthOffer& offer);
   Verdict RunOnPool(int max_length);
@@ -64,14 +69,16 @@ class CaseSolver {
   Arbiter arbiter_;
 };
 
-LengthOffer CaseSolver::Offer(int L) {
+LengthOffer CaseSolver::Offer(int L, bool speculate) {
   LengthOffer offer;
   if (LongWords(L)) {
     const PlacementClasses* classes = mode_.plain_scan ? nullptr : tables_.Classes();
     offer.keys = SmallestConsistentKeys(in_.c, in_.word[0], in_.word[1], L, 2, classes);
     return offer;
   }
+  if (!speculate) return offer;
   const PairSearch search = Search(L);
+  offer.searched = true;
   offer.first = FirstNewPair(search, std::nullopt, nullptr);
   if (!offer.first) return offer;
   bool has_free = false;
@@ -84,19 +91,24 @@ LengthOffer CaseSolver::Offer(int L) {
 bool CaseSolver::ArbitratePairs(int L, const LengthOffer& offer) {
   const PairSearch search = Search(L);
   std::optional<Key> stored;
-  std::optional<PlacementPair> next = offer.next;
+  std::optional<PlacementPair> next;
+  auto first = [&] {
+    return offer.searched ? offer.first : FirstNewPair(search, std::nullopt, nullptr);
+  };
   if (!arbiter_.cokolwiek()) {
-    if (!offer.first) return true;
+    const std::optional<PlacementPair> pair = first();
+    if (!pair) return true;
     bool has_free = false;
-    stored = PairKey(search, *offer.first, false, &has_free);
+    stored = PairKey(search, *pair, false, &has_free);
     arbiter_.check(*stored);
-    if (has_free) return arbiter_.check(PairKey(search, *offer.first, true, &has_free));
+    if (has_free) return arbiter_.check(PairKey(search, *pair, true, &has_free));
+    next = offer.searched ? offer.next : FirstNewPair(search, pair, &*stored);
   } else {
     // A plaintext from an earlier length: the new pairs are those that do
     // not reproduce it, which the offer knows only when no key of this
     // length does.
     stored = arbiter_.StoredKeyAt(L);
-    next = stored ? FirstNewPair(search, std::nullopt, &*stored) : offer.first;
+    next = stored ? FirstNewPair(search, std::nullopt, &*stored) : first();
   }
   if (!next) return true;
   bool has_free = false;
@@ -118,7 +130,7 @@ Verdict CaseSolver::Run() {
   if (max_length < 1) return Finish(true);  // a bound of K < 1 tries no length
   if (pool_ == nullptr) {
     for (int L = 1; L <= max_length; ++L) {
-      if (!Arbitrate(L, Offer(L))) return Finish(false);
+      if (!Arbitrate(L, Offer(L, false))) return Finish(false);
     }
     return Finish(true);
   }
@@ -150,7 +162,7 @@ Verdict CaseSolver::RunOnPool(int max_length) {
       const int L = sh.next++;
       if (helper) ++sh.active;
       lock.unlock();
-      LengthOffer offer = Offer(L);
+      LengthOffer offer = Offer(L, true);
       lock.lock();
       sh.offers[L] = std::move(offer);
       if (helper) --sh.active;
