@@ -24,7 +24,7 @@ const WindowMatches* CaseTables::Get(LazyWindows& lazy) {
   std::call_once(lazy.once, [&] {
     // Past 8 meetings per ciphertext letter (and a floor for short texts)
     // the per-length join is the cheaper road: the text is repetitive.
-    lazy.table.emplace(c_, w0_, w1_, 8 * c_.size() + 4096, pool_, lazy.letters);
+    lazy.table.emplace(c_, w0_, w1_, 8 * c_.size() + 4096, pool_, lazy.letters, lazy.stride);
     lazy.useless = !lazy.table->usable();
     lazy.found = lazy.table->usable();
   });

@@ -54,8 +54,9 @@ class CaseTables {
  private:
   // One table of window meetings, built once on first need.
   struct LazyWindows {
-    explicit LazyWindows(int window_letters) : letters(window_letters) {}
-    const int letters;
+    LazyWindows(int window_letters, int window_stride)
+        : letters(window_letters), stride(window_stride) {}
+    const int letters, stride;
     std::once_flag once;
     std::optional<WindowMatches> table;
     std::atomic<bool> useless{false};  // the words are too short, or too many meetings
@@ -67,7 +68,8 @@ class CaseTables {
   WorkPool* pool_;
   int max_classes_;
   size_t min_class_text_;
-  LazyWindows windows_{kWindowLetters}, short_windows_{kShortWindowLetters};
+  LazyWindows windows_{kWindowLetters, kWindowStride},
+      short_windows_{kShortWindowLetters, kShortWindowStride};
   std::once_flag classes_once_;
   std::optional<PlacementClasses> classes_;
 };

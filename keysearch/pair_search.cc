@@ -135,7 +135,7 @@ class PairFinder {
   bool ScanInOrder(long budget, std::optional<PlacementPair>* found);
   std::vector<int> DeltaOrder() const;
   void SetWindows();
-  void FromMeetings(int delta, const Overlap& window, const WindowMatches& meetings);
+  bool FromMeetings(int delta, const WindowMatches& meetings);
   static Overlap WindowOf(const Overlap& o, int letters);
   void JoinResidueClass(int delta, int s0);
   void TryDirectly(int delta, int s0, int k0_begin, int count0);
@@ -297,14 +297,22 @@ const uint64_t* PairFinder::PrefixWindow(int a, const Overlap& w) {
   return prefix_fp_[a].data();
 }
 
-void PairFinder::FromMeetings(int delta, const Overlap& window, const WindowMatches& meetings) {
-  // The window starts one of the words (the first run starts word 1, the
-  // wrapped run word 0), so its meetings are listed by the other's offset.
+bool PairFinder::FromMeetings(int delta, const WindowMatches& meetings) {
+  // Each run begins one of the words (the first run word 1, the wrapped run
+  // word 0); any run long enough for the table names every candidate, so
+  // the one with the fewest meetings serves.
   const Overlap& o = overlap_[delta];
-  const Overlap::Run& wr = window.run[0];
-  for (const WindowMeeting& m :
-       wr.j1 == 0 ? meetings.WithFirstOfWord1(wr.j0) : meetings.WithFirstOfWord0(wr.j1)) {
-    const int p0 = m.q0 - wr.j0, p1 = m.q1 - wr.j1;
+  const std::vector<WindowMeeting>* best = nullptr;
+  for (int i = 0; i < o.runs; ++i) {
+    const Overlap::Run& r = o.run[i];
+    const int lead = r.j1 == 0 ? 1 : 0, d = lead == 1 ? r.j0 : r.j1;
+    if (r.n < meetings.Reach(d)) continue;
+    const std::vector<WindowMeeting>& list = meetings.Meetings(lead, d);
+    if (best == nullptr || list.size() < best->size()) best = &list;
+  }
+  if (best == nullptr) return false;
+  for (const WindowMeeting& m : *best) {
+    const int p0 = m.p0, p1 = m.p1;
     if (p0 < first_p0_ || p0 > std::min(best_p0_, last0_)) continue;
     if (((p1 - p0) % L_ + L_) % L_ != delta) continue;
     if (after_ && p0 == after_->p0 && p1 <= after_->p1) continue;
@@ -312,6 +320,7 @@ void PairFinder::FromMeetings(int delta, const Overlap& window, const WindowMatc
     if (Excluded(o, p0, p1) || !Agree(search_, o, p0, p1)) continue;
     Offer(p0, p1);
   }
+  return true;
 }
 
 // Tries the first `count0` placements of residue class s0 from k0_begin on,
@@ -444,19 +453,13 @@ std::optional<PlacementPair> PairFinder::Run() {
   const WindowMatches* meetings = search_.tables != nullptr ? search_.tables->Windows() : nullptr;
   SetWindows();
   for (int delta : DeltaOrder()) {
-    const Overlap& window = window_[delta];
-    if (meetings != nullptr && window.runs == 1 && window.size == kWindowLetters) {
-      FromMeetings(delta, window, *meetings);
-      continue;
-    }
+    if (meetings != nullptr && FromMeetings(delta, *meetings)) continue;
     // Runs too short for a whole window: a short window's meetings, where
     // they are few, still name every candidate.
-    const Overlap short_window = WindowOf(overlap_[delta], kShortWindowLetters);
-    if (meetings != nullptr && short_window.size == kShortWindowLetters) {
-      if (const WindowMatches* few = search_.tables->ShortWindows()) {
-        FromMeetings(delta, short_window, *few);
-        continue;
-      }
+    if (meetings != nullptr &&
+        WindowOf(overlap_[delta], kShortWindowLetters).size == kShortWindowLetters) {
+      const WindowMatches* few = search_.tables->ShortWindows();
+      if (few != nullptr && FromMeetings(delta, *few)) continue;
     }
     for (int s0 = 0; s0 < L_; ++s0) JoinResidueClass(delta, s0);
   }

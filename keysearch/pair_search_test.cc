@@ -67,43 +67,53 @@ TEST(PairSearchTest, JoinAgreesWithOrderedScan) {
   EXPECT_GT(none, 50);
 }
 
-// Every meeting of windows, by trying all window pairs, for both window
-// lengths.
-TEST(WindowMatchesTest, AgreesWithAllWindowPairs) {
+// Every meeting of windows, by trying all placement pairs, for both window
+// lengths and several strides, on small alphabets where windows meet often
+// and on letters 13 apart, whose entries differ by exactly half the alphabet.
+TEST(WindowMatchesTest, AgreesWithAllPlacementPairs) {
   std::mt19937 rng(4);
   int meetings = 0;
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 400; ++i) {
     const int letters = i % 2 == 0 ? kWindowLetters : kShortWindowLetters;
+    const int stride = 1 + i / 2 % 7;
     const int alphabet = 1 + rng() % 3;
     const int n = 30 + rng() % 60;
-    const std::string c = Text(rng, n, alphabet);
-    const std::string w0 = Text(rng, letters + rng() % 10, alphabet);
-    const std::string w1 = Text(rng, letters + rng() % 10, alphabet);
+    std::string c = Text(rng, n, alphabet);
+    std::string w0 = Text(rng, letters + rng() % 12, alphabet);
+    const std::string w1 = Text(rng, letters + rng() % 12, alphabet);
+    if (i % 5 == 0) {
+      for (char& ch : c) ch = rng() % 2 ? 'A' : 'N';
+      for (char& ch : w0) ch = rng() % 4 ? 'A' : 'N';
+    }
     auto meet = [&](int q0, int j0, int q1, int j1) {
       for (int t = 0; t < letters; ++t) {
         if (ForcedEntry(c[q0 + t], w0[j0 + t]) != ForcedEntry(c[q1 + t], w1[j1 + t])) return false;
       }
       return true;
     };
-    const WindowMatches got(c, w0, w1, size_t{1} << 30, nullptr, letters);
+    const WindowMatches got(c, w0, w1, size_t{1} << 30, nullptr, letters, stride);
     ASSERT_TRUE(got.usable());
-    for (int side = 0; side < 2; ++side) {
-      const std::string& w = side == 0 ? w0 : w1;  // the word whose offset varies
-      for (int j = 0; j + letters <= static_cast<int>(w.size()); ++j) {
+    const int len[2] = {static_cast<int>(w0.size()), static_cast<int>(w1.size())};
+    for (int lead = 0; lead < 2; ++lead) {
+      for (int d = 0; d < len[1 - lead]; ++d) {
+        const int t = got.Lead(d);
+        ASSERT_EQ(got.Reach(d), t + letters);
+        ASSERT_EQ((d + t) % stride, 0);
+        ASSERT_LT(t, stride);
         std::vector<std::pair<int, int>> want, have;
-        for (int p0 = 0; p0 + static_cast<int>(w0.size()) <= n; ++p0) {
-          for (int p1 = 0; p1 + static_cast<int>(w1.size()) <= n; ++p1) {
-            const int j0 = side == 0 ? j : 0, j1 = side == 0 ? 0 : j;
-            if (meet(p0 + j0, j0, p1 + j1, j1)) want.push_back({p0 + j0, p1 + j1});
+        if (t + letters <= len[lead] && d + t + letters <= len[1 - lead]) {
+          const int j0 = lead == 0 ? t : d + t, j1 = lead == 0 ? d + t : t;
+          for (int p0 = 0; p0 + len[0] <= n; ++p0) {
+            for (int p1 = 0; p1 + len[1] <= n; ++p1) {
+              if (meet(p0 + j0, j0, p1 + j1, j1)) want.push_back({p0, p1});
+            }
           }
         }
-        for (const WindowMeeting& m :
-             side == 0 ? got.WithFirstOfWord1(j) : got.WithFirstOfWord0(j)) {
-          have.push_back({m.q0, m.q1});
-        }
+        for (const WindowMeeting& m : got.Meetings(lead, d)) have.push_back({m.p0, m.p1});
         std::sort(want.begin(), want.end());
         std::sort(have.begin(), have.end());
-        ASSERT_EQ(have, want) << c << " " << w0 << " " << w1 << " side " << side << " j " << j;
+        ASSERT_EQ(have, want) << c << " " << w0 << " " << w1 << " lead " << lead << " d " << d
+                              << " stride " << stride;
         meetings += static_cast<int>(want.size());
       }
     }

@@ -1,182 +1,196 @@
 #include "keysearch/window_matches.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cstdint>
-#include <optional>
+#include <cstring>
+#include <string>
 
-#include "keysearch/fingerprint_index.h"
 #include "keysearch/key_hash.h"
-#include "keysearch/placements.h"
 #include "keysearch/work_pool.h"
 
 namespace keysearch {
 namespace {
 
-// The forced entries of a window, five bits each, packed into 60 bits: an
-// exact key. The mix is a bijection, so equal digests mean equal windows.
-uint64_t KeyMask(int letters) { return (uint64_t{1} << (5 * letters)) - 1; }
+// Up to sixteen letters side by side in one Lanes vector, one per byte.
+constexpr int kLanes = 16;
 
-uint64_t Mix(uint64_t k) {
-  k ^= k >> 31;
-  k *= 0x7FB5D329728EA185ull;
-  k ^= k >> 27;
-  k *= 0x81DADEF4BC2DD44Dull;
-  return k ^ (k >> 33);
+Lanes Load(const char* p) {
+  Lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
 
-// A bit per window key, set for every key indexed: most windows of the
-// other word match none, and this answers them with one multiply and one
-// bit, before the index is touched.
-class KeyFilter {
+// The entries that word letters force over text letters, lane by lane, as
+// (text - word) mod 26: the forced entry minus one, which compares the same.
+// Lanes outside `mask` are zero. The window's letters are the key itself,
+// so equal keys are equal windows; no hash stands in between.
+Lanes Entries(Lanes text, Lanes word, Lanes mask) {
+  Lanes r = text + 26 - word;  // 1..51 for capitals
+  r -= __builtin_convertvector(r >= 26, Lanes) & 26;
+  return r & mask;
+}
+
+bool Same(Lanes a, Lanes b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A 64-bit digest of a key for the filter and the buckets; keys are
+// compared in full after it.
+uint64_t Fold(Lanes k) {
+  uint64_t lo, hi;
+  std::memcpy(&lo, &k, 8);
+  std::memcpy(&hi, reinterpret_cast<const char*>(&k) + 8, 8);
+  const uint64_t h = (lo ^ (hi * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull;
+  return h ^ (h >> 29);
+}
+
+// The leading word's first windows at every placement, bucketed by digest
+// (a counting sort, so no per-entry allocation). A filter bit per digest
+// answers most probes; the filter and the bucket starts are sized to stay in
+// a core's cache, and each entry keeps 16 bits of its digest beside it, so a
+// probe that passes the filter reads one short run of tags before any
+// window is compared. Entry v stands for placement v / windows and offset
+// v % windows.
+class LeadIndex {
  public:
-  explicit KeyFilter(int keys) {
-    while ((size_t{1} << bits_) < 32 * static_cast<size_t>(keys) && bits_ < 26) ++bits_;
-    words_.assign((size_t{1} << bits_) / 64 + 1, 0);
-  }
-  void Add(uint64_t key) {
-    const uint64_t b = Bit(key);
-    words_[b >> 6] |= uint64_t{1} << (b & 63);
-  }
-  bool MayContain(uint64_t key) const {
-    const uint64_t b = Bit(key);
-    return (words_[b >> 6] >> (b & 63)) & 1;
-  }
-  const uint64_t* words() const { return words_.data(); }
-  int shift() const { return 64 - bits_; }
-  static constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-
- private:
-  uint64_t Bit(uint64_t key) const { return (key * kMultiplier) >> (64 - bits_); }
-  int bits_ = 9;
-  std::vector<uint64_t> words_;
-};
-
-// The entry that word w's letter t forces over ciphertext letter c, at
-// [t * 32 + (c - 'A')]: one small table lookup in the sliding loop.
-std::vector<uint8_t> EntryTable(std::string_view w) {
-  std::vector<uint8_t> table(w.size() * 32, 0);
-  for (size_t t = 0; t < w.size(); ++t) {
-    for (int ch = 0; ch < 26; ++ch) {
-      table[t * 32 + ch] = static_cast<uint8_t>(ForcedEntry(static_cast<char>('A' + ch), w[t]));
-    }
-  }
-  return table;
-}
-
-// Records the meetings of `other`'s windows at every offset, placed at
-// p in [begin, end), with the first windows of `first` indexed in `index`;
-// `table` is EntryTable(other).
-// Returns false once the shared `room` runs out.
-bool Meet(std::string_view c, std::string_view other, const std::vector<uint8_t>& table,
-          int letters, int begin, int end, const FingerprintIndex& index, const KeyFilter& filter,
-          bool other_is_word0, std::vector<std::vector<WindowMeeting>>& by_offset,
-          std::atomic<long>* room) {
-  const int offsets = static_cast<int>(other.size()) - letters + 1;
-  const uint64_t mask = KeyMask(letters);
-  by_offset.assign(offsets, {});
-  const uint8_t* entry = table.data() - 'A';  // entry[t * 32 + letter]
-  const unsigned char* text = reinterpret_cast<const unsigned char*>(c.data());
-  const uint64_t* bits = filter.words();
-  const int shift = filter.shift();
-  int hits[kMaxKeyLength];  // offsets whose window passed the filter
-  for (int p = begin; p < end; ++p) {
-    // Slide along the word: each step adds one letter's entry and drops one.
-    // The loop only collects the rare offsets that pass the filter, so that
-    // it keeps everything in registers.
-    const unsigned char* at = text + p;
-    uint64_t key = 0;
-    for (int t = 0; t < letters - 1; ++t) key = key << 5 | entry[t * 32 + at[t]];
-    int count = 0;
-    uint64_t keys[kMaxKeyLength];
-    for (int j = 0; j < offsets; ++j) {
-      const int t = j + letters - 1;
-      key = (key << 5 | entry[t * 32 + at[t]]) & mask;
-      const uint64_t b = (key * KeyFilter::kMultiplier) >> shift;
-      keys[count] = key;
-      hits[count] = j;
-      count += static_cast<int>((bits[b >> 6] >> (b & 63)) & 1);
-    }
-    for (int h = 0; h < count; ++h) {
-      const int j = hits[h];
-      for (int e = index.First(Mix(keys[h])); e != FingerprintIndex::kNone; e = index.Next(e)) {
-        if (room->fetch_sub(1, std::memory_order_relaxed) <= 0) return false;
-        const int q = p + j, first_q = index.Value(e);
-        by_offset[j].push_back(other_is_word0 ? WindowMeeting{q, first_q}
-                                              : WindowMeeting{first_q, q});
+  void Build(const char* text, const char* word, Lanes mask, int placements, int windows) {
+    windows_ = windows;
+    const size_t entries = static_cast<size_t>(placements) * windows;
+    while ((size_t{1} << filter_bits_) < 16 * entries && filter_bits_ < 22) ++filter_bits_;
+    while ((size_t{8} << bucket_bits_) < entries && bucket_bits_ < 16) ++bucket_bits_;
+    filter_.assign((size_t{1} << filter_bits_) / 64 + 1, 0);
+    start_.assign((size_t{1} << bucket_bits_) + 1, 0);
+    std::vector<uint64_t> digest(entries);
+    for (int p = 0; p < placements; ++p) {
+      for (int t = 0; t < windows; ++t) {
+        const uint64_t f = Fold(Entries(Load(text + p + t), Load(word + t), mask));
+        digest[static_cast<size_t>(p) * windows + t] = f;
+        const uint64_t b = FilterBit(f);
+        filter_[b >> 6] |= uint64_t{1} << (b & 63);
+        ++start_[BucketOf(f) + 1];
       }
     }
+    for (size_t b = 1; b < start_.size(); ++b) start_[b] += start_[b - 1];
+    value_.resize(entries);
+    tag_.resize(entries);
+    std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
+    for (size_t v = 0; v < entries; ++v) {
+      const uint32_t at = fill[BucketOf(digest[v])]++;
+      value_[at] = static_cast<uint32_t>(v);
+      tag_[at] = Tag(digest[v]);
+    }
   }
-  return true;
-}
+
+  // Calls found(v) for every entry whose digest equals f in its bucket and
+  // tag (a superset of the entries whose key is f's).
+  template <typename Found>
+  void Lookup(uint64_t f, Found&& found) const {
+    const uint64_t b = FilterBit(f);
+    if (!((filter_[b >> 6] >> (b & 63)) & 1)) return;
+    const size_t bucket = BucketOf(f);
+    const uint16_t tag = Tag(f);
+    for (uint32_t i = start_[bucket], end = start_[bucket + 1]; i < end; ++i) {
+      if (tag_[i] == tag) found(value_[i]);
+    }
+  }
+  int windows() const { return windows_; }
+
+ private:
+  // Three disjoint bit ranges of the digest, so that filter, bucket and tag
+  // fail independently.
+  uint64_t FilterBit(uint64_t f) const { return f >> (64 - filter_bits_); }
+  size_t BucketOf(uint64_t f) const { return f & ((size_t{1} << bucket_bits_) - 1); }
+  static uint16_t Tag(uint64_t f) { return static_cast<uint16_t>(f >> 16); }
+
+  int windows_ = 1;
+  int filter_bits_ = 9, bucket_bits_ = 4;
+  std::vector<uint64_t> filter_;
+  std::vector<uint32_t> start_;  // by bucket, into value_ and tag_
+  std::vector<uint32_t> value_;
+  std::vector<uint16_t> tag_;
+};
 
 }  // namespace
 
 WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::string_view word1,
-                             size_t limit, WorkPool* pool, int letters)
-    : letters_(letters) {
+                             size_t limit, WorkPool* pool, int letters, int stride)
+    : letters_(letters), stride_(stride) {
+  assert(letters >= 1 && letters <= kLanes && stride >= 1);
   const int n = static_cast<int>(c.size());
-  const std::string_view word[2] = {word0, word1};
-  // Direction `first`: the first window of word `first` indexed at every
-  // placement, and the other word's windows slid past it.
-  struct Direction {
-    FingerprintIndex index;
-    std::optional<KeyFilter> filter;
-    std::vector<uint8_t> entries;  // EntryTable of the other word
-    int placements = 0;            // of the other word
-    std::vector<std::vector<std::vector<WindowMeeting>>> parts;
-  } dir[2];
-  auto build_index = [&](int first) {
-    const int last_first = n - static_cast<int>(word[first].size());
-    Direction& d = dir[first];
-    d.filter.emplace(last_first + 1);
-    d.index.Reset(last_first + 1);
-    for (int q = 0; q <= last_first; ++q) {
-      uint64_t key = 0;
-      for (int t = 0; t < letters; ++t) {
-        key = key << 5 | ForcedEntry(c[q + t], word[first][t]);
-      }
-      d.index.Insert(Mix(key), q);
-      d.filter->Add(key);
-    }
-    d.placements = n - static_cast<int>(word[1 - first].size()) + 1;
-    d.entries = EntryTable(word[1 - first]);
+  const int len[2] = {static_cast<int>(word0.size()), static_cast<int>(word1.size())};
+  assert(len[0] >= letters && len[1] >= letters);
+  // Padded copies, so that every window loads sixteen bytes in bounds.
+  const std::string pad(kLanes, 'A');
+  const std::string text = std::string(c) + pad;
+  const std::string word[2] = {std::string(word0) + pad, std::string(word1) + pad};
+  Lanes mask{};
+  for (int i = 0; i < letters; ++i) mask[i] = 0xFF;
+  const int placements[2] = {std::max(n - len[0] + 1, 0), std::max(n - len[1] + 1, 0)};
+
+  LeadIndex index[2];  // by leading word
+  std::vector<std::vector<std::vector<WindowMeeting>>> parts[2];
+  auto build = [&](int lead) {
+    index[lead].Build(text.data(), word[lead].data(), mask, placements[lead],
+                      std::min(stride, len[lead] - letters + 1));
   };
-  // Slices of the placements, merged in order, so that every list stays in
-  // the order a single pass gives; both directions' slices run together.
+  // Slices of the other word's placements, merged in order, so that every
+  // list stays in the order a single pass gives.
   const int slices = pool == nullptr || n < 4096 ? 1 : 2 * pool->threads();
   std::atomic<long> room(static_cast<long>(limit));
   std::atomic<bool> full(false);
-  auto slice = [&](int i) {
-    const int first = i / slices, part = i % slices;
-    Direction& d = dir[first];
-    const int begin = static_cast<int>(static_cast<long>(d.placements) * part / slices);
-    const int end = static_cast<int>(static_cast<long>(d.placements) * (part + 1) / slices);
-    const int other = 1 - first;
-    if (!Meet(c, word[other], d.entries, letters, begin, end, d.index, *d.filter, other == 0,
-              d.parts[part], &room)) {
-      full = true;
+  auto probe = [&](int i) {
+    const int lead = i / slices, part = i % slices, other = 1 - lead;
+    const LeadIndex& ix = index[lead];
+    std::vector<std::vector<WindowMeeting>>& out = parts[lead][part];
+    out.assign(len[other] - letters + 1, {});
+    const int begin = static_cast<int>(static_cast<long>(placements[other]) * part / slices);
+    const int end = static_cast<int>(static_cast<long>(placements[other]) * (part + 1) / slices);
+    for (int j = 0; j + letters <= len[other]; j += stride) {
+      const Lanes w = Load(word[other].data() + j);
+      const char* at = text.data() + j;
+      for (int p = begin; p < end; ++p) {
+        const Lanes k = Entries(Load(at + p), w, mask);
+        ix.Lookup(Fold(k), [&](uint32_t v) {
+          const int q = static_cast<int>(v / ix.windows()), t = static_cast<int>(v % ix.windows());
+          if (t > j) return;  // such a run would begin the other word
+          if (!Same(k, Entries(Load(text.data() + q + t), Load(word[lead].data() + t), mask))) {
+            return;
+          }
+          if (room.fetch_sub(1, std::memory_order_relaxed) <= 0) {
+            full = true;
+            return;
+          }
+          out[j - t].push_back(lead == 1 ? WindowMeeting{p, q} : WindowMeeting{q, p});
+        });
+        if (full) return;
+      }
     }
   };
-  for (Direction& d : dir) d.parts.resize(slices);
+  for (auto& p : parts) p.resize(slices);
   if (pool == nullptr) {
-    for (int first = 0; first < 2; ++first) build_index(first);
-    for (int i = 0; i < 2 * slices; ++i) slice(i);
+    for (int lead = 0; lead < 2; ++lead) build(lead);
+    for (int i = 0; i < 2 * slices; ++i) probe(i);
   } else {
-    pool->ParallelFor(2, build_index);
-    pool->ParallelFor(2 * slices, slice);
+    pool->ParallelFor(2, build);
+    pool->ParallelFor(2 * slices, probe);
   }
   if (full) return;
-  for (int first = 0; first < 2; ++first) {
-    std::vector<std::vector<WindowMeeting>>& out = first == 1 ? with_first1_ : with_first0_;
-    std::vector<std::vector<std::vector<WindowMeeting>>>& parts = dir[first].parts;
-    out = std::move(parts[0]);
+  for (int lead = 0; lead < 2; ++lead) {
+    std::vector<std::vector<WindowMeeting>>& out = by_offset_[lead];
+    out = std::move(parts[lead][0]);
     for (int i = 1; i < slices; ++i) {
-      for (size_t j = 0; j < out.size(); ++j) {
-        out[j].insert(out[j].end(), parts[i][j].begin(), parts[i][j].end());
+      for (size_t d = 0; d < out.size(); ++d) {
+        out[d].insert(out[d].end(), parts[lead][i][d].begin(), parts[lead][i][d].end());
       }
     }
   }
   usable_ = true;
+}
+
+const std::vector<WindowMeeting>& WindowMatches::Meetings(int lead, int d) const {
+  const std::vector<std::vector<WindowMeeting>>& lists = by_offset_[lead];
+  if (d < 0 || d >= static_cast<int>(lists.size())) return none_;
+  return lists[d];
 }
 
 }  // namespace keysearch

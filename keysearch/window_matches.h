@@ -1,11 +1,20 @@
 // Meetings of the two known words that hold at every key length.
 //
-// A window is kWindowLetters consecutive letters of a known word placed at
-// some ciphertext position. Two windows meet when they force the same entry
+// A window is a few consecutive letters of a known word placed at some
+// ciphertext position. Two windows meet when they force the same entries
 // letter for letter, and whether they do depends on the ciphertext and the
 // words only, not on the key length. A pair of placements can agree at a key
 // length only if its windows on a shared run meet; on random text almost no
 // windows meet, so one search here spares a join per key length.
+//
+// Every overlap run begins one of the words (the "leading" word) and sits at
+// some offset d of the other. Its meetings are listed for one window inside
+// the run: the leading word's window at offset Lead(d) < stride, against the
+// other's at d + Lead(d), a multiple of the stride. So only the leading
+// word's first `stride` windows are indexed, and only every stride-th window
+// of the other word probes them: about (stride + |w| / stride) steps per
+// placement instead of |w|. The price is that a run needs Reach(d) letters,
+// up to stride - 1 more than a window, for its meetings to be listed.
 #ifndef KEYSEARCH_WINDOW_MATCHES_H_
 #define KEYSEARCH_WINDOW_MATCHES_H_
 
@@ -18,45 +27,49 @@ namespace keysearch {
 class WorkPool;
 
 constexpr int kWindowLetters = 12;
-// The short windows serve overlaps whose runs are too short for a whole
-// window; on random text even they meet rarely (26^6 values).
+constexpr int kWindowStride = 6;
+// The short windows serve overlaps whose runs are too short for the others;
+// on random text even they meet rarely (26^6 values).
 constexpr int kShortWindowLetters = 6;
+constexpr int kShortWindowStride = 2;
 
 struct WindowMeeting {
-  int q0;  // ciphertext position of the first word's window
-  int q1;  // ciphertext position of the second word's window
+  int p0;  // placement of word 0
+  int p1;  // placement of word 1
 };
 
 class WindowMatches {
  public:
-  // Finds every meeting of a window of word 0 (any offset) with the first
-  // window of word 1, and of the first window of word 0 with a window of
-  // word 1 (any offset). Both words must have at least kWindowLetters
-  // letters. Past `limit` meetings it stops and is not usable: on repetitive
-  // text the per-length join is the better tool.
-  // With a pool, the ciphertext is searched in slices on its threads; the
-  // meetings come out the same.
-  // Windows are `letters` long (at most kWindowLetters), and both words at
-  // least that long.
+  // Finds every meeting described above, for both leading words. Windows
+  // are `letters` long (1 to 16) and both words at least that long; `stride`
+  // is at least 1. Past `limit` meetings it stops and is not usable: on
+  // repetitive text the per-length join is the better tool. With a pool, the
+  // placements are searched in slices on its threads; the meetings come out
+  // the same.
   WindowMatches(std::string_view c, std::string_view word0, std::string_view word1, size_t limit,
-                WorkPool* pool = nullptr, int letters = kWindowLetters);
+                WorkPool* pool = nullptr, int letters = kWindowLetters,
+                int stride = kWindowStride);
 
-  // The window length.
   int letters() const { return letters_; }
-
   bool usable() const { return usable_; }
 
-  // The meetings of word 0's window at offset j0 with word 1's first window.
-  const std::vector<WindowMeeting>& WithFirstOfWord1(int j0) const { return with_first1_[j0]; }
+  // The offset in the leading word of the window that serves offset d.
+  int Lead(int d) const { return (stride_ - d % stride_) % stride_; }
 
-  // The meetings of word 0's first window with word 1's window at offset j1.
-  const std::vector<WindowMeeting>& WithFirstOfWord0(int j1) const { return with_first0_[j1]; }
+  // The letters a run at offset d needs for its meetings to be listed.
+  int Reach(int d) const { return Lead(d) + letters_; }
+
+  // The placement pairs whose windows meet on a run that begins word `lead`
+  // (0 or 1) and sits at offset d of the other word: the leading word's
+  // window at Lead(d) against the other's at d + Lead(d). Empty where the
+  // words are too short for those windows.
+  const std::vector<WindowMeeting>& Meetings(int lead, int d) const;
 
  private:
   bool usable_ = false;
-  int letters_ = kWindowLetters;
-  std::vector<std::vector<WindowMeeting>> with_first1_;  // by offset in word 0
-  std::vector<std::vector<WindowMeeting>> with_first0_;  // by offset in word 1
+  int letters_, stride_;
+  std::vector<std::vector<WindowMeeting>> by_offset_[2];  // by lead, then offset d
+  std::vector<WindowMeeting> none_;
 };
 
 }  // namespace keysearch
