@@ -47,8 +47,7 @@ class WindowMatches {
   // placements are searched in slices on its threads; the meetings come out
   // the same.
   WindowMatches(std::string_view c, std::string_view word0, std::string_view word1, size_t limit,
-                WorkPool* pool = nullptr, int letters = kWindowLetters,
-                int stride = kWindowStride);
+                WorkPool* pool = nullptr, int letters = kWindowLetters, int stride = kWindowStride);
 
   int letters() const { return letters_; }
   bool usable() const { return usable_; }
