@@ -29,12 +29,17 @@ class FingerprintIndex {
   int Value(int entry) const { return value_[entry]; }
 
  private:
-  int Slot(uint64_t fp) const;
+  // A slot's key and chain ends side by side, so that a lookup costs one
+  // cache line, not one per field.
+  struct Slot {
+    uint64_t key;
+    int head;  // kNone marks an empty slot
+    int tail;
+  };
+  size_t Find(uint64_t fp) const;
 
   uint64_t mask_ = 0;
-  std::vector<uint64_t> key_;
-  std::vector<int> head_;  // kNone marks an empty slot
-  std::vector<int> tail_;
+  std::vector<Slot> slot_;
   std::vector<int> value_;
   std::vector<int> next_;
 };

@@ -1,43 +1,31 @@
 #include "keysearch/key_hash.h"
 
-#include <array>
-
 namespace keysearch {
-namespace {
 
-struct TermTable {
-  std::array<std::array<ShiftHash, 26>, kMaxKeyLength> term;
-
-  TermTable() {
-    // A fixed seed keeps runs reproducible; matches are confirmed exactly, so
-    // nothing depends on the weights being secret.
-    uint64_t state = 0x243F6A8885A308D3ull;
-    auto next = [&state] {
-      uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-      z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-      return z ^ (z >> 31);
-    };
-    for (int r = 0; r < kMaxKeyLength; ++r) {
-      uint8_t weight[16];
-      for (int i = 0; i < 12; ++i) weight[i] = static_cast<uint8_t>(next() % 13);
-      const uint64_t bits = next();
-      for (int i = 12; i < 16; ++i) weight[i] = static_cast<uint8_t>(bits >> (8 * (i - 12)));
-      for (int v = 0; v < 26; ++v) {
-        uint8_t scaled[16];
-        for (int i = 0; i < 12; ++i) scaled[i] = static_cast<uint8_t>(weight[i] * (v % 13) % 13);
-        for (int i = 12; i < 16; ++i) scaled[i] = (v & 1) ? weight[i] : 0;
-        std::memcpy(&term[r][v].v, scaled, sizeof scaled);
-      }
+TermTable::TermTable() {
+  // A fixed seed keeps runs reproducible; matches are confirmed exactly, so
+  // nothing depends on the weights being secret.
+  uint64_t state = 0x243F6A8885A308D3ull;
+  auto next = [&state] {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  };
+  for (int r = 0; r < kMaxKeyLength; ++r) {
+    uint8_t weight[16];
+    for (int i = 0; i < 12; ++i) weight[i] = static_cast<uint8_t>(next() % 13);
+    const uint64_t bits = next();
+    for (int i = 12; i < 16; ++i) weight[i] = static_cast<uint8_t>(bits >> (8 * (i - 12)));
+    for (int v = 0; v < 26; ++v) {
+      uint8_t scaled[16];
+      for (int i = 0; i < 12; ++i) scaled[i] = static_cast<uint8_t>(weight[i] * (v % 13) % 13);
+      for (int i = 12; i < 16; ++i) scaled[i] = (v & 1) ? weight[i] : 0;
+      std::memcpy(&term[r][v].v, scaled, sizeof scaled);
     }
   }
-};
-
-}  // namespace
-
-const ShiftHash& Term(int r, int v) {
-  static const TermTable table;
-  return table.term[r][v];
 }
+
+const TermTable kTermTable;
 
 }  // namespace keysearch

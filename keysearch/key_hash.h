@@ -68,8 +68,18 @@ struct ShiftHash {
   }
 };
 
+// The fingerprints of all one-entry partial keys.
+struct TermTable {
+  TermTable();
+  ShiftHash term[kMaxKeyLength][26];
+};
+
+// Built during static initialization; nothing reads it before main.
+extern const TermTable kTermTable;
+
 // The fingerprint of the one-entry partial key {r: v}, for v in 0..25.
-const ShiftHash& Term(int r, int v);
+// Inline: prefix tables call it once per ciphertext letter.
+inline const ShiftHash& Term(int r, int v) { return kTermTable.term[r][v]; }
 
 }  // namespace keysearch
 
