@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <optional>
 
 #include "keysearch/fingerprint_index.h"
 
@@ -39,6 +40,57 @@ std::vector<int> WithoutRepeats(std::string_view c, int L, const std::vector<int
   }
   return kept;
 }
+// The ciphertext part of whole-key fingerprints, slid along the text: the
+// fingerprint of the key that a word of at least L letters forces at p is
+// Slide(p) plus a word part that depends on p mod L only. Each step adds one
+// term, so placements in ascending order cost O(1) each and no O(N) table is
+// built.
+class CipherSlide {
+ public:
+  CipherSlide(std::string_view c, int L) : c_(c), L_(L) {
+    for (int t = 0; t < L; ++t) sum_ = sum_ + Term(t, (c[t] - 'A' + 1) % 26);
+  }
+  // Requires p at least the previous call's p, and p + L <= |c|.
+  const ShiftHash& At(int p) {
+    for (; p_ < p; ++p_) {
+      // Position p_ leaves the window and p_ + L, of the same residue, enters.
+      sum_ = sum_ + Term(r_, (c_[p_ + L_] - c_[p_] + 26) % 26);
+      if (++r_ == L_) r_ = 0;
+    }
+    return sum_;
+  }
+
+ private:
+  std::string_view c_;
+  int L_;
+  int p_ = 0, r_ = 0;
+  ShiftHash sum_;
+};
+
+// The word part of the whole-key fingerprints of w (at least L letters), by
+// the placement's residue: its first L letters on residues s, s + 1, ...
+std::vector<ShiftHash> WholeWordParts(std::string_view w, int L) {
+  std::vector<ShiftHash> part(L);
+  for (int s = 0; s < L; ++s) {
+    for (int j = 0, r = s; j < L; ++j, r = r + 1 == L ? 0 : r + 1) {
+      part[s] = part[s] + Term(r, (26 - (w[j] - 'A')) % 26);
+    }
+  }
+  return part;
+}
+
+// Fingerprints of the whole keys that w forces at the ascending placements
+// `at`.
+std::vector<uint64_t> WholeKeyFingerprints(std::string_view c, std::string_view w, int L,
+                                           const std::vector<int>& at) {
+  CipherSlide slide(c, L);
+  const std::vector<ShiftHash> part = WholeWordParts(w, L);
+  std::vector<uint64_t> fp;
+  fp.reserve(at.size());
+  for (int p : at) fp.push_back((slide.At(p) + part[p % L]).Fingerprint());
+  return fp;
+}
+
 }  // namespace
 
 std::vector<Key> SmallestConsistentKeys(std::string_view c, std::string_view word0,
@@ -49,48 +101,45 @@ std::vector<Key> SmallestConsistentKeys(std::string_view c, std::string_view wor
   // The longer word fits in fewer places; it supplies the trial keys.
   const int lw = word0.size() >= word1.size() ? 0 : 1;
   const int ow = 1 - lw;
+  const std::string_view word[2] = {word0, word1};
   const std::string differences = StepDifferences(c, L);
-  std::vector<int> long_fits = wynajdz(c, lw == 0 ? word0 : word1, L, differences);
+  std::vector<int> long_fits = wynajdz(c, word[lw], L, differences);
   if (long_fits.empty()) return {};
-  std::vector<int> other_fits = wynajdz(c, ow == 0 ? word0 : word1, L, differences);
+  std::vector<int> other_fits = wynajdz(c, word[ow], L, differences);
   if (other_fits.empty()) return {};
   if (classes != nullptr) {
     long_fits = classes->FirstPerResidue(lw, L, long_fits);
     other_fits = classes->FirstPerResidue(ow, L, other_fits);
   }
-  // Most lengths end above, on ciphertext alone; only now are the prefix
-  // fingerprints worth their O(N) build.
-  const LengthContext ctx(c, word0, word1, L);
-
-  // Index the other word's placements by the entries they force. A word of
-  // at least L letters forces a whole key, which fixes no residue; a shorter
-  // one forces a run of residues starting at its placement's residue.
-  const int span = std::min(static_cast<int>(ctx.word(ow).size()), L);
+  // A word of at least L letters forces a whole key, which fixes no
+  // residue; a shorter one forces a run of residues starting at its
+  // placement's residue, so its fingerprints carry that residue.
+  const int span = std::min(static_cast<int>(word[ow].size()), L);
   const bool whole = span == L;
   const std::vector<int> trials = WithoutRepeats(c, L, long_fits);
-  // With whole keys on both sides every trial's fingerprint is known before
-  // the index is built: a filter of them keeps out of the index the other
+  // Whole keys on both sides: every trial's fingerprint is known before the
+  // index is built, and a filter of them keeps out of the index the other
   // placements that cannot match (on random text nearly all), so the index
   // stays small enough for the cache instead of taking one miss per insert.
-  std::vector<uint64_t> trial_fp;
+  std::optional<LengthContext> ctx;
+  std::vector<uint64_t> trial_fp, other_fp;
   FingerprintFilter maybe_trial;
-  if (whole) {
-    trial_fp.reserve(trials.size());
-    maybe_trial.Reset(static_cast<int>(trials.size()) / 4, 40, size_t{1} << 22);
-    for (int p : trials) {
-      trial_fp.push_back(ctx.Forced(lw, p, 0, L).Fingerprint());
-      maybe_trial.Add(trial_fp.back());
-    }
-  }
-  std::vector<uint64_t> other_fp;
   std::vector<int> other_at;
-  other_fp.reserve(other_fits.size());
-  other_at.reserve(other_fits.size());
-  for (int q : other_fits) {
-    const uint64_t fp = ctx.Forced(ow, q, 0, span).Fingerprint(whole ? 0 : q % L + 1);
-    if (whole && !maybe_trial.MayContain(fp)) continue;
-    other_fp.push_back(fp);
-    other_at.push_back(q);
+  if (whole) {
+    trial_fp = WholeKeyFingerprints(c, word[lw], L, trials);
+    maybe_trial.Reset(static_cast<int>(trials.size()) / 4, 40, size_t{1} << 22);
+    for (uint64_t fp : trial_fp) maybe_trial.Add(fp);
+    const std::vector<uint64_t> all = WholeKeyFingerprints(c, word[ow], L, other_fits);
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (!maybe_trial.MayContain(all[i])) continue;
+      other_fp.push_back(all[i]);
+      other_at.push_back(other_fits[i]);
+    }
+  } else {
+    // Partial keys need run fingerprints at any residue: prefix tables.
+    ctx.emplace(c, word0, word1, L);
+    for (int q : other_fits) other_fp.push_back(ctx->Forced(ow, q, 0, span).Fingerprint(q % L + 1));
+    other_at = other_fits;
   }
   FingerprintIndex other;
   FingerprintFilter maybe_other;
@@ -108,15 +157,15 @@ std::vector<Key> SmallestConsistentKeys(std::string_view c, std::string_view wor
     bool consistent = false;
     for (int r0 = 0; r0 < (whole ? 1 : L) && !consistent; ++r0) {
       const uint64_t fp =
-          whole ? trial_fp[i] : ctx.ForcedOnResidues(lw, p, r0, span).Fingerprint(r0 + 1);
+          whole ? trial_fp[i] : ctx->ForcedOnResidues(lw, p, r0, span).Fingerprint(r0 + 1);
       if (!maybe_other.MayContain(fp)) continue;
       for (int e = other.First(fp); e != FingerprintIndex::kNone && !consistent;
            e = other.Next(e)) {
-        if (key.empty()) key = TrialKey(c, ctx.word(lw), p, L);
+        if (key.empty()) key = TrialKey(c, word[lw], p, L);
         const int q = other.Value(e);
         consistent = true;
         for (int j = 0; j < span && consistent; ++j) {
-          consistent = ForcedEntry(c[q + j], ctx.word(ow)[j]) == key[(q + j) % L];
+          consistent = ForcedEntry(c[q + j], word[ow][j]) == key[(q + j) % L];
         }
       }
     }
