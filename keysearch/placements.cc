@@ -2,10 +2,37 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 
 namespace keysearch {
 namespace {
+
+// The first i >= from with text[i] == a and text[i + 1] == b (i + 1 < n),
+// or n. Sixteen positions a step: on differences of random text a letter
+// pair recurs only every 676 positions or so, where a single letter would
+// stop the scan every 26.
+int NextPair(const char* text, int from, int n, char a, char b) {
+  typedef uint8_t Bytes __attribute__((vector_size(16)));
+  Bytes va, vb;
+  for (int k = 0; k < 16; ++k) va[k] = static_cast<uint8_t>(a), vb[k] = static_cast<uint8_t>(b);
+  int i = from;
+  for (; i + 17 <= n; i += 16) {
+    Bytes x, y;
+    std::memcpy(&x, text + i, 16);
+    std::memcpy(&y, text + i + 1, 16);
+    const Bytes hit = __builtin_convertvector((x == va) & (y == vb), Bytes);
+    uint64_t lo, hi;
+    std::memcpy(&lo, &hit, 8);
+    std::memcpy(&hi, reinterpret_cast<const char*>(&hit) + 8, 8);
+    if (lo != 0) return i + __builtin_ctzll(lo) / 8;
+    if (hi != 0) return i + 8 + __builtin_ctzll(hi) / 8;
+  }
+  for (; i + 1 < n; ++i) {
+    if (text[i] == a && text[i + 1] == b) return i;
+  }
+  return n;
+}
 
 // Knuth-Morris-Pratt: every start of `pattern` in `text`, ascending, in
 // linear time even on the highly repetitive texts that shifts of one letter
@@ -27,10 +54,15 @@ std::vector<int> FindAll(std::string_view text, std::string_view pattern, int la
   const char* const base = text.data();
   for (int i = 0, k = 0; i < n; ++i) {
     if (k == 0) {
-      // Nothing matched yet: jump to the next copy of the first letter.
-      const void* hit = std::memchr(base + i, pattern[0], n - i);
-      if (hit == nullptr) break;
-      i = static_cast<int>(static_cast<const char*>(hit) - base);
+      // Nothing matched yet: jump to the next copy of the first letters.
+      if (m >= 2) {
+        i = NextPair(base, i, n, pattern[0], pattern[1]);
+        if (i == n) break;
+      } else {
+        const void* hit = std::memchr(base + i, pattern[0], n - i);
+        if (hit == nullptr) break;
+        i = static_cast<int>(static_cast<const char*>(hit) - base);
+      }
     }
     while (k >= 0 && (k == m || pattern[k] != text[i])) k = fail[k];
     ++k;
