@@ -40,56 +40,85 @@ std::vector<int> WithoutRepeats(std::string_view c, int L, const std::vector<int
   }
   return kept;
 }
-// The ciphertext part of whole-key fingerprints, slid along the text: the
-// fingerprint of the key that a word of at least L letters forces at p is
-// Slide(p) plus a word part that depends on p mod L only. Each step adds one
-// term, so placements in ascending order cost O(1) each and no O(N) table is
-// built.
+// The ciphertext part of run fingerprints, slid along the text: the
+// fingerprint of the entries that the first `span` letters (span <= L) of a
+// word force at q is At(q) plus a word part that depends on q mod L only.
+// Each step drops one term and adds one, so ascending placements cost O(1)
+// each and no O(N) table is built.
 class CipherSlide {
  public:
-  CipherSlide(std::string_view c, int L) : c_(c), L_(L) {
-    for (int t = 0; t < L; ++t) sum_ = sum_ + Term(t, (c[t] - 'A' + 1) % 26);
+  CipherSlide(std::string_view c, int L, int span) : c_(c), L_(L), span_(span), r_end_(span % L) {
+    for (int t = 0; t < span; ++t) sum_ = sum_ + Term(t, Value(t));
   }
-  // Requires p at least the previous call's p, and p + L <= |c|.
-  const ShiftHash& At(int p) {
-    for (; p_ < p; ++p_) {
-      // Position p_ leaves the window and p_ + L, of the same residue, enters.
-      sum_ = sum_ + Term(r_, (c_[p_ + L_] - c_[p_] + 26) % 26);
+  // Requires q at least the previous call's q, and q + span <= |c|.
+  const ShiftHash& At(int q) {
+    for (; q_ < q; ++q_) {
+      sum_ = sum_ - Term(r_, Value(q_)) + Term(r_end_, Value(q_ + span_));
       if (++r_ == L_) r_ = 0;
+      if (++r_end_ == L_) r_end_ = 0;
     }
     return sum_;
   }
 
  private:
+  int Value(int t) const { return (c_[t] - 'A' + 1) % 26; }
+
   std::string_view c_;
-  int L_;
-  int p_ = 0, r_ = 0;
+  int L_, span_;
+  int q_ = 0, r_ = 0, r_end_;  // r_ = q_ mod L, r_end_ = (q_ + span) mod L
   ShiftHash sum_;
 };
 
-// The word part of the whole-key fingerprints of w (at least L letters), by
-// the placement's residue: its first L letters on residues s, s + 1, ...
-std::vector<ShiftHash> WholeWordParts(std::string_view w, int L) {
+// The word part of the run fingerprints of w's first `span` letters, by the
+// placement's residue s: those letters on residues s, s + 1, ...
+std::vector<ShiftHash> WordParts(std::string_view w, int L, int span) {
   std::vector<ShiftHash> part(L);
   for (int s = 0; s < L; ++s) {
-    for (int j = 0, r = s; j < L; ++j, r = r + 1 == L ? 0 : r + 1) {
+    for (int j = 0, r = s; j < span; ++j, r = r + 1 == L ? 0 : r + 1) {
       part[s] = part[s] + Term(r, (26 - (w[j] - 'A')) % 26);
     }
   }
   return part;
 }
 
-// Fingerprints of the whole keys that w forces at the ascending placements
-// `at`.
-std::vector<uint64_t> WholeKeyFingerprints(std::string_view c, std::string_view w, int L,
-                                           const std::vector<int>& at) {
-  CipherSlide slide(c, L);
-  const std::vector<ShiftHash> part = WholeWordParts(w, L);
+// The salt that keeps runs of different residues apart; a whole key has
+// every residue, so it needs none.
+uint64_t RunSalt(int r0, int span, int L) { return span == L ? 0 : r0 + 1; }
+
+// Fingerprints of the runs that w's first `span` letters force at the
+// ascending placements `at`.
+std::vector<uint64_t> RunFingerprints(std::string_view c, std::string_view w, int L, int span,
+                                      const std::vector<int>& at) {
+  CipherSlide slide(c, L, span);
+  const std::vector<ShiftHash> part = WordParts(w, L, span);
   std::vector<uint64_t> fp;
   fp.reserve(at.size());
-  for (int p : at) fp.push_back((slide.At(p) + part[p % L]).Fingerprint());
+  for (int q : at) {
+    const int s = q % L;
+    fp.push_back((slide.At(q) + part[s]).Fingerprint(RunSalt(s, span, L)));
+  }
   return fp;
 }
+
+// The fingerprints of a whole key's cyclic runs of `span` entries, for every
+// starting residue r0 < L, from one prefix sum over the key written twice.
+class KeyRuns {
+ public:
+  KeyRuns(const Key& key, int span) : L_(static_cast<int>(key.size())), span_(span) {
+    prefix_.resize(L_ + span + 1);
+    for (int i = 0; i < L_ + span; ++i) {
+      const int r = i < L_ ? i : i - L_;
+      prefix_[i + 1] = prefix_[i] + Term(r, key[r]);
+    }
+  }
+  uint64_t Fingerprint(int r0) const {
+    return (prefix_[r0 + span_] - prefix_[r0]).Fingerprint(RunSalt(r0, span_, L_));
+  }
+
+ private:
+  int L_, span_;
+  std::vector<ShiftHash> prefix_;
+};
 
 }  // namespace
 
@@ -121,24 +150,21 @@ std::vector<Key> SmallestConsistentKeys(std::string_view c, std::string_view wor
   // index is built, and a filter of them keeps out of the index the other
   // placements that cannot match (on random text nearly all), so the index
   // stays small enough for the cache instead of taking one miss per insert.
-  std::optional<LengthContext> ctx;
   std::vector<uint64_t> trial_fp, other_fp;
-  FingerprintFilter maybe_trial;
   std::vector<int> other_at;
+  FingerprintFilter maybe_trial;
+  const std::vector<uint64_t> all = RunFingerprints(c, word[ow], L, span, other_fits);
   if (whole) {
-    trial_fp = WholeKeyFingerprints(c, word[lw], L, trials);
+    trial_fp = RunFingerprints(c, word[lw], L, L, trials);
     maybe_trial.Reset(static_cast<int>(trials.size()) / 4, 40, size_t{1} << 22);
     for (uint64_t fp : trial_fp) maybe_trial.Add(fp);
-    const std::vector<uint64_t> all = WholeKeyFingerprints(c, word[ow], L, other_fits);
     for (size_t i = 0; i < all.size(); ++i) {
       if (!maybe_trial.MayContain(all[i])) continue;
       other_fp.push_back(all[i]);
       other_at.push_back(other_fits[i]);
     }
   } else {
-    // Partial keys need run fingerprints at any residue: prefix tables.
-    ctx.emplace(c, word0, word1, L);
-    for (int q : other_fits) other_fp.push_back(ctx->Forced(ow, q, 0, span).Fingerprint(q % L + 1));
+    other_fp = all;
     other_at = other_fits;
   }
   FingerprintIndex other;
@@ -153,11 +179,17 @@ std::vector<Key> SmallestConsistentKeys(std::string_view c, std::string_view wor
   std::vector<Key> best;  // ascending, at most `limit`
   for (size_t i = 0; i < trials.size(); ++i) {
     const int p = trials[i];
+    // A partial other word may sit on any residue: every run of the trial
+    // key is a candidate, each from the key's prefix sums.
     Key key;
+    std::optional<KeyRuns> runs;
+    if (!whole) {
+      key = TrialKey(c, word[lw], p, L);
+      runs.emplace(key, span);
+    }
     bool consistent = false;
     for (int r0 = 0; r0 < (whole ? 1 : L) && !consistent; ++r0) {
-      const uint64_t fp =
-          whole ? trial_fp[i] : ctx->ForcedOnResidues(lw, p, r0, span).Fingerprint(r0 + 1);
+      const uint64_t fp = whole ? trial_fp[i] : runs->Fingerprint(r0);
       if (!maybe_other.MayContain(fp)) continue;
       for (int e = other.First(fp); e != FingerprintIndex::kNone && !consistent;
            e = other.Next(e)) {

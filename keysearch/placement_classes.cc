@@ -93,8 +93,15 @@ std::vector<int> PlacementClasses::FirstPerResidue(int a, int L,
                                                    const std::vector<int>& fits) const {
   std::vector<char> seen(word_[a].rep.size() * static_cast<size_t>(L), 0);
   std::vector<int> kept;
+  // `fits` ascends, so the residue follows from the step since the last fit:
+  // no division for the many close fits of a repetitive text.
+  int r = 0, last = 0;
   for (int p : fits) {
-    char& s = seen[static_cast<size_t>(word_[a].class_of[p]) * L + p % L];
+    const int gap = p - last;
+    r = gap < L ? r + gap : (r + gap) % L;
+    if (r >= L) r -= L;
+    last = p;
+    char& s = seen[static_cast<size_t>(word_[a].class_of[p]) * L + r];
     if (!s) kept.push_back(p);
     s = 1;
   }

@@ -125,7 +125,9 @@ std::vector<int> wynajdz(std::string_view c, std::string_view w, int L,
 
 Key TrialKey(std::string_view c, std::string_view w, int pos, int L) {
   Key key(L, '\0');
-  for (int j = 0; j < L; ++j) key[(pos + j) % L] = static_cast<char>(ForcedEntry(c[pos + j], w[j]));
+  for (int j = 0, r = pos % L; j < L; ++j, r = r + 1 == L ? 0 : r + 1) {
+    key[r] = static_cast<char>(ForcedEntry(c[pos + j], w[j]));
+  }
   return key;
 }
 
