@@ -2,20 +2,46 @@
 
 #include <algorithm>
 
+#include "keysearch/overlap.h"
+
 namespace keysearch {
 
 CaseTables::CaseTables(std::string_view c, std::string_view word0, std::string_view word1,
-                       WorkPool* pool, int max_classes, size_t min_class_text)
+                       WorkPool* pool, int max_classes, size_t min_class_text, int max_length)
     : c_(c),
       w0_(word0),
       w1_(word1),
       pool_(pool),
       max_classes_(max_classes),
-      min_class_text_(min_class_text) {
+      min_class_text_(min_class_text),
+      max_length_(max_length) {
   for (LazyWindows* lazy : {&windows_, &short_windows_}) {
     const size_t letters = static_cast<size_t>(lazy->letters);
     lazy->useless =
         std::min(w0_.size(), w1_.size()) < letters || std::max(w0_.size(), w1_.size()) > c_.size();
+  }
+}
+
+void CaseTables::WantedOffsets(const LazyWindows& lazy, std::vector<char> wanted[2]) const {
+  const int len0 = static_cast<int>(w0_.size()), len1 = static_cast<int>(w1_.size());
+  wanted[0].assign(len1, 0);  // led by word 0: offsets in word 1
+  wanted[1].assign(len0, 0);
+  // Each overlap of a length whose words are both shorter than the key
+  // needs one run whose meetings are listed; of the runs long enough, the
+  // one at the smaller offset, so that the lengths share probes.
+  const int last = static_cast<int>(std::min<long>(max_length_, len0 + len1));
+  for (int L = std::max(len0, len1) + 1; L <= last; ++L) {
+    for (int delta = 0; delta < L; ++delta) {
+      const Overlap o = OverlapAt(delta, len0, len1, L);
+      int best_lead = -1, best_d = 0;
+      for (int i = 0; i < o.runs; ++i) {
+        const Overlap::Run& r = o.run[i];
+        const int lead = r.j1 == 0 ? 1 : 0, d = lead == 1 ? r.j0 : r.j1;
+        if (r.n < WindowMatches::LeadOf(d, lazy.stride) + lazy.letters) continue;
+        if (best_lead < 0 || d < best_d) best_lead = lead, best_d = d;
+      }
+      if (best_lead >= 0) wanted[best_lead][best_d] = 1;
+    }
   }
 }
 
@@ -24,7 +50,10 @@ const WindowMatches* CaseTables::Get(LazyWindows& lazy) {
   std::call_once(lazy.once, [&] {
     // Past 8 meetings per ciphertext letter (and a floor for short texts)
     // the per-length join is the cheaper road: the text is repetitive.
-    lazy.table.emplace(c_, w0_, w1_, 8 * c_.size() + 4096, pool_, lazy.letters, lazy.stride);
+    std::vector<char> wanted[2];
+    WantedOffsets(lazy, wanted);
+    lazy.table.emplace(c_, w0_, w1_, 8 * c_.size() + 4096, pool_, lazy.letters, lazy.stride,
+                       wanted);
     lazy.useless = !lazy.table->usable();
     lazy.found = lazy.table->usable();
   });

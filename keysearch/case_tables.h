@@ -5,9 +5,11 @@
 #define KEYSEARCH_CASE_TABLES_H_
 
 #include <atomic>
+#include <climits>
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "keysearch/placement_classes.h"
 #include "keysearch/window_matches.h"
@@ -28,9 +30,11 @@ class CaseTables {
   // up to `max_classes` per word (0: never, which tests use to reach the
   // window meetings), and only on texts of at least `min_class_text`
   // letters.
+  // Window meetings are listed only for the runs that key lengths up to
+  // `max_length` use.
   CaseTables(std::string_view c, std::string_view word0, std::string_view word1,
              WorkPool* pool = nullptr, int max_classes = kMaxClasses,
-             size_t min_class_text = kMinClassText);
+             size_t min_class_text = kMinClassText, int max_length = INT_MAX);
 
   // The window meetings, or nullptr where a word is shorter than a window or
   // the meetings are too many to be of use.
@@ -63,11 +67,14 @@ class CaseTables {
     std::atomic<bool> found{false};    // built and usable
   };
   const WindowMatches* Get(LazyWindows& lazy);
+  // The offsets, by leading word, whose meetings some length may use.
+  void WantedOffsets(const LazyWindows& lazy, std::vector<char> wanted[2]) const;
 
   std::string_view c_, w0_, w1_;
   WorkPool* pool_;
   int max_classes_;
   size_t min_class_text_;
+  int max_length_;
   LazyWindows windows_{kWindowLetters, kWindowStride},
       short_windows_{kShortWindowLetters, kShortWindowStride};
   std::once_flag classes_once_;

@@ -306,7 +306,7 @@ bool PairFinder::FromMeetings(int delta, const WindowMatches& meetings) {
   for (int i = 0; i < o.runs; ++i) {
     const Overlap::Run& r = o.run[i];
     const int lead = r.j1 == 0 ? 1 : 0, d = lead == 1 ? r.j0 : r.j1;
-    if (r.n < meetings.Reach(d)) continue;
+    if (r.n < meetings.Reach(lead, d)) continue;
     const std::vector<WindowMeeting>& list = meetings.Meetings(lead, d);
     if (best == nullptr || list.size() < best->size()) best = &list;
   }

@@ -91,13 +91,24 @@ TEST(WindowMatchesTest, AgreesWithAllPlacementPairs) {
       }
       return true;
     };
-    const WindowMatches got(c, w0, w1, size_t{1} << 30, nullptr, letters, stride);
-    ASSERT_TRUE(got.usable());
     const int len[2] = {static_cast<int>(w0.size()), static_cast<int>(w1.size())};
+    // Every third set lists only some offsets.
+    std::vector<char> wanted[2];
+    if (i % 3 == 1) {
+      for (int lead = 0; lead < 2; ++lead) {
+        for (int d = 0; d < len[1 - lead]; ++d) wanted[lead].push_back(rng() % 3 == 0);
+      }
+    }
+    const WindowMatches got(c, w0, w1, size_t{1} << 30, nullptr, letters, stride, wanted);
+    ASSERT_TRUE(got.usable());
     for (int lead = 0; lead < 2; ++lead) {
       for (int d = 0; d < len[1 - lead]; ++d) {
         const int t = got.Lead(d);
-        ASSERT_EQ(got.Reach(d), t + letters);
+        if (!wanted[lead].empty() && !wanted[lead][d]) {
+          ASSERT_EQ(got.Reach(lead, d), WindowMatches::kUnlisted);
+          continue;
+        }
+        ASSERT_EQ(got.Reach(lead, d), t + letters);
         ASSERT_EQ((d + t) % stride, 0);
         ASSERT_LT(t, stride);
         std::vector<std::pair<int, int>> want, have;

@@ -34,7 +34,8 @@ class CaseSolver {
       : in_(in),
         pool_(pool),
         mode_(mode),
-        tables_(in.c, in.word[0], in.word[1], pool, kMaxClasses, mode.min_class_text),
+        tables_(in.c, in.word[0], in.word[1], pool, kMaxClasses, mode.min_class_text,
+                static_cast<int>(std::min<long long>(LengthsToTry(in), INT_MAX))),
         arbiter_(in.c) {}
 
   Verdict Run();

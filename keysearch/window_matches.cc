@@ -113,8 +113,10 @@ class LeadIndex {
 }  // namespace
 
 WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::string_view word1,
-                             size_t limit, WorkPool* pool, int letters, int stride)
+                             size_t limit, WorkPool* pool, int letters, int stride,
+                             const std::vector<char>* wanted)
     : letters_(letters), stride_(stride) {
+  if (wanted != nullptr) wanted_[0] = wanted[0], wanted_[1] = wanted[1];
   assert(letters >= 1 && letters <= kLanes && stride >= 1);
   const int n = static_cast<int>(c.size());
   const int len[2] = {static_cast<int>(word0.size()), static_cast<int>(word1.size())};
@@ -146,6 +148,13 @@ WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::st
     const int begin = static_cast<int>(static_cast<long>(placements[other]) * part / slices);
     const int end = static_cast<int>(static_cast<long>(placements[other]) * (part + 1) / slices);
     for (int j = 0; j + letters <= len[other]; j += stride) {
+      // Probe j serves the offsets j - stride + 1 .. j; skip it when none of
+      // them is wanted.
+      bool any = wanted_[lead].empty();
+      for (int d = std::max(j - stride + 1, 0); d <= j && !any; ++d) {
+        any = d < static_cast<int>(wanted_[lead].size()) && wanted_[lead][d];
+      }
+      if (!any) continue;
       const Lanes w = Load(word[other].data() + j);
       const char* at = text.data() + j;
       for (int p = begin; p < end; ++p) {

@@ -46,17 +46,28 @@ class WindowMatches {
   // repetitive text the per-length join is the better tool. With a pool, the
   // placements are searched in slices on its threads; the meetings come out
   // the same.
+  // With `wanted` (by lead, then offset d; empty vectors: every offset),
+  // only the wanted offsets are listed, and Reach() of the others is
+  // beyond any run.
   WindowMatches(std::string_view c, std::string_view word0, std::string_view word1, size_t limit,
-                WorkPool* pool = nullptr, int letters = kWindowLetters, int stride = kWindowStride);
+                WorkPool* pool = nullptr, int letters = kWindowLetters, int stride = kWindowStride,
+                const std::vector<char>* wanted = nullptr);
 
   int letters() const { return letters_; }
   bool usable() const { return usable_; }
 
   // The offset in the leading word of the window that serves offset d.
-  int Lead(int d) const { return (stride_ - d % stride_) % stride_; }
+  int Lead(int d) const { return LeadOf(d, stride_); }
+  static int LeadOf(int d, int stride) { return (stride - d % stride) % stride; }
 
-  // The letters a run at offset d needs for its meetings to be listed.
-  int Reach(int d) const { return Lead(d) + letters_; }
+  // The letters a run at offset d, led by word `lead`, needs for its
+  // meetings to be listed.
+  int Reach(int lead, int d) const {
+    const std::vector<char>& w = wanted_[lead];
+    if (!w.empty() && (d >= static_cast<int>(w.size()) || !w[d])) return kUnlisted;
+    return Lead(d) + letters_;
+  }
+  static constexpr int kUnlisted = 1 << 30;
 
   // The placement pairs whose windows meet on a run that begins word `lead`
   // (0 or 1) and sits at offset d of the other word: the leading word's
@@ -67,6 +78,7 @@ class WindowMatches {
  private:
   bool usable_ = false;
   int letters_, stride_;
+  std::vector<char> wanted_[2];
   std::vector<std::vector<WindowMeeting>> by_offset_[2];  // by lead, then offset d
   std::vector<WindowMeeting> none_;
 };
