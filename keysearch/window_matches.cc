@@ -81,12 +81,17 @@ class LeadIndex {
     }
   }
 
+  // Whether f's filter bit is set: 0 or 1, without a branch, so that a
+  // loop over many probes keeps their memory reads in flight together.
+  uint64_t MayContain(uint64_t f) const {
+    const uint64_t b = FilterBit(f);
+    return (filter_[b >> 6] >> (b & 63)) & 1;
+  }
+
   // Calls found(v) for every entry whose digest equals f in its bucket and
   // tag (a superset of the entries whose key is f's).
   template <typename Found>
   void Lookup(uint64_t f, Found&& found) const {
-    const uint64_t b = FilterBit(f);
-    if (!((filter_[b >> 6] >> (b & 63)) & 1)) return;
     const size_t bucket = BucketOf(f);
     const uint16_t tag = Tag(f);
     for (uint32_t i = start_[bucket], end = start_[bucket + 1]; i < end; ++i) {
@@ -157,21 +162,37 @@ WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::st
       if (!any) continue;
       const Lanes w = Load(word[other].data() + j);
       const char* at = text.data() + j;
-      for (int p = begin; p < end; ++p) {
-        const Lanes k = Entries(Load(at + p), w, mask);
-        ix.Lookup(Fold(k), [&](uint32_t v) {
-          const int q = static_cast<int>(v / ix.windows()), t = static_cast<int>(v % ix.windows());
-          if (t > j) return;  // such a run would begin the other word
-          if (!Same(k, Entries(Load(text.data() + q + t), Load(word[lead].data() + t), mask))) {
-            return;
-          }
-          if (room.fetch_sub(1, std::memory_order_relaxed) <= 0) {
-            full = true;
-            return;
-          }
-          out[j - t].push_back(lead == 1 ? WindowMeeting{p, q} : WindowMeeting{q, p});
-        });
-        if (full) return;
+      // Blocks of placements: first every filter bit, collecting the few
+      // placements that pass, then the buckets of those.
+      constexpr int kBlock = 64;
+      uint64_t digest[kBlock];
+      int hit[kBlock];
+      for (int block = begin; block < end; block += kBlock) {
+        const int count = std::min(kBlock, end - block);
+        int hits = 0;
+        for (int x = 0; x < count; ++x) {
+          digest[x] = Fold(Entries(Load(at + block + x), w, mask));
+          hit[hits] = x;
+          hits += static_cast<int>(ix.MayContain(digest[x]));
+        }
+        for (int h = 0; h < hits; ++h) {
+          const int p = block + hit[h];
+          const Lanes k = Entries(Load(at + p), w, mask);
+          ix.Lookup(digest[hit[h]], [&](uint32_t v) {
+            const int q = static_cast<int>(v / ix.windows());
+            const int t = static_cast<int>(v % ix.windows());
+            if (t > j) return;  // such a run would begin the other word
+            if (!Same(k, Entries(Load(text.data() + q + t), Load(word[lead].data() + t), mask))) {
+              return;
+            }
+            if (room.fetch_sub(1, std::memory_order_relaxed) <= 0) {
+              full = true;
+              return;
+            }
+            out[j - t].push_back(lead == 1 ? WindowMeeting{p, q} : WindowMeeting{q, p});
+          });
+          if (full) return;
+        }
       }
     }
   };
