@@ -132,14 +132,15 @@ std::vector<Key> SmallestConsistentKeys(std::string_view c, std::string_view wor
   const int ow = 1 - lw;
   const std::string_view word[2] = {word0, word1};
   const std::string differences = StepDifferences(c, L);
-  std::vector<int> long_fits = wynajdz(c, word[lw], L, differences);
+  // With classes, only the first fit of each class in each residue.
+  auto fits = [&](int a) {
+    return classes != nullptr ? classes->FirstFitsPerResidue(a, L, differences)
+                              : wynajdz(c, word[a], L, differences);
+  };
+  const std::vector<int> long_fits = fits(lw);
   if (long_fits.empty()) return {};
-  std::vector<int> other_fits = wynajdz(c, word[ow], L, differences);
+  const std::vector<int> other_fits = fits(ow);
   if (other_fits.empty()) return {};
-  if (classes != nullptr) {
-    long_fits = classes->FirstPerResidue(lw, L, long_fits);
-    other_fits = classes->FirstPerResidue(ow, L, other_fits);
-  }
   // A word of at least L letters forces a whole key, which fixes no
   // residue; a shorter one forces a run of residues starting at its
   // placement's residue, so its fingerprints carry that residue.

@@ -89,22 +89,26 @@ bool PlacementClasses::Build(int a, int max_classes) {
   return true;
 }
 
-std::vector<int> PlacementClasses::FirstPerResidue(int a, int L,
-                                                   const std::vector<int>& fits) const {
-  std::vector<char> seen(word_[a].rep.size() * static_cast<size_t>(L), 0);
+std::vector<int> PlacementClasses::FirstFitsPerResidue(int a, int L,
+                                                       std::string_view differences) const {
+  const size_t slots = word_[a].rep.size() * static_cast<size_t>(L);
+  std::vector<char> seen(slots, 0);
   std::vector<int> kept;
-  // `fits` ascends, so the residue follows from the step since the last fit:
-  // no division for the many close fits of a repetitive text.
+  size_t filled = 0;
   int r = 0, last = 0;
-  for (int p : fits) {
+  ForEachFit(c_, w_[a], L, differences, [&](int p) {
     const int gap = p - last;
     r = gap < L ? r + gap : (r + gap) % L;
     if (r >= L) r -= L;
     last = p;
     char& s = seen[static_cast<size_t>(word_[a].class_of[p]) * L + r];
-    if (!s) kept.push_back(p);
-    s = 1;
-  }
+    if (!s) {
+      kept.push_back(p);
+      s = 1;
+      ++filled;
+    }
+    return filled < slots;
+  });
   return kept;
 }
 

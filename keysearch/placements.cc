@@ -34,15 +34,18 @@ int NextPair(const char* text, int from, int n, char a, char b) {
   return n;
 }
 
-// Knuth-Morris-Pratt: every start of `pattern` in `text`, ascending, in
-// linear time even on the highly repetitive texts that shifts of one letter
+// Knuth-Morris-Pratt: the starts of `pattern` in `text` up to last_start,
+// ascending, handed to visit(start) in turn until it returns false; linear
+// time even on the highly repetitive texts that shifts of one letter
 // produce. An empty pattern matches at every position.
-std::vector<int> FindAll(std::string_view text, std::string_view pattern, int last_start) {
-  std::vector<int> starts;
+template <typename Visit>
+void VisitAll(std::string_view text, std::string_view pattern, int last_start, Visit&& visit) {
   const int m = static_cast<int>(pattern.size());
   if (m == 0) {
-    for (int p = 0; p <= last_start; ++p) starts.push_back(p);
-    return starts;
+    for (int p = 0; p <= last_start; ++p) {
+      if (!visit(p)) return;
+    }
+    return;
   }
   std::vector<int> fail(m + 1, 0);
   fail[0] = -1;
@@ -66,8 +69,17 @@ std::vector<int> FindAll(std::string_view text, std::string_view pattern, int la
     }
     while (k >= 0 && (k == m || pattern[k] != text[i])) k = fail[k];
     ++k;
-    if (k == m && i - m + 1 <= last_start) starts.push_back(i - m + 1);
+    if (k == m && i - m + 1 <= last_start && !visit(i - m + 1)) return;
   }
+}
+
+// Every start of `pattern` in `text` up to last_start, ascending.
+std::vector<int> FindAll(std::string_view text, std::string_view pattern, int last_start) {
+  std::vector<int> starts;
+  VisitAll(text, pattern, last_start, [&](int p) {
+    starts.push_back(p);
+    return true;
+  });
   return starts;
 }
 
@@ -121,6 +133,17 @@ std::vector<int> wynajdz(std::string_view c, std::string_view w, int L,
   // Letters j and j + L share an entry, so the word fits at pos exactly when
   // the L-step differences of the ciphertext there equal those of the word.
   return FindAll(differences, StepDifferences(w, L), n - len);
+}
+
+void ForEachFit(std::string_view c, std::string_view w, int L, std::string_view differences,
+                const std::function<bool(int)>& visit) {
+  const int n = static_cast<int>(c.size());
+  const int len = static_cast<int>(w.size());
+  assert(L >= 1);
+  assert(len <= L || differences.size() == static_cast<size_t>(std::max(n - L, 0)));
+  if (len > n) return;
+  if (len <= L) return VisitAll({}, {}, n - len, visit);
+  VisitAll(differences, StepDifferences(w, L), n - len, visit);
 }
 
 Key TrialKey(std::string_view c, std::string_view w, int pos, int L) {

@@ -8,6 +8,7 @@
 #ifndef KEYSEARCH_PLACEMENTS_H_
 #define KEYSEARCH_PLACEMENTS_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,11 @@ std::vector<int> wynajdz(std::string_view c, std::string_view w, int L);
 // The same, given StepDifferences(c, L) (only read when w is longer than L).
 std::vector<int> wynajdz(std::string_view c, std::string_view w, int L,
                          std::string_view differences);
+
+// The starts of wynajdz(c, w, L, differences) one by one, ascending, until
+// `visit` returns false.
+void ForEachFit(std::string_view c, std::string_view w, int L, std::string_view differences,
+                const std::function<bool(int)>& visit);
 
 // The L-step differences (s[q] - s[q + L]) mod 26 of a text of capitals.
 std::string StepDifferences(std::string_view s, int L);
