@@ -120,6 +120,138 @@ class KeyRuns {
   std::vector<ShiftHash> prefix_;
 };
 
+// One call of SmallestConsistentKeys, phase by phase: the fits of both
+// words, the trial placements of the longer word, an index of the other
+// word's placements by the entries they force, and the trials probing it.
+class LongWordSearch {
+ public:
+  LongWordSearch(std::string_view c, std::string_view word0, std::string_view word1, int L,
+                 const PlacementClasses* classes)
+      : c_(c),
+        word_{word0, word1},
+        L_(L),
+        lw_(word0.size() >= word1.size() ? 0 : 1),
+        ow_(1 - lw_),
+        span_(std::min(static_cast<int>(word_[ow_].size()), L)),
+        whole_(span_ == L),
+        classes_(classes) {}
+
+  std::vector<Key> Run(int limit);
+
+ private:
+  std::vector<int> Fits(int a, std::string_view differences) const;
+  int RunsPerTrial() const { return whole_ ? 1 : L_; }
+  void TrialFingerprints();
+  void IndexOthers(const std::vector<int>& other_fits);
+  bool Consistent(size_t i, Key* key) const;
+
+  std::string_view c_;
+  std::string_view word_[2];
+  const int L_;
+  const int lw_, ow_;  // the longer word supplies the trial keys; it fits in fewer places
+  // A word of at least L letters forces a whole key, which fixes no residue;
+  // a shorter one forces a run of `span_` residues from its placement's.
+  const int span_;
+  const bool whole_;
+  const PlacementClasses* classes_;
+  std::vector<int> trials_;
+  std::vector<uint64_t> trial_fp_;  // RunsPerTrial() per trial, when known up front
+  FingerprintIndex other_;
+  FingerprintFilter maybe_other_;
+};
+
+std::vector<int> LongWordSearch::Fits(int a, std::string_view differences) const {
+  // With classes, only the first fit of each class in each residue.
+  return classes_ != nullptr ? classes_->FirstFitsPerResidue(a, L_, differences)
+                             : wynajdz(c_, word_[a], L_, differences);
+}
+
+void LongWordSearch::TrialFingerprints() {
+  // When the trials' runs are no more than the other word's placements,
+  // their fingerprints come first, and a filter of them keeps out of the
+  // index the other placements that cannot match (on random text nearly
+  // all), so the index stays small enough for the cache instead of taking
+  // one miss per insert.
+  if (whole_) {
+    trial_fp_ = RunFingerprints(c_, word_[lw_], L_, L_, trials_);
+    return;
+  }
+  trial_fp_.reserve(trials_.size() * L_);
+  for (int p : trials_) {
+    const KeyRuns runs(TrialKey(c_, word_[lw_], p, L_), span_);
+    for (int r0 = 0; r0 < L_; ++r0) trial_fp_.push_back(runs.Fingerprint(r0));
+  }
+}
+
+void LongWordSearch::IndexOthers(const std::vector<int>& other_fits) {
+  const std::vector<uint64_t> all = RunFingerprints(c_, word_[ow_], L_, span_, other_fits);
+  std::vector<size_t> kept;
+  if (trial_fp_.empty()) {
+    for (size_t i = 0; i < all.size(); ++i) kept.push_back(i);
+  } else {
+    FingerprintFilter maybe_trial;
+    maybe_trial.Reset(static_cast<int>(trial_fp_.size()) / 4, 40, size_t{1} << 22);
+    for (uint64_t fp : trial_fp_) maybe_trial.Add(fp);
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (maybe_trial.MayContain(all[i])) kept.push_back(i);
+    }
+  }
+  other_.Reset(static_cast<int>(kept.size()));
+  maybe_other_.Reset(static_cast<int>(kept.size()) / 4, 40, size_t{1} << 22);
+  for (size_t i : kept) {
+    other_.Insert(all[i], other_fits[i]);
+    maybe_other_.Add(all[i]);
+  }
+}
+
+bool LongWordSearch::Consistent(size_t i, Key* key) const {
+  const int p = trials_[i];
+  // A partial other word may sit on any residue: every run of the trial key
+  // is a candidate, each from the key's prefix sums.
+  std::optional<KeyRuns> runs;
+  if (trial_fp_.empty()) {
+    *key = TrialKey(c_, word_[lw_], p, L_);
+    runs.emplace(*key, span_);
+  }
+  for (int r0 = 0; r0 < RunsPerTrial(); ++r0) {
+    const uint64_t fp = runs ? runs->Fingerprint(r0) : trial_fp_[i * RunsPerTrial() + r0];
+    if (!maybe_other_.MayContain(fp)) continue;
+    for (int e = other_.First(fp); e != FingerprintIndex::kNone; e = other_.Next(e)) {
+      if (key->empty()) *key = TrialKey(c_, word_[lw_], p, L_);
+      const int q = other_.Value(e);
+      bool same = true;
+      for (int j = 0, r = q % L_; j < span_ && same; ++j, r = r + 1 == L_ ? 0 : r + 1) {
+        same = ForcedEntry(c_[q + j], word_[ow_][j]) == (*key)[r];
+      }
+      if (same) return true;
+    }
+  }
+  return false;
+}
+
+std::vector<Key> LongWordSearch::Run(int limit) {
+  const std::string differences = StepDifferences(c_, L_);
+  const std::vector<int> long_fits = Fits(lw_, differences);
+  if (long_fits.empty()) return {};
+  const std::vector<int> other_fits = Fits(ow_, differences);
+  if (other_fits.empty()) return {};
+  trials_ = WithoutRepeats(c_, L_, long_fits);
+  if (whole_ || static_cast<long>(trials_.size()) * L_ <= static_cast<long>(other_fits.size())) {
+    TrialFingerprints();
+  }
+  IndexOthers(other_fits);
+  std::vector<Key> best;  // ascending, at most `limit`
+  for (size_t i = 0; i < trials_.size(); ++i) {
+    Key key;
+    if (!Consistent(i, &key)) continue;
+    const auto at = std::lower_bound(best.begin(), best.end(), key);
+    if (at - best.begin() >= limit || (at != best.end() && *at == key)) continue;
+    best.insert(at, std::move(key));
+    if (static_cast<int>(best.size()) > limit) best.pop_back();
+  }
+  return best;
+}
+
 }  // namespace
 
 std::vector<Key> SmallestConsistentKeys(std::string_view c, std::string_view word0,
@@ -127,88 +259,7 @@ std::vector<Key> SmallestConsistentKeys(std::string_view c, std::string_view wor
                                         const PlacementClasses* classes) {
   assert(L >= 1 && L <= static_cast<int>(c.size()) && L <= kMaxKeyLength);
   assert(std::max(word0.size(), word1.size()) >= static_cast<size_t>(L));
-  // The longer word fits in fewer places; it supplies the trial keys.
-  const int lw = word0.size() >= word1.size() ? 0 : 1;
-  const int ow = 1 - lw;
-  const std::string_view word[2] = {word0, word1};
-  const std::string differences = StepDifferences(c, L);
-  // With classes, only the first fit of each class in each residue.
-  auto fits = [&](int a) {
-    return classes != nullptr ? classes->FirstFitsPerResidue(a, L, differences)
-                              : wynajdz(c, word[a], L, differences);
-  };
-  const std::vector<int> long_fits = fits(lw);
-  if (long_fits.empty()) return {};
-  const std::vector<int> other_fits = fits(ow);
-  if (other_fits.empty()) return {};
-  // A word of at least L letters forces a whole key, which fixes no
-  // residue; a shorter one forces a run of residues starting at its
-  // placement's residue, so its fingerprints carry that residue.
-  const int span = std::min(static_cast<int>(word[ow].size()), L);
-  const bool whole = span == L;
-  const std::vector<int> trials = WithoutRepeats(c, L, long_fits);
-  // Whole keys on both sides: every trial's fingerprint is known before the
-  // index is built, and a filter of them keeps out of the index the other
-  // placements that cannot match (on random text nearly all), so the index
-  // stays small enough for the cache instead of taking one miss per insert.
-  std::vector<uint64_t> trial_fp, other_fp;
-  std::vector<int> other_at;
-  FingerprintFilter maybe_trial;
-  const std::vector<uint64_t> all = RunFingerprints(c, word[ow], L, span, other_fits);
-  if (whole) {
-    trial_fp = RunFingerprints(c, word[lw], L, L, trials);
-    maybe_trial.Reset(static_cast<int>(trials.size()) / 4, 40, size_t{1} << 22);
-    for (uint64_t fp : trial_fp) maybe_trial.Add(fp);
-    for (size_t i = 0; i < all.size(); ++i) {
-      if (!maybe_trial.MayContain(all[i])) continue;
-      other_fp.push_back(all[i]);
-      other_at.push_back(other_fits[i]);
-    }
-  } else {
-    other_fp = all;
-    other_at = other_fits;
-  }
-  FingerprintIndex other;
-  FingerprintFilter maybe_other;
-  other.Reset(static_cast<int>(other_fp.size()));
-  maybe_other.Reset(static_cast<int>(other_fp.size()) / 4, 40, size_t{1} << 22);
-  for (size_t i = 0; i < other_fp.size(); ++i) {
-    other.Insert(other_fp[i], other_at[i]);
-    maybe_other.Add(other_fp[i]);
-  }
-
-  std::vector<Key> best;  // ascending, at most `limit`
-  for (size_t i = 0; i < trials.size(); ++i) {
-    const int p = trials[i];
-    // A partial other word may sit on any residue: every run of the trial
-    // key is a candidate, each from the key's prefix sums.
-    Key key;
-    std::optional<KeyRuns> runs;
-    if (!whole) {
-      key = TrialKey(c, word[lw], p, L);
-      runs.emplace(key, span);
-    }
-    bool consistent = false;
-    for (int r0 = 0; r0 < (whole ? 1 : L) && !consistent; ++r0) {
-      const uint64_t fp = whole ? trial_fp[i] : runs->Fingerprint(r0);
-      if (!maybe_other.MayContain(fp)) continue;
-      for (int e = other.First(fp); e != FingerprintIndex::kNone && !consistent;
-           e = other.Next(e)) {
-        if (key.empty()) key = TrialKey(c, word[lw], p, L);
-        const int q = other.Value(e);
-        consistent = true;
-        for (int j = 0; j < span && consistent; ++j) {
-          consistent = ForcedEntry(c[q + j], word[ow][j]) == key[(q + j) % L];
-        }
-      }
-    }
-    if (!consistent) continue;
-    const auto at = std::lower_bound(best.begin(), best.end(), key);
-    if (at - best.begin() >= limit || (at != best.end() && *at == key)) continue;
-    best.insert(at, std::move(key));
-    if (static_cast<int>(best.size()) > limit) best.pop_back();
-  }
-  return best;
+  return LongWordSearch(c, word0, word1, L, classes).Run(limit);
 }
 
 }  // namespace keysearch
