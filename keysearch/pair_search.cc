@@ -4,8 +4,11 @@
 #include <cassert>
 #include <climits>
 #include <numeric>
+#include <optional>
+#include <string>
 
 #include "keysearch/fingerprint_index.h"
+#include "keysearch/letter_lanes.h"
 #include "keysearch/overlap.h"
 
 namespace keysearch {
@@ -134,13 +137,15 @@ class PairFinder {
   long ScanBudget(const PlacementClasses* classes) const;
   bool ScanInOrder(long budget, std::optional<PlacementPair>* found);
   std::vector<int> DeltaOrder() const;
-  void SetWindows();
   bool FromMeetings(int delta, const WindowMatches& meetings);
   static Overlap WindowOf(const Overlap& o, int letters);
   void JoinResidueClass(int delta, int s0);
   void TryDirectly(int delta, int s0, int k0_begin, int count0);
-  void ProbeCandidates(int delta, int s0, int k0_begin, int count1, const uint64_t* fp1);
-  const uint64_t* PrefixWindow(int a, const Overlap& w);
+  void ProbeCandidates(int delta, int s0, int k0_begin, int count1, const uint64_t* fp0,
+                       const uint64_t* fp1, bool whole_keys);
+  const uint64_t* LaneKeys(int a, const Overlap& o, int s, int k_begin, int count,
+                           std::vector<uint64_t>& buffer);
+  const uint64_t* WordStartKeys(int a, int s);
   const LengthContext& Tables();
   bool CoversAll(const Overlap& o) const {
     return stored_ != nullptr && len0_ + len1_ - o.size == L_;
@@ -161,12 +166,15 @@ class PairFinder {
   // leaves nothing free forces the stored key and is no new candidate.
   std::vector<char> explained0_, explained1_;
   std::vector<Overlap> overlap_;  // by delta
-  std::vector<Overlap> window_;   // by delta: the first letters of its longest run
   int best_p0_ = INT_MAX, best_p1_ = INT_MAX;
   std::optional<LengthContext> tables_;  // built on first need: O(N)
-  // Window fingerprints at the start of each word, by residue class.
-  std::vector<uint64_t> prefix_fp_[2];
-  std::vector<int> prefix_at_[2];
+  // Padded copies of the text and words for LaneKeys, made on first need.
+  std::string lane_text_, lane_word_[2];
+  // The lane keys of each word's first kLanes letters, by residue class,
+  // built on first need: shared by every delta whose key starts there.
+  std::vector<uint64_t> start_keys_[2];
+  std::vector<int> start_at_[2];
+  int lanes_failed_delta_ = -1;  // the delta whose first letters last failed to filter
   // Scratch of the join, reused across residue classes.
   std::vector<uint64_t> fp0_buffer_, fp1_buffer_, candidate_fp_;
   std::vector<int> candidates_;
@@ -259,42 +267,9 @@ Overlap PairFinder::WindowOf(const Overlap& o, int letters) {
   return w;
 }
 
-void PairFinder::SetWindows() {
-  // The window of a delta: up to kWindowLetters letters at the start of its
-  // longest overlap run.
-  window_.assign(L_, Overlap());
-  for (int delta = 0; delta < L_; ++delta)
-    window_[delta] = WindowOf(overlap_[delta], kWindowLetters);
-}
-
 const LengthContext& PairFinder::Tables() {
   if (!tables_) tables_.emplace(search_.c, search_.word[0], search_.word[1], L_);
   return *tables_;
-}
-
-const uint64_t* PairFinder::PrefixWindow(int a, const Overlap& w) {
-  // Window fingerprints at the start of a word recur for every delta whose
-  // window begins there (the first run begins word 1, the wrapped run word
-  // 0), so they are computed once per residue class and kept, class by class.
-  const Overlap::Run& r = w.run[0];
-  if (w.runs != 1 || r.n != kWindowLetters || (a == 0 ? r.j0 : r.j1) != 0) return nullptr;
-  if (prefix_at_[a].empty()) {
-    Overlap head;
-    head.runs = 1;
-    head.run[0] = {0, 0, kWindowLetters};
-    const int last = a == 0 ? last0_ : last1_;
-    std::vector<uint64_t> one;
-    prefix_at_[a].assign(L_ + 1, 0);
-    for (int s = 0; s < L_; ++s) {
-      const int count = s <= last ? (last - s) / L_ + 1 : 0;
-      if (count > 0) {
-        ClassSweep(Tables(), head, a, s, 0).Fill(count, one);
-        prefix_fp_[a].insert(prefix_fp_[a].end(), one.begin(), one.end());
-      }
-      prefix_at_[a][s + 1] = static_cast<int>(prefix_fp_[a].size());
-    }
-  }
-  return prefix_fp_[a].data();
 }
 
 bool PairFinder::FromMeetings(int delta, const WindowMatches& meetings) {
@@ -361,27 +336,28 @@ void PairFinder::JoinResidueClass(int delta, int s0) {
     TryDirectly(delta, s0, k0_begin, count0);
     return;
   }
-  // Nearly every placement pair of a long overlap disagrees early. A few
-  // letters of the overlap, filtered both ways, leave only the pairs worth a
-  // fingerprint of the whole overlap and a table.
-  const Overlap& w = window_[delta];
-  const uint64_t* fp1 = PrefixWindow(1, w);
-  if (fp1 != nullptr) {
-    fp1 += prefix_at_[1][s1];
-  } else {
-    ClassSweep(Tables(), w, 1, s1, 0).Fill(count1, fp1_buffer_);
+  // Nearly every placement pair disagrees early. The first letters of
+  // each run, filtered both ways, leave only the pairs worth a table; where
+  // the runs are short those letters are the whole overlap.
+  const Overlap& o = overlap_[delta];
+  bool whole_keys = o.runs == 0 || std::max(o.run[0].n, o.runs == 2 ? o.run[1].n : 0) <= kLanes;
+  // Where the first letters failed to filter one residue class of this
+  // delta, they fail on the others too: the whole overlap filters at once.
+  const bool skip_lanes = !whole_keys && lanes_failed_delta_ == delta;
+  const uint64_t *fp0, *fp1;
+  if (skip_lanes) {
+    ClassSweep(Tables(), o, 1, s1, 0).Fill(count1, fp1_buffer_);
+    ClassSweep(Tables(), o, 0, s0, k0_begin).Fill(count0, fp0_buffer_);
     fp1 = fp1_buffer_.data();
-  }
-  const uint64_t* fp0 = PrefixWindow(0, w);
-  if (fp0 != nullptr) {
-    fp0 += prefix_at_[0][s0] + k0_begin;
-  } else {
-    ClassSweep(Tables(), w, 0, s0, k0_begin).Fill(count0, fp0_buffer_);
     fp0 = fp0_buffer_.data();
+    whole_keys = true;
+  } else {
+    fp1 = LaneKeys(1, o, s1, 0, count1, fp1_buffer_);
+    fp0 = LaneKeys(0, o, s0, k0_begin, count0, fp0_buffer_);
   }
-  // Two filters read different bits of the same fingerprint (from bit 40
-  // here, from bit 16 below) so that their false positives do not coincide;
-  // the index itself uses the low bits.
+  // Two filters read different bits of the same digest (from bit 40 here,
+  // from bit 16 below) so that their false positives do not coincide; the
+  // index itself uses the low bits.
   auto filter = [&] {
     in1_.Reset(count1, 40);
     for (int k = 0; k < count1; ++k) in1_.Add(fp1[k]);
@@ -391,37 +367,99 @@ void PairFinder::JoinResidueClass(int delta, int s0) {
     }
   };
   filter();
-  // On low-entropy text (few blocks, two letters) the window meets nearly
-  // everywhere; the whole overlap, no dearer to fingerprint, then filters.
-  const Overlap& o = overlap_[delta];
-  if (candidates_.size() * 8 > static_cast<size_t>(count0) && o.size > w.size) {
+  // On low-entropy text (few blocks, two letters) long runs share their
+  // first letters nearly everywhere; the whole overlap then filters.
+  if (!whole_keys && candidates_.size() * 8 > static_cast<size_t>(count0)) {
+    lanes_failed_delta_ = delta;
     ClassSweep(Tables(), o, 1, s1, 0).Fill(count1, fp1_buffer_);
     ClassSweep(Tables(), o, 0, s0, k0_begin).Fill(count0, fp0_buffer_);
     fp1 = fp1_buffer_.data();
     fp0 = fp0_buffer_.data();
     filter();
+    whole_keys = true;
   }
   if (candidates_.empty()) return;
   in0_.Reset(static_cast<int>(candidates_.size()), 16);
   for (int k : candidates_) in0_.Add(fp0[k]);
-  ProbeCandidates(delta, s0, k0_begin, count1, fp1);
+  ProbeCandidates(delta, s0, k0_begin, count1, fp0, fp1, whole_keys);
+}
+
+// The digests of the entries that word a forces on the overlap o, for the
+// placements p = s + k * L of one residue class, k counted from k_begin:
+// exact where every run has at most kLanes letters (both runs in the key),
+// and otherwise of the first kLanes letters of the longest run, which
+// begins one of the words and so is shared by many deltas on that side.
+const uint64_t* PairFinder::LaneKeys(int a, const Overlap& o, int s, int k_begin, int count,
+                                     std::vector<uint64_t>& buffer) {
+  if (lane_text_.empty()) {
+    lane_text_ = Padded(search_.c);
+    for (int w = 0; w < 2; ++w) lane_word_[w] = Padded(search_.word[w]);
+  }
+  buffer.resize(count);
+  if (o.runs == 0) {
+    std::fill(buffer.begin(), buffer.end(), 0);
+    return buffer.data();
+  }
+  const bool exact = std::max(o.run[0].n, o.runs == 2 ? o.run[1].n : 0) <= kLanes;
+  const int first = o.runs == 2 && o.run[1].n > o.run[0].n ? 1 : 0;
+  const int runs = exact ? o.runs : 1;
+  int offset[2] = {0, 0};
+  Lanes word[2], mask[2];
+  for (int i = 0; i < runs; ++i) {
+    const Overlap::Run& r = o.run[exact ? i : first];
+    offset[i] = a == 0 ? r.j0 : r.j1;
+    word[i] = LoadLanes(lane_word_[a].data() + offset[i]);
+    mask[i] = LaneMask(std::min(r.n, kLanes));
+  }
+  if (!exact && offset[0] == 0) return WordStartKeys(a, s) + k_begin;
+  const char* at = lane_text_.data() + s + static_cast<size_t>(k_begin) * L_;
+  for (int k = 0; k < count; ++k, at += L_) {
+    uint64_t h = Fold(Entries(LoadLanes(at + offset[0]), word[0], mask[0]));
+    if (runs == 2) {
+      h ^= Fold(Entries(LoadLanes(at + offset[1]), word[1], mask[1]), 0x9FB21C651E98DF25ull);
+    }
+    buffer[k] = h;
+  }
+  return buffer.data();
+}
+
+const uint64_t* PairFinder::WordStartKeys(int a, int s) {
+  if (start_at_[a].empty()) {
+    const int last = a == 0 ? last0_ : last1_;
+    const Lanes word = LoadLanes(lane_word_[a].data()), mask = LaneMask(kLanes);
+    start_at_[a].assign(L_ + 1, 0);
+    for (int r = 0; r < L_; ++r) {
+      for (int p = r; p <= last; p += L_) {
+        start_keys_[a].push_back(Fold(Entries(LoadLanes(lane_text_.data() + p), word, mask)));
+      }
+      start_at_[a][r + 1] = static_cast<int>(start_keys_[a].size());
+    }
+  }
+  return start_keys_[a].data() + start_at_[a][s];
 }
 
 // Indexes the partner class's placements that passed both filters by the
 // fingerprint of the whole overlap, probes it with each candidate in order,
 // and confirms letter by letter.
-void PairFinder::ProbeCandidates(int delta, int s0, int k0_begin, int count1, const uint64_t* fp1) {
+void PairFinder::ProbeCandidates(int delta, int s0, int k0_begin, int count1, const uint64_t* fp0,
+                                 const uint64_t* fp1, bool whole_keys) {
   const Overlap& o = overlap_[delta];
   const int s1 = (s0 + delta) % L_;
   const bool full = CoversAll(o);
-  const ClassSweep whole0(Tables(), o, 0, s0, k0_begin), whole1(Tables(), o, 1, s1, 0);
+  // Keys of the first letters only: the index takes fingerprints of the
+  // whole overlap, for the few placements that passed.
+  std::optional<ClassSweep> whole0, whole1;
+  if (!whole_keys) {
+    whole0.emplace(Tables(), o, 0, s0, k0_begin);
+    whole1.emplace(Tables(), o, 1, s1, 0);
+  }
   candidate_fp_.clear();
-  for (int k : candidates_) candidate_fp_.push_back(whole0[k]);
+  for (int k : candidates_) candidate_fp_.push_back(whole_keys ? fp0[k] : (*whole0)[k]);
   any_p1_.Reset(count1);
   if (full) unexplained_p1_.Reset(count1);
   for (int k = 0, p1 = s1; k < count1; ++k, p1 += L_) {
     if (!in0_.MayContain(fp1[k])) continue;
-    const uint64_t fp = whole1[k];
+    const uint64_t fp = whole_keys ? fp1[k] : (*whole1)[k];
     any_p1_.Insert(fp, p1);
     if (full && !explained1_[p1]) unexplained_p1_.Insert(fp, p1);
   }
@@ -451,7 +489,6 @@ std::optional<PlacementPair> PairFinder::Run() {
   if (ScanInOrder(ScanBudget(classes), &found)) return found;
   if (classes != nullptr) return classes->FirstNewPair(L_, after_, explained0_, explained1_);
   const WindowMatches* meetings = search_.tables != nullptr ? search_.tables->Windows() : nullptr;
-  SetWindows();
   for (int delta : DeltaOrder()) {
     if (meetings != nullptr && FromMeetings(delta, *meetings)) continue;
     // Runs too short for a whole window: a short window's meetings, where

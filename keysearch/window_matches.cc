@@ -7,42 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "keysearch/key_hash.h"
+#include "keysearch/letter_lanes.h"
 #include "keysearch/work_pool.h"
 
 namespace keysearch {
 namespace {
-
-// Up to sixteen letters side by side in one Lanes vector, one per byte.
-constexpr int kLanes = 16;
-
-Lanes Load(const char* p) {
-  Lanes v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-// The entries that word letters force over text letters, lane by lane, as
-// (text - word) mod 26: the forced entry minus one, which compares the same.
-// Lanes outside `mask` are zero. The window's letters are the key itself,
-// so equal keys are equal windows; no hash stands in between.
-Lanes Entries(Lanes text, Lanes word, Lanes mask) {
-  Lanes r = text + 26 - word;  // 1..51 for capitals
-  r -= __builtin_convertvector(r >= 26, Lanes) & 26;
-  return r & mask;
-}
-
-bool Same(Lanes a, Lanes b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-// A 64-bit digest of a key for the filter and the buckets; keys are
-// compared in full after it.
-uint64_t Fold(Lanes k) {
-  uint64_t lo, hi;
-  std::memcpy(&lo, &k, 8);
-  std::memcpy(&hi, reinterpret_cast<const char*>(&k) + 8, 8);
-  const uint64_t h = (lo ^ (hi * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull;
-  return h ^ (h >> 29);
-}
 
 // The leading word's first windows at every placement, bucketed by digest
 // (a counting sort, so no per-entry allocation). A filter bit per digest
@@ -63,7 +32,7 @@ class LeadIndex {
     std::vector<uint64_t> digest(entries);
     for (int p = 0; p < placements; ++p) {
       for (int t = 0; t < windows; ++t) {
-        const uint64_t f = Fold(Entries(Load(text + p + t), Load(word + t), mask));
+        const uint64_t f = Fold(Entries(LoadLanes(text + p + t), LoadLanes(word + t), mask));
         digest[static_cast<size_t>(p) * windows + t] = f;
         const uint64_t b = FilterBit(f);
         filter_[b >> 6] |= uint64_t{1} << (b & 63);
@@ -127,11 +96,9 @@ WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::st
   const int len[2] = {static_cast<int>(word0.size()), static_cast<int>(word1.size())};
   assert(len[0] >= letters && len[1] >= letters);
   // Padded copies, so that every window loads sixteen bytes in bounds.
-  const std::string pad(kLanes, 'A');
-  const std::string text = std::string(c) + pad;
-  const std::string word[2] = {std::string(word0) + pad, std::string(word1) + pad};
-  Lanes mask{};
-  for (int i = 0; i < letters; ++i) mask[i] = 0xFF;
+  const std::string text = Padded(c);
+  const std::string word[2] = {Padded(word0), Padded(word1)};
+  const Lanes mask = LaneMask(letters);
   const int placements[2] = {std::max(n - len[0] + 1, 0), std::max(n - len[1] + 1, 0)};
 
   LeadIndex index[2];  // by leading word
@@ -160,7 +127,7 @@ WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::st
         any = d < static_cast<int>(wanted_[lead].size()) && wanted_[lead][d];
       }
       if (!any) continue;
-      const Lanes w = Load(word[other].data() + j);
+      const Lanes w = LoadLanes(word[other].data() + j);
       const char* at = text.data() + j;
       // Blocks of placements: first every filter bit, collecting the few
       // placements that pass, then the buckets of those.
@@ -171,18 +138,19 @@ WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::st
         const int count = std::min(kBlock, end - block);
         int hits = 0;
         for (int x = 0; x < count; ++x) {
-          digest[x] = Fold(Entries(Load(at + block + x), w, mask));
+          digest[x] = Fold(Entries(LoadLanes(at + block + x), w, mask));
           hit[hits] = x;
           hits += static_cast<int>(ix.MayContain(digest[x]));
         }
         for (int h = 0; h < hits; ++h) {
           const int p = block + hit[h];
-          const Lanes k = Entries(Load(at + p), w, mask);
+          const Lanes k = Entries(LoadLanes(at + p), w, mask);
           ix.Lookup(digest[hit[h]], [&](uint32_t v) {
             const int q = static_cast<int>(v / ix.windows());
             const int t = static_cast<int>(v % ix.windows());
             if (t > j) return;  // such a run would begin the other word
-            if (!Same(k, Entries(Load(text.data() + q + t), Load(word[lead].data() + t), mask))) {
+            if (!SameLanes(k, Entries(LoadLanes(text.data() + q + t),
+                                      LoadLanes(word[lead].data() + t), mask))) {
               return;
             }
             if (room.fetch_sub(1, std::memory_order_relaxed) <= 0) {

@@ -1,0 +1,60 @@
+// Forced entries of up to sixteen letters at once, one per byte of a Lanes
+// vector (one SSE2 register on x86-64, plain code elsewhere). The entries
+// themselves are the key of a window: equal keys are equal windows, with no
+// hash in between; Fold digests a key for filters and tables.
+#ifndef KEYSEARCH_LETTER_LANES_H_
+#define KEYSEARCH_LETTER_LANES_H_
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "keysearch/key_hash.h"
+
+namespace keysearch {
+
+constexpr int kLanes = 16;
+
+// Sixteen bytes from p; the caller keeps them in bounds (see Padded).
+inline Lanes LoadLanes(const char* p) {
+  Lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// A copy of s with kLanes bytes after it, so that a load at any letter of s
+// stays in bounds.
+inline std::string Padded(std::string_view s) { return std::string(s) + std::string(kLanes, 'A'); }
+
+// The first n lanes set (n <= kLanes).
+inline Lanes LaneMask(int n) {
+  Lanes m{};
+  for (int i = 0; i < n; ++i) m[i] = 0xFF;
+  return m;
+}
+
+// The entries that word letters force over text letters, lane by lane, as
+// (text - word) mod 26: the forced entry minus one, which compares the same.
+// Lanes outside `mask` are zero.
+inline Lanes Entries(Lanes text, Lanes word, Lanes mask) {
+  Lanes r = text + 26 - word;  // 1..51 for capitals
+  r -= __builtin_convertvector(r >= 26, Lanes) & 26;
+  return r & mask;
+}
+
+inline bool SameLanes(Lanes a, Lanes b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A 64-bit digest of a key, mixed in every bit range; `seed` (odd) gives
+// independent digests for keys that are combined.
+inline uint64_t Fold(Lanes k, uint64_t seed = 0xD6E8FEB86659FD93ull) {
+  uint64_t lo, hi;
+  std::memcpy(&lo, &k, 8);
+  std::memcpy(&hi, reinterpret_cast<const char*>(&k) + 8, 8);
+  const uint64_t h = (lo ^ (hi * 0x9E3779B97F4A7C15ull)) * seed;
+  return h ^ (h >> 29);
+}
+
+}  // namespace keysearch
+
+#endif  // KEYSEARCH_LETTER_LANES_H_
