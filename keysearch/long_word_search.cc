@@ -52,6 +52,17 @@ class CipherSlide {
   }
   // Requires q at least the previous call's q, and q + span <= |c|.
   const ShiftHash& At(int q) {
+    if (q - q_ > span_ / 2) {
+      // Far ahead: summing the window afresh costs less than sliding there.
+      q_ = q;
+      r_ = q % L_;
+      r_end_ = (q + span_) % L_;
+      sum_ = ShiftHash();
+      for (int t = 0, r = r_; t < span_; ++t, r = r + 1 == L_ ? 0 : r + 1) {
+        sum_ = sum_ + Term(r, Value(q + t));
+      }
+      return sum_;
+    }
     for (; q_ < q; ++q_) {
       sum_ = sum_ - Term(r_, Value(q_)) + Term(r_end_, Value(q_ + span_));
       if (++r_ == L_) r_ = 0;
