@@ -1,0 +1,151 @@
+// The state of one FirstNewPair call, shared by the two files that hold
+// its phases: pair_search.cc (the ordered scan, the window meetings and the
+// driver of the phases) and pair_join.cc (the join by residue classes).
+// Not an interface: nothing outside those two files includes it.
+#ifndef KEYSEARCH_PAIR_FINDER_H_
+#define KEYSEARCH_PAIR_FINDER_H_
+
+#include <climits>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "keysearch/fingerprint_index.h"
+#include "keysearch/overlap.h"
+#include "keysearch/pair_search.h"
+
+namespace keysearch {
+namespace pair_search_internal {
+
+inline bool Agree(const PairSearch& search, const Overlap& o, int p0, int p1,
+                  long* work = nullptr) {
+  return keysearch::Agree(search.c, search.word[0], search.word[1], o, p0, p1, work);
+}
+
+// A small multimap from fingerprints to the placements of one residue class,
+// each chain ascending. Reset is O(1): slots carry the generation that filled
+// them, so the L*L tables of a length never clear memory.
+class ClassIndex {
+ public:
+  void Reset(int expected) {
+    size_t capacity = 16;
+    while (capacity < 2 * static_cast<size_t>(expected)) capacity *= 2;
+    if (capacity > slots_.size()) slots_.assign(capacity, Slot());
+    mask_ = capacity - 1;
+    if (++generation_ == 0) {
+      // A long batch can reset 2^32 times; stale stamps must not come back.
+      for (Slot& slot : slots_) slot.generation = 0;
+      generation_ = 1;
+    }
+    values_.clear();
+    next_.clear();
+  }
+  void Insert(uint64_t fp, int value) {
+    Slot& slot = Find(fp);
+    const int entry = static_cast<int>(values_.size());
+    values_.push_back(value);
+    next_.push_back(-1);
+    if (slot.generation != generation_) {
+      slot = Slot{fp, entry, entry, generation_};
+    } else {
+      next_[slot.tail] = entry;
+      slot.tail = entry;
+    }
+  }
+  int First(uint64_t fp) {
+    const Slot& slot = Find(fp);
+    return slot.generation == generation_ ? slot.head : -1;
+  }
+  int Next(int entry) const { return next_[entry]; }
+  int Value(int entry) const { return values_[entry]; }
+
+ private:
+  struct Slot {
+    uint64_t fp = 0;
+    int head = -1, tail = -1;
+    unsigned generation = 0;
+  };
+  Slot& Find(uint64_t fp) {
+    size_t i = fp & mask_;
+    while (slots_[i].generation == generation_ && slots_[i].fp != fp) i = (i + 1) & mask_;
+    return slots_[i];
+  }
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  unsigned generation_ = 0;
+  std::vector<int> values_, next_;
+};
+
+// The search of FirstNewPair, phase by phase: the pairs in order while that
+// is cheap, then the placement classes where a word has few, and otherwise a
+// join of placements by the fingerprints of their forced entries, one delta
+// and residue class at a time, with window meetings standing in for the join
+// wherever a delta's overlap has a whole window.
+// Up to this many first placements left in a residue class, the join tries
+// them one by one instead.
+constexpr int kDirectPlacements = 4;
+
+class PairFinder {
+ public:
+  PairFinder(const PairSearch& search, std::optional<PlacementPair> after, const Key* stored);
+
+  std::optional<PlacementPair> Run();
+
+ private:
+  void MarkExplained();
+  long ScanBudget(const PlacementClasses* classes) const;
+  bool ScanInOrder(long budget, std::optional<PlacementPair>* found);
+  std::vector<int> DeltaOrder() const;
+  bool FromMeetings(int delta, const WindowMatches& meetings);
+  static Overlap WindowOf(const Overlap& o, int letters);
+  void JoinResidueClass(int delta, int s0);
+  void TryDirectly(int delta, int s0, int k0_begin, int count0);
+  void ProbeCandidates(int delta, int s0, int k0_begin, int count1, const uint64_t* fp0,
+                       const uint64_t* fp1, bool whole_keys);
+  const uint64_t* LaneKeys(int a, const Overlap& o, int s, int k_begin, int count,
+                           std::vector<uint64_t>& buffer);
+  const uint64_t* WordStartKeys(int a, int s);
+  void WholeOverlapKeys(int delta, int s0, int k0_begin, int count0, int count1,
+                        const uint64_t** fp0, const uint64_t** fp1);
+  void FilterCandidates(const uint64_t* fp0, int count0, const uint64_t* fp1, int count1);
+  const LengthContext& Tables();
+  bool CoversAll(const Overlap& o) const {
+    return stored_ != nullptr && len0_ + len1_ - o.size == L_;
+  }
+  bool Excluded(const Overlap& o, int p0, int p1) const {
+    return CoversAll(o) && explained0_[p0] && explained1_[p1];
+  }
+  void Offer(int p0, int p1) {
+    best_p0_ = p0;
+    best_p1_ = p1;
+  }
+
+  const PairSearch& search_;
+  const std::optional<PlacementPair> after_;
+  const Key* stored_;
+  const int L_, n_, len0_, len1_, last0_, last1_, first_p0_;
+  // Placements that the stored key explains; a pair of two of them that
+  // leaves nothing free forces the stored key and is no new candidate.
+  std::vector<char> explained0_, explained1_;
+  std::vector<Overlap> overlap_;  // by delta
+  int best_p0_ = INT_MAX, best_p1_ = INT_MAX;
+  std::optional<LengthContext> tables_;  // built on first need: O(N)
+  // Padded copies of the text and words for LaneKeys, made on first need.
+  std::string lane_text_, lane_word_[2];
+  // The lane keys of each word's first kLanes letters, by residue class,
+  // built on first need: shared by every delta whose key starts there.
+  std::vector<uint64_t> start_keys_[2];
+  std::vector<int> start_at_[2];
+  int lanes_failed_delta_ = -1;  // the delta whose first letters last failed to filter
+  // Scratch of the join, reused across residue classes.
+  std::vector<uint64_t> fp0_buffer_, fp1_buffer_, candidate_fp_;
+  std::vector<int> candidates_;
+  FingerprintFilter in0_, in1_;
+  ClassIndex any_p1_, unexplained_p1_;
+};
+
+}  // namespace pair_search_internal
+}  // namespace keysearch
+
+#endif  // KEYSEARCH_PAIR_FINDER_H_

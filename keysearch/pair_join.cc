@@ -1,0 +1,253 @@
+// The join phase of FirstNewPair: placements of one residue class and its
+// partner class narrowed by filters on the letters of their overlap, then
+// matched through a small index and confirmed letter by letter.
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "keysearch/letter_lanes.h"
+#include "keysearch/pair_finder.h"
+
+namespace keysearch {
+namespace pair_search_internal {
+namespace {
+
+// The fingerprints of the entries that word a forces on overlap o, for the
+// placements p = s + k * L of one residue class, k counted from k_begin.
+// Each run end is one ordered stream through the class-major prefix table,
+// so no placement costs a division.
+class ClassSweep {
+ public:
+  ClassSweep(const LengthContext& ctx, const Overlap& o, int a, int s, int k_begin)
+      : runs_(o.runs) {
+    const int p = s + k_begin * ctx.L();
+    for (int i = 0; i < o.runs; ++i) {
+      const int j = a == 0 ? o.run[i].j0 : o.run[i].j1;
+      word_part_ = word_part_ + ctx.WordPart(a, s, j, j + o.run[i].n);
+      hi_[i] = ctx.CipherPrefixStride(p + j + o.run[i].n);
+      lo_[i] = ctx.CipherPrefixStride(p + j);
+    }
+  }
+
+  // The fingerprint of placement k_begin + k.
+  uint64_t operator[](int k) const {
+    ShiftHash h = word_part_;
+    for (int i = 0; i < runs_; ++i) h = h + (hi_[i][k] - lo_[i][k]);
+    return h.Fingerprint();
+  }
+
+  // The fingerprints of placements k_begin + [0, count) into out.
+  void Fill(int count, std::vector<uint64_t>& out) const {
+    out.resize(count);
+    if (runs_ == 0) {
+      std::fill(out.begin(), out.end(), word_part_.Fingerprint());
+    } else if (runs_ == 1) {
+      for (int k = 0; k < count; ++k) out[k] = (word_part_ + (hi_[0][k] - lo_[0][k])).Fingerprint();
+    } else {
+      for (int k = 0; k < count; ++k) {
+        out[k] = (word_part_ + (hi_[0][k] - lo_[0][k]) + (hi_[1][k] - lo_[1][k])).Fingerprint();
+      }
+    }
+  }
+
+ private:
+  int runs_;
+  ShiftHash word_part_;
+  const ShiftHash* hi_[2] = {nullptr, nullptr};
+  const ShiftHash* lo_[2] = {nullptr, nullptr};
+};
+
+}  // namespace
+
+// Tries the first `count0` placements of residue class s0 from k0_begin on,
+// in order, against every placement of the partner class, in order.
+void PairFinder::TryDirectly(int delta, int s0, int k0_begin, int count0) {
+  const Overlap& o = overlap_[delta];
+  const int s1 = (s0 + delta) % L_;
+  for (int k = 0; k < count0; ++k) {
+    const int p0 = s0 + (k0_begin + k) * L_;
+    if (p0 > std::min(best_p0_, last0_)) return;
+    const int min_p1 = after_ && p0 == after_->p0 ? after_->p1 + 1 : 0;
+    for (int p1 = s1; p1 <= last1_; p1 += L_) {
+      if (p1 < min_p1 || Excluded(o, p0, p1)) continue;
+      if (p0 == best_p0_ && p1 >= best_p1_) break;
+      if (Agree(search_, o, p0, p1)) {
+        Offer(p0, p1);
+        return;  // later p0 of this class come after it
+      }
+    }
+  }
+}
+
+// Narrows the placements of residue class s0 and its partner class to the
+// candidates whose window fingerprints occur on both sides.
+void PairFinder::JoinResidueClass(int delta, int s0) {
+  // Pairs with p0 in residue class s0 meet exactly the p1 of class s0 + delta.
+  const int p0_begin = first_p0_ + ((s0 - first_p0_) % L_ + L_) % L_;
+  const int s1 = (s0 + delta) % L_;
+  if (p0_begin > std::min(best_p0_, last0_) || s1 > last1_) return;
+  const int count1 = (last1_ - s1) / L_ + 1;
+  const int k0_begin = p0_begin / L_;
+  const int count0 = (std::min(best_p0_, last0_) - s0) / L_ + 1 - k0_begin;
+  if (count0 <= 0) return;
+  // Once an early pair bounds p0, a class has only a few placements left to
+  // try: trying them against each partner directly costs less than
+  // fingerprinting the whole partner class.
+  if (count0 <= kDirectPlacements) {
+    TryDirectly(delta, s0, k0_begin, count0);
+    return;
+  }
+  // Nearly every placement pair disagrees early. The first letters of
+  // each run, filtered both ways, leave only the pairs worth a table; where
+  // the runs are short those letters are the whole overlap.
+  const Overlap& o = overlap_[delta];
+  bool whole_keys = o.runs == 0 || std::max(o.run[0].n, o.runs == 2 ? o.run[1].n : 0) <= kLanes;
+  // Where the first letters failed to filter one residue class of this
+  // delta, they fail on the others too: the whole overlap filters at once.
+  const uint64_t *fp0, *fp1;
+  if (!whole_keys && lanes_failed_delta_ == delta) {
+    WholeOverlapKeys(delta, s0, k0_begin, count0, count1, &fp0, &fp1);
+    whole_keys = true;
+  } else {
+    fp1 = LaneKeys(1, o, s1, 0, count1, fp1_buffer_);
+    fp0 = LaneKeys(0, o, s0, k0_begin, count0, fp0_buffer_);
+  }
+  FilterCandidates(fp0, count0, fp1, count1);
+  // On low-entropy text (few blocks, two letters) long runs share their
+  // first letters nearly everywhere; the whole overlap then filters.
+  if (!whole_keys && candidates_.size() * 8 > static_cast<size_t>(count0)) {
+    lanes_failed_delta_ = delta;
+    WholeOverlapKeys(delta, s0, k0_begin, count0, count1, &fp0, &fp1);
+    FilterCandidates(fp0, count0, fp1, count1);
+    whole_keys = true;
+  }
+  if (candidates_.empty()) return;
+  in0_.Reset(static_cast<int>(candidates_.size()), 16);
+  for (int k : candidates_) in0_.Add(fp0[k]);
+  ProbeCandidates(delta, s0, k0_begin, count1, fp0, fp1, whole_keys);
+}
+
+// Fingerprints of the whole overlap o for the placements that
+// JoinResidueClass(delta, s0) takes, into the join's buffers.
+void PairFinder::WholeOverlapKeys(int delta, int s0, int k0_begin, int count0, int count1,
+                                  const uint64_t** fp0, const uint64_t** fp1) {
+  const Overlap& o = overlap_[delta];
+  const int s1 = (s0 + delta) % L_;
+  ClassSweep(Tables(), o, 1, s1, 0).Fill(count1, fp1_buffer_);
+  ClassSweep(Tables(), o, 0, s0, k0_begin).Fill(count0, fp0_buffer_);
+  *fp1 = fp1_buffer_.data();
+  *fp0 = fp0_buffer_.data();
+}
+
+// The placements k < count0 of the first class whose key fp0[k] may occur
+// among the partner's fp1, into candidates_. The filter reads the digests
+// from bit 40, the one in front of the index from bit 16, so that their
+// false positives do not coincide; the index itself uses the low bits.
+void PairFinder::FilterCandidates(const uint64_t* fp0, int count0, const uint64_t* fp1,
+                                  int count1) {
+  in1_.Reset(count1, 40);
+  for (int k = 0; k < count1; ++k) in1_.Add(fp1[k]);
+  candidates_.clear();
+  for (int k = 0; k < count0; ++k) {
+    if (in1_.MayContain(fp0[k])) candidates_.push_back(k);
+  }
+}
+
+// The digests of the entries that word a forces on the overlap o, for the
+// placements p = s + k * L of one residue class, k counted from k_begin:
+// exact where every run has at most kLanes letters (both runs in the key),
+// and otherwise of the first kLanes letters of the longest run, which
+// begins one of the words and so is shared by many deltas on that side.
+const uint64_t* PairFinder::LaneKeys(int a, const Overlap& o, int s, int k_begin, int count,
+                                     std::vector<uint64_t>& buffer) {
+  if (lane_text_.empty()) {
+    lane_text_ = Padded(search_.c);
+    for (int w = 0; w < 2; ++w) lane_word_[w] = Padded(search_.word[w]);
+  }
+  buffer.resize(count);
+  if (o.runs == 0) {
+    std::fill(buffer.begin(), buffer.end(), 0);
+    return buffer.data();
+  }
+  const bool exact = std::max(o.run[0].n, o.runs == 2 ? o.run[1].n : 0) <= kLanes;
+  const int first = o.runs == 2 && o.run[1].n > o.run[0].n ? 1 : 0;
+  const int runs = exact ? o.runs : 1;
+  int offset[2] = {0, 0};
+  Lanes word[2], mask[2];
+  for (int i = 0; i < runs; ++i) {
+    const Overlap::Run& r = o.run[exact ? i : first];
+    offset[i] = a == 0 ? r.j0 : r.j1;
+    word[i] = LoadLanes(lane_word_[a].data() + offset[i]);
+    mask[i] = LaneMask(std::min(r.n, kLanes));
+  }
+  if (!exact && offset[0] == 0) return WordStartKeys(a, s) + k_begin;
+  const char* at = lane_text_.data() + s + static_cast<size_t>(k_begin) * L_;
+  for (int k = 0; k < count; ++k, at += L_) {
+    uint64_t h = Fold(Entries(LoadLanes(at + offset[0]), word[0], mask[0]));
+    if (runs == 2) {
+      h ^= Fold(Entries(LoadLanes(at + offset[1]), word[1], mask[1]), 0x9FB21C651E98DF25ull);
+    }
+    buffer[k] = h;
+  }
+  return buffer.data();
+}
+
+const uint64_t* PairFinder::WordStartKeys(int a, int s) {
+  if (start_at_[a].empty()) {
+    const int last = a == 0 ? last0_ : last1_;
+    const Lanes word = LoadLanes(lane_word_[a].data()), mask = LaneMask(kLanes);
+    start_at_[a].assign(L_ + 1, 0);
+    for (int r = 0; r < L_; ++r) {
+      for (int p = r; p <= last; p += L_) {
+        start_keys_[a].push_back(Fold(Entries(LoadLanes(lane_text_.data() + p), word, mask)));
+      }
+      start_at_[a][r + 1] = static_cast<int>(start_keys_[a].size());
+    }
+  }
+  return start_keys_[a].data() + start_at_[a][s];
+}
+
+// Indexes the partner class's placements that passed both filters by the
+// fingerprint of the whole overlap, probes it with each candidate in order,
+// and confirms letter by letter.
+void PairFinder::ProbeCandidates(int delta, int s0, int k0_begin, int count1, const uint64_t* fp0,
+                                 const uint64_t* fp1, bool whole_keys) {
+  const Overlap& o = overlap_[delta];
+  const int s1 = (s0 + delta) % L_;
+  const bool full = CoversAll(o);
+  // Keys of the first letters only: the index takes fingerprints of the
+  // whole overlap, for the few placements that passed.
+  std::optional<ClassSweep> whole0, whole1;
+  if (!whole_keys) {
+    whole0.emplace(Tables(), o, 0, s0, k0_begin);
+    whole1.emplace(Tables(), o, 1, s1, 0);
+  }
+  candidate_fp_.clear();
+  for (int k : candidates_) candidate_fp_.push_back(whole_keys ? fp0[k] : (*whole0)[k]);
+  any_p1_.Reset(count1);
+  if (full) unexplained_p1_.Reset(count1);
+  for (int k = 0, p1 = s1; k < count1; ++k, p1 += L_) {
+    if (!in0_.MayContain(fp1[k])) continue;
+    const uint64_t fp = whole_keys ? fp1[k] : (*whole1)[k];
+    any_p1_.Insert(fp, p1);
+    if (full && !explained1_[p1]) unexplained_p1_.Insert(fp, p1);
+  }
+  for (size_t i = 0; i < candidates_.size(); ++i) {
+    const int p0 = s0 + (k0_begin + candidates_[i]) * L_;
+    if (p0 > std::min(best_p0_, last0_)) return;
+    ClassIndex& index = full && explained0_[p0] ? unexplained_p1_ : any_p1_;
+    const int min_p1 = after_ && p0 == after_->p0 ? after_->p1 + 1 : 0;
+    for (int e = index.First(candidate_fp_[i]); e >= 0; e = index.Next(e)) {
+      const int p1 = index.Value(e);
+      if (p1 < min_p1) continue;
+      if (p0 == best_p0_ && p1 >= best_p1_) break;  // chains ascend
+      if (Agree(search_, o, p0, p1)) {
+        Offer(p0, p1);
+        return;  // later p0 of this class come after it
+      }
+    }
+  }
+}
+
+}  // namespace pair_search_internal
+}  // namespace keysearch
