@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "keysearch/fingerprint_index.h"
+#include "keysearch/letter_lanes.h"
 
 namespace keysearch {
 namespace {
@@ -131,6 +132,56 @@ class KeyRuns {
   std::vector<ShiftHash> prefix_;
 };
 
+// The entries (text - word) mod 26 that w's first n letters force at q,
+// into lanes: the forced entries minus one, as Entries gives them.
+Lanes RunLanes(std::string_view c, std::string_view w, int q, int n) {
+  Lanes v{};
+  for (int j = 0; j < n; ++j) {
+    const int d = c[q + j] - w[j];
+    v[j] = static_cast<uint8_t>(d < 0 ? d + 26 : d);
+  }
+  return v;
+}
+
+// Keeps apart runs that start on different residues.
+uint64_t ResidueSalt(int r) { return (static_cast<uint64_t>(r) + 1) * 0x9E3779B97F4A7C15ull; }
+
+// The fingerprints of a trial key's cyclic runs of `span` <= kLanes entries
+// for every starting residue r0 < L, straight from the entries' bytes: the
+// key written twice, and each run one load. Exact up to the digest, and a
+// few instructions a run where prefix sums of hashes take dozens.
+class LaneRuns {
+ public:
+  // The trial of word w (at least L letters) at p.
+  LaneRuns(std::string_view c, std::string_view w, int p, int L, int span)
+      : p_mod_(p % L), L_(L), mask_(LaneMask(span)) {
+    for (int j = 0; j < L; ++j) {
+      const int d = c[p + j] - w[j];
+      bytes_[j] = bytes_[j + L] = static_cast<char>(d < 0 ? d + 26 : d);
+    }
+  }
+  uint64_t Fingerprint(int r0) const {
+    // Residue r0 holds the word's letter (r0 - p) mod L.
+    const int o = r0 >= p_mod_ ? r0 - p_mod_ : r0 - p_mod_ + L_;
+    return Fold(LoadLanes(bytes_ + o) & mask_) ^ ResidueSalt(r0);
+  }
+
+ private:
+  int p_mod_, L_;
+  Lanes mask_;
+  char bytes_[2 * kMaxKeyLength + kLanes] = {};
+};
+
+// Lane fingerprints of the runs that w's first `span` <= kLanes letters
+// force at the placements `at`, to match LaneRuns.
+std::vector<uint64_t> LaneRunFingerprints(std::string_view c, std::string_view w, int L, int span,
+                                          const std::vector<int>& at) {
+  std::vector<uint64_t> fp;
+  fp.reserve(at.size());
+  for (int q : at) fp.push_back(Fold(RunLanes(c, w, q, span)) ^ ResidueSalt(q % L));
+  return fp;
+}
+
 // One call of SmallestConsistentKeys, phase by phase: the fits of both
 // words, the trial placements of the longer word, an index of the other
 // word's placements by the entries they force, and the trials probing it.
@@ -145,6 +196,7 @@ class LongWordSearch {
         ow_(1 - lw_),
         span_(std::min(static_cast<int>(word_[ow_].size()), L)),
         whole_(span_ == L),
+        lanes_(!whole_ && span_ <= kLanes),
         classes_(classes) {}
 
   std::vector<Key> Run(int limit);
@@ -164,6 +216,9 @@ class LongWordSearch {
   // a shorter one forces a run of `span_` residues from its placement's.
   const int span_;
   const bool whole_;
+  // Partial runs of at most kLanes letters are fingerprinted from their
+  // letters (LaneRuns), longer ones from prefix sums of hashes (KeyRuns).
+  const bool lanes_;
   const PlacementClasses* classes_;
   std::vector<int> trials_;
   std::vector<uint64_t> trial_fp_;  // RunsPerTrial() per trial, when known up front
@@ -189,13 +244,20 @@ void LongWordSearch::TrialFingerprints() {
   }
   trial_fp_.reserve(trials_.size() * L_);
   for (int p : trials_) {
-    const KeyRuns runs(TrialKey(c_, word_[lw_], p, L_), span_);
-    for (int r0 = 0; r0 < L_; ++r0) trial_fp_.push_back(runs.Fingerprint(r0));
+    if (lanes_) {
+      const LaneRuns runs(c_, word_[lw_], p, L_, span_);
+      for (int r0 = 0; r0 < L_; ++r0) trial_fp_.push_back(runs.Fingerprint(r0));
+    } else {
+      const KeyRuns runs(TrialKey(c_, word_[lw_], p, L_), span_);
+      for (int r0 = 0; r0 < L_; ++r0) trial_fp_.push_back(runs.Fingerprint(r0));
+    }
   }
 }
 
 void LongWordSearch::IndexOthers(const std::vector<int>& other_fits) {
-  const std::vector<uint64_t> all = RunFingerprints(c_, word_[ow_], L_, span_, other_fits);
+  const std::vector<uint64_t> all = lanes_
+                                        ? LaneRunFingerprints(c_, word_[ow_], L_, span_, other_fits)
+                                        : RunFingerprints(c_, word_[ow_], L_, span_, other_fits);
   std::vector<size_t> kept;
   if (trial_fp_.empty()) {
     for (size_t i = 0; i < all.size(); ++i) kept.push_back(i);
@@ -218,14 +280,19 @@ void LongWordSearch::IndexOthers(const std::vector<int>& other_fits) {
 bool LongWordSearch::Consistent(size_t i, Key* key) const {
   const int p = trials_[i];
   // A partial other word may sit on any residue: every run of the trial key
-  // is a candidate, each from the key's prefix sums.
+  // is a candidate.
   std::optional<KeyRuns> runs;
-  if (trial_fp_.empty()) {
+  std::optional<LaneRuns> lane_runs;
+  if (trial_fp_.empty() && lanes_) {
+    lane_runs.emplace(c_, word_[lw_], p, L_, span_);
+  } else if (trial_fp_.empty()) {
     *key = TrialKey(c_, word_[lw_], p, L_);
     runs.emplace(*key, span_);
   }
   for (int r0 = 0; r0 < RunsPerTrial(); ++r0) {
-    const uint64_t fp = runs ? runs->Fingerprint(r0) : trial_fp_[i * RunsPerTrial() + r0];
+    const uint64_t fp = lane_runs ? lane_runs->Fingerprint(r0)
+                        : runs    ? runs->Fingerprint(r0)
+                                  : trial_fp_[i * RunsPerTrial() + r0];
     if (!maybe_other_.MayContain(fp)) continue;
     for (int e = other_.First(fp); e != FingerprintIndex::kNone; e = other_.Next(e)) {
       if (key->empty()) *key = TrialKey(c_, word_[lw_], p, L_);
