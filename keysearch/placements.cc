@@ -76,6 +76,8 @@ void VisitAll(std::string_view text, std::string_view pattern, int last_start, V
 // Every start of `pattern` in `text` up to last_start, ascending.
 std::vector<int> FindAll(std::string_view text, std::string_view pattern, int last_start) {
   std::vector<int> starts;
+  // Short texts: one allocation instead of a doubling series.
+  if (last_start < 256) starts.reserve(std::max(last_start + 1, 0));
   VisitAll(text, pattern, last_start, [&](int p) {
     starts.push_back(p);
     return true;
