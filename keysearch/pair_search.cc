@@ -56,12 +56,24 @@ long PairFinder::ScanBudget(const PlacementClasses* classes) const {
 }
 
 bool PairFinder::ScanInOrder(long budget, std::optional<PlacementPair>* found) {
+  const char* c = search_.c.data();
+  const char *w0 = search_.word[0].data(), *w1 = search_.word[1].data();
   for (int p0 = first_p0_; p0 <= last0_ && budget > 0; ++p0) {
     const int p1_begin = after_ && p0 == after_->p0 ? after_->p1 + 1 : 0;
     for (int p1 = p1_begin, delta = ((p1_begin - p0) % L_ + L_) % L_; p1 <= last1_;
          ++p1, delta = delta + 1 == L_ ? 0 : delta + 1) {
       if (budget <= 0) break;
       const Overlap& o = overlap_[delta];
+      if (o.runs > 0) {
+        // Most pairs differ at their first shared letter: that one test
+        // before the general comparison.
+        const Overlap::Run& r = o.run[0];
+        const int d = (c[p0 + r.j0] - w0[r.j0]) - (c[p1 + r.j1] - w1[r.j1]);
+        if (d != 0 && d != 26 && d != -26) {
+          budget -= 2;
+          continue;
+        }
+      }
       if (!Agree(search_, o, p0, p1, &budget) || Excluded(o, p0, p1)) continue;
       *found = PlacementPair{p0, p1};
       return true;
