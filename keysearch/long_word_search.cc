@@ -41,46 +41,6 @@ std::vector<int> WithoutRepeats(std::string_view c, int L, const std::vector<int
   }
   return kept;
 }
-// The ciphertext part of run fingerprints, slid along the text: the
-// fingerprint of the entries that the first `span` letters (span <= L) of a
-// word force at q is At(q) plus a word part that depends on q mod L only.
-// Each step drops one term and adds one, so ascending placements cost O(1)
-// each and no O(N) table is built.
-class CipherSlide {
- public:
-  CipherSlide(std::string_view c, int L, int span) : c_(c), L_(L), span_(span), r_end_(span % L) {
-    for (int t = 0; t < span; ++t) sum_ = sum_ + Term(t, Value(t));
-  }
-  // Requires q at least the previous call's q, and q + span <= |c|.
-  const ShiftHash& At(int q) {
-    if (q - q_ > span_ / 2) {
-      // Far ahead: summing the window afresh costs less than sliding there.
-      q_ = q;
-      r_ = q % L_;
-      r_end_ = (q + span_) % L_;
-      sum_ = ShiftHash();
-      for (int t = 0, r = r_; t < span_; ++t, r = r + 1 == L_ ? 0 : r + 1) {
-        sum_ = sum_ + Term(r, Value(q + t));
-      }
-      return sum_;
-    }
-    for (; q_ < q; ++q_) {
-      sum_ = sum_ - Term(r_, Value(q_)) + Term(r_end_, Value(q_ + span_));
-      if (++r_ == L_) r_ = 0;
-      if (++r_end_ == L_) r_end_ = 0;
-    }
-    return sum_;
-  }
-
- private:
-  int Value(int t) const { return (c_[t] - 'A' + 1) % 26; }
-
-  std::string_view c_;
-  int L_, span_;
-  int q_ = 0, r_ = 0, r_end_;  // r_ = q_ mod L, r_end_ = (q_ + span) mod L
-  ShiftHash sum_;
-};
-
 // The word part of the run fingerprints of w's first `span` letters, by the
 // placement's residue s: those letters on residues s, s + 1, ...
 std::vector<ShiftHash> WordParts(std::string_view w, int L, int span) {
@@ -98,16 +58,44 @@ std::vector<ShiftHash> WordParts(std::string_view w, int L, int span) {
 uint64_t RunSalt(int r0, int span, int L) { return span == L ? 0 : r0 + 1; }
 
 // Fingerprints of the runs that w's first `span` letters force at the
-// ascending placements `at`.
+// ascending placements `at`. The fingerprint at q is a ciphertext sum over
+// [q, q + span) plus a word part that depends on q mod L only; the sum slides
+// along the text, one term out and one in a step, so that ascending
+// placements cost O(1) each with no O(N) table, and a placement far ahead of
+// the last is summed afresh instead of slid to.
 std::vector<uint64_t> RunFingerprints(std::string_view c, std::string_view w, int L, int span,
                                       const std::vector<int>& at) {
-  CipherSlide slide(c, L, span);
   const std::vector<ShiftHash> part = WordParts(w, L, span);
+  auto value = [&c](int t) { return (c[t] - 'A' + 1) % 26; };
   std::vector<uint64_t> fp;
   fp.reserve(at.size());
-  for (int q : at) {
-    const int s = q % L;
-    fp.push_back((slide.At(q) + part[s]).Fingerprint(RunSalt(s, span, L)));
+  ShiftHash sum;
+  int q = -1, r = 0, r_end = 0;  // r = q mod L, r_end = (q + span) mod L
+  for (int target : at) {
+    if (q < 0 || target - q > span / 2) {
+      q = target;
+      r = q % L;
+      r_end = (q + span) % L;
+      sum = ShiftHash();
+      for (int t = 0, rt = r; t < span; ++t, rt = rt + 1 == L ? 0 : rt + 1) {
+        sum = sum + Term(rt, value(q + t));
+      }
+    }
+    if (span == L) {
+      // A whole key: the letter leaving and the one entering share a
+      // residue, so one term carries their difference.
+      for (; q < target; ++q) {
+        sum = sum + Term(r, (c[q + L] - c[q] + 26) % 26);
+        if (++r == L) r = 0;
+      }
+      r_end = r;
+    }
+    for (; q < target; ++q) {
+      sum = sum - Term(r, value(q)) + Term(r_end, value(q + span));
+      if (++r == L) r = 0;
+      if (++r_end == L) r_end = 0;
+    }
+    fp.push_back((sum + part[r]).Fingerprint(RunSalt(r, span, L)));
   }
   return fp;
 }
@@ -207,6 +195,16 @@ class LongWordSearch {
   void TrialFingerprints();
   void IndexOthers(const std::vector<int>& other_fits);
   bool Consistent(size_t i, Key* key) const;
+  // Whether some run of trial i, fingerprint(r0) for the run at residue r0,
+  // matches an indexed placement; the trial's key lands in *key on need.
+  template <typename RunFingerprint>
+  bool MatchesAny(size_t i, Key* key, RunFingerprint&& fingerprint) const;
+  bool ConsistentWithAny(size_t i, const std::vector<int>& other_fits, Key* key) const;
+  // Whether the other word at q forces what `key` holds on its residues.
+  bool SameOnRun(const Key& key, int q) const;
+  // Up to this many pairs of a trial and another placement, the pairs are
+  // compared one by one.
+  static constexpr long kDirectPairs = 4096;
 
   std::string_view c_;
   std::string_view word_[2];
@@ -277,31 +275,45 @@ void LongWordSearch::IndexOthers(const std::vector<int>& other_fits) {
   }
 }
 
-bool LongWordSearch::Consistent(size_t i, Key* key) const {
-  const int p = trials_[i];
-  // A partial other word may sit on any residue: every run of the trial key
-  // is a candidate.
-  std::optional<KeyRuns> runs;
-  std::optional<LaneRuns> lane_runs;
-  if (trial_fp_.empty() && lanes_) {
-    lane_runs.emplace(c_, word_[lw_], p, L_, span_);
-  } else if (trial_fp_.empty()) {
-    *key = TrialKey(c_, word_[lw_], p, L_);
-    runs.emplace(*key, span_);
+bool LongWordSearch::SameOnRun(const Key& key, int q) const {
+  for (int j = 0, r = q % L_; j < span_; ++j, r = r + 1 == L_ ? 0 : r + 1) {
+    if (ForcedEntry(c_[q + j], word_[ow_][j]) != key[r]) return false;
   }
+  return true;
+}
+
+bool LongWordSearch::ConsistentWithAny(size_t i, const std::vector<int>& other_fits,
+                                       Key* key) const {
+  *key = TrialKey(c_, word_[lw_], trials_[i], L_);
+  for (int q : other_fits) {
+    if (SameOnRun(*key, q)) return true;
+  }
+  return false;
+}
+
+bool LongWordSearch::Consistent(size_t i, Key* key) const {
+  // A partial other word may sit on any residue: every run of the trial key
+  // is a candidate, fingerprinted up front or here.
+  if (!trial_fp_.empty()) {
+    return MatchesAny(i, key, [&](int r0) { return trial_fp_[i * RunsPerTrial() + r0]; });
+  }
+  if (lanes_) {
+    const LaneRuns runs(c_, word_[lw_], trials_[i], L_, span_);
+    return MatchesAny(i, key, [&](int r0) { return runs.Fingerprint(r0); });
+  }
+  *key = TrialKey(c_, word_[lw_], trials_[i], L_);
+  const KeyRuns runs(*key, span_);
+  return MatchesAny(i, key, [&](int r0) { return runs.Fingerprint(r0); });
+}
+
+template <typename RunFingerprint>
+bool LongWordSearch::MatchesAny(size_t i, Key* key, RunFingerprint&& fingerprint) const {
   for (int r0 = 0; r0 < RunsPerTrial(); ++r0) {
-    const uint64_t fp = lane_runs ? lane_runs->Fingerprint(r0)
-                        : runs    ? runs->Fingerprint(r0)
-                                  : trial_fp_[i * RunsPerTrial() + r0];
+    const uint64_t fp = fingerprint(r0);
     if (!maybe_other_.MayContain(fp)) continue;
     for (int e = other_.First(fp); e != FingerprintIndex::kNone; e = other_.Next(e)) {
-      if (key->empty()) *key = TrialKey(c_, word_[lw_], p, L_);
-      const int q = other_.Value(e);
-      bool same = true;
-      for (int j = 0, r = q % L_; j < span_ && same; ++j, r = r + 1 == L_ ? 0 : r + 1) {
-        same = ForcedEntry(c_[q + j], word_[ow_][j]) == (*key)[r];
-      }
-      if (same) return true;
+      if (key->empty()) *key = TrialKey(c_, word_[lw_], trials_[i], L_);
+      if (SameOnRun(*key, other_.Value(e))) return true;
     }
   }
   return false;
@@ -314,14 +326,19 @@ std::vector<Key> LongWordSearch::Run(int limit) {
   const std::vector<int> other_fits = Fits(ow_, differences);
   if (other_fits.empty()) return {};
   trials_ = WithoutRepeats(c_, L_, long_fits);
-  if (whole_ || static_cast<long>(trials_.size()) * L_ <= static_cast<long>(other_fits.size())) {
-    TrialFingerprints();
+  // Few pairs of placements (short texts): each compared directly costs
+  // less than fingerprints and an index.
+  const bool direct = static_cast<long>(trials_.size()) * other_fits.size() <= kDirectPairs;
+  if (!direct) {
+    if (whole_ || static_cast<long>(trials_.size()) * L_ <= static_cast<long>(other_fits.size())) {
+      TrialFingerprints();
+    }
+    IndexOthers(other_fits);
   }
-  IndexOthers(other_fits);
   std::vector<Key> best;  // ascending, at most `limit`
   for (size_t i = 0; i < trials_.size(); ++i) {
     Key key;
-    if (!Consistent(i, &key)) continue;
+    if (!(direct ? ConsistentWithAny(i, other_fits, &key) : Consistent(i, &key))) continue;
     const auto at = std::lower_bound(best.begin(), best.end(), key);
     if (at - best.begin() >= limit || (at != best.end() && *at == key)) continue;
     best.insert(at, std::move(key));
