@@ -85,6 +85,8 @@ class ClassIndex {
 // Up to this many first placements left in a residue class, the join tries
 // them one by one instead.
 constexpr int kDirectPlacements = 4;
+// Texts up to this long are searched with placements as bits of a word.
+constexpr int kBitScanLetters = 64;
 
 class PairFinder {
  public:
@@ -96,6 +98,7 @@ class PairFinder {
   void MarkExplained();
   long ScanBudget(const PlacementClasses* classes) const;
   bool ScanInOrder(long budget, std::optional<PlacementPair>* found);
+  std::optional<PlacementPair> ScanBits() const;
   std::vector<int> DeltaOrder() const;
   bool FromMeetings(int delta, const WindowMatches& meetings);
   static Overlap WindowOf(const Overlap& o, int letters);

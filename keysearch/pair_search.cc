@@ -83,6 +83,42 @@ bool PairFinder::ScanInOrder(long budget, std::optional<PlacementPair>* found) {
   return last0_ < first_p0_;  // no first placement left to try
 }
 
+std::optional<PlacementPair> PairFinder::ScanBits() const {
+  // at[x]: the positions that hold letter x. A pair agrees on a shared letter
+  // exactly when word 1's letter there lands on the one letter that forces
+  // word 0's entry, so for each p0 and delta one AND a letter leaves the p1
+  // that agree so far, all of them at once.
+  uint64_t at[26] = {};
+  for (int p = 0; p < n_; ++p) at[search_.c[p] - 'A'] |= uint64_t{1} << p;
+  std::vector<uint64_t> in_class(L_, 0);  // placements of word 1 by residue
+  uint64_t unexplained1 = 0;
+  for (int p1 = 0; p1 <= last1_; ++p1) {
+    in_class[p1 % L_] |= uint64_t{1} << p1;
+    if (explained1_.empty() || !explained1_[p1]) unexplained1 |= uint64_t{1} << p1;
+  }
+  const std::string_view c = search_.c, w0 = search_.word[0], w1 = search_.word[1];
+  for (int p0 = first_p0_; p0 <= last0_; ++p0) {
+    uint64_t agreeing = 0;
+    for (int delta = 0, s1 = p0 % L_; delta < L_; ++delta, s1 = s1 + 1 == L_ ? 0 : s1 + 1) {
+      const Overlap& o = overlap_[delta];
+      uint64_t m = in_class[s1];
+      if (after_ && p0 == after_->p0) m &= ~((uint64_t{2} << after_->p1) - 1);
+      if (CoversAll(o) && explained0_[p0]) m &= unexplained1;
+      for (int i = 0; i < o.runs && m != 0; ++i) {
+        const Overlap::Run& r = o.run[i];
+        for (int t = 0; t < r.n && m != 0; ++t) {
+          // c[p1 + j1] - w1[j1] must equal c[p0 + j0] - w0[j0], mod 26.
+          const int x = ((c[p0 + r.j0 + t] - w0[r.j0 + t] + w1[r.j1 + t] - 'A') % 26 + 26) % 26;
+          m &= at[x] >> (r.j1 + t);
+        }
+      }
+      agreeing |= m;
+    }
+    if (agreeing != 0) return PlacementPair{p0, __builtin_ctzll(agreeing)};
+  }
+  return std::nullopt;
+}
+
 std::vector<int> PairFinder::DeltaOrder() const {
   // Every agreeing pair of a delta that leaves an entry free is new, and
   // small overlaps agree most often: trying those deltas first finds an early
@@ -143,6 +179,8 @@ std::optional<PlacementPair> PairFinder::Run() {
   MarkExplained();
   const PlacementClasses* classes = search_.tables != nullptr ? search_.tables->Classes() : nullptr;
   std::optional<PlacementPair> found;
+  // Texts of at most 64 letters: placements as bits of one word.
+  if (n_ <= kBitScanLetters && search_.direct_budget < 0) return ScanBits();
   // Pair by pair in order while that is cheap: small cases end here, and so
   // do the many cases whose first new pair comes early.
   if (ScanInOrder(ScanBudget(classes), &found)) return found;

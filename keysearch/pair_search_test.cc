@@ -50,11 +50,12 @@ TEST(PairSearchTest, JoinAgreesWithOrderedScan) {
     // With the case's tables, as a case uses them: placement classes where a
     // word has few (as on these small texts), and window meetings otherwise.
     CaseTables tables(c, w0, w1, nullptr, kMaxClasses, 0), windows_only(c, w0, w1, nullptr, 0);
-    PairSearch classed = joined, windowed = joined;
+    PairSearch classed = joined, windowed = joined, defaults = direct;
     classed.tables = &tables;
     windowed.tables = &windows_only;
+    defaults.direct_budget = -1;  // texts up to 64 letters: the bit scan
     const auto want = FirstNewPair(direct, after, key);
-    for (const PairSearch* s : {&joined, &classed, &windowed}) {
+    for (const PairSearch* s : {&joined, &classed, &windowed, &defaults}) {
       const auto got = FirstNewPair(*s, after, key);
       ASSERT_EQ(want.has_value(), got.has_value()) << Describe(direct) << " mode " << mode;
       if (!want) continue;
