@@ -97,7 +97,14 @@ std::optional<PlacementPair> PairFinder::ScanBits() const {
     if (explained1_.empty() || !explained1_[p1]) unexplained1 |= uint64_t{1} << p1;
   }
   const std::string_view c = search_.c, w0 = search_.word[0], w1 = search_.word[1];
+  // The letter that word 1's letter j must land on is (e + w1[j]) mod 26,
+  // e the entry word 0 forces there (as c - w0 mod 26): sums from a table.
+  uint8_t mod26[52];
+  for (int v = 0; v < 52; ++v) mod26[v] = static_cast<uint8_t>(v % 26);
+  uint8_t entry0[kBitScanLetters], letter1[kBitScanLetters];
+  for (int j = 0; j < len1_; ++j) letter1[j] = static_cast<uint8_t>(w1[j] - 'A');
   for (int p0 = first_p0_; p0 <= last0_; ++p0) {
+    for (int j = 0; j < len0_; ++j) entry0[j] = mod26[c[p0 + j] - w0[j] + 26];
     uint64_t agreeing = 0;
     for (int delta = 0, s1 = p0 % L_; delta < L_; ++delta, s1 = s1 + 1 == L_ ? 0 : s1 + 1) {
       const Overlap& o = overlap_[delta];
@@ -108,8 +115,7 @@ std::optional<PlacementPair> PairFinder::ScanBits() const {
         const Overlap::Run& r = o.run[i];
         for (int t = 0; t < r.n && m != 0; ++t) {
           // c[p1 + j1] - w1[j1] must equal c[p0 + j0] - w0[j0], mod 26.
-          const int x = ((c[p0 + r.j0 + t] - w0[r.j0 + t] + w1[r.j1 + t] - 'A') % 26 + 26) % 26;
-          m &= at[x] >> (r.j1 + t);
+          m &= at[mod26[entry0[r.j0 + t] + letter1[r.j1 + t]]] >> (r.j1 + t);
         }
       }
       agreeing |= m;
