@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <random>
 
+#include "keysearch/work_pool.h"
+
 namespace keysearch {
 namespace {
 
@@ -134,6 +136,38 @@ TEST(WindowMatchesTest, AgreesWithAllPlacementPairs) {
   // Past its limit it gives up rather than list everything.
   EXPECT_FALSE(WindowMatches(std::string(200, 'A'), std::string(20, 'A'), std::string(20, 'A'), 100)
                    .usable());
+}
+
+// On threads the placements are probed in slices; the meetings are the same,
+// in the same order.
+TEST(WindowMatchesTest, SlicesGiveTheSameMeetings) {
+  std::mt19937 rng(5);
+  WorkPool pool(3);
+  for (int i = 0; i < 6; ++i) {
+    const int alphabet = 2 + i % 3;
+    const std::string c = Text(rng, 5000 + rng() % 3000, alphabet);
+    const std::string w0 = Text(rng, 20 + rng() % 60, alphabet);
+    const std::string w1 = Text(rng, 20 + rng() % 60, alphabet);
+    const int letters = i % 2 == 0 ? kWindowLetters : kShortWindowLetters;
+    const int stride = i % 2 == 0 ? kWindowStride : kShortWindowStride;
+    const WindowMatches one(c, w0, w1, size_t{1} << 30, nullptr, letters, stride);
+    const WindowMatches sliced(c, w0, w1, size_t{1} << 30, &pool, letters, stride);
+    ASSERT_TRUE(one.usable() && sliced.usable());
+    size_t total = 0;
+    for (int lead = 0; lead < 2; ++lead) {
+      for (int d = 0; d < 80; ++d) {
+        const auto& a = one.Meetings(lead, d);
+        const auto& b = sliced.Meetings(lead, d);
+        ASSERT_EQ(a.size(), b.size()) << "lead " << lead << " d " << d;
+        for (size_t k = 0; k < a.size(); ++k) {
+          ASSERT_EQ(a[k].p0, b[k].p0);
+          ASSERT_EQ(a[k].p1, b[k].p1);
+        }
+        total += a.size();
+      }
+    }
+    EXPECT_GT(total, 0u) << "case " << i;
+  }
 }
 
 TEST(PairSearchTest, PairKeys) {
