@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "keysearch/length_context.h"
 #include "keysearch/placement_classes.h"
 #include "keysearch/placements.h"
 
