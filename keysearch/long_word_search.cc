@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
-#include <optional>
 
 #include "keysearch/fingerprint_index.h"
 #include "keysearch/letter_lanes.h"
