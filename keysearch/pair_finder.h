@@ -1,6 +1,7 @@
 // The state of one FirstNewPair call, shared by the two files that hold
-// its phases: pair_search.cc (the ordered scan, the window meetings and the
-// driver of the phases) and pair_join.cc (the join by residue classes).
+// its phases: pair_search.cc (the bit scan of short texts, the ordered scan,
+// the window meetings and the driver of the phases) and pair_join.cc (the
+// join by residue classes).
 // Not an interface: nothing outside those two files includes it.
 #ifndef KEYSEARCH_PAIR_FINDER_H_
 #define KEYSEARCH_PAIR_FINDER_H_
@@ -77,17 +78,18 @@ class ClassIndex {
   std::vector<int> values_, next_;
 };
 
-// The search of FirstNewPair, phase by phase: the pairs in order while that
-// is cheap, then the placement classes where a word has few, and otherwise a
-// join of placements by the fingerprints of their forced entries, one delta
-// and residue class at a time, with window meetings standing in for the join
-// wherever a delta's overlap has a whole window.
 // Up to this many first placements left in a residue class, the join tries
 // them one by one instead.
 constexpr int kDirectPlacements = 4;
 // Texts up to this long are searched with placements as bits of a word.
 constexpr int kBitScanLetters = 64;
 
+// The search of FirstNewPair, phase by phase: on short texts the bit scan
+// alone; otherwise the pairs in order while that is cheap, then the
+// placement classes where a word has few, and otherwise a join of
+// placements by the letters or fingerprints of their overlaps, one delta
+// and residue class at a time, with window meetings standing in for the join
+// wherever a delta's overlap has a run long enough for them.
 class PairFinder {
  public:
   PairFinder(const PairSearch& search, std::optional<PlacementPair> after, const Key* stored);
