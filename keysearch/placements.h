@@ -8,6 +8,9 @@
 #ifndef KEYSEARCH_PLACEMENTS_H_
 #define KEYSEARCH_PLACEMENTS_H_
 
+#include <array>
+#include <cassert>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,8 +20,20 @@ namespace keysearch {
 
 using Key = std::string;  // entries 0..25, one byte each
 
-// The key entry forced by ciphertext letter `c` over plaintext letter `w`.
-inline int ForcedEntry(char c, char w) { return (c - w + 53) % 26; }
+// (d + 53) mod 26 for every difference d = c - w of two capitals.
+inline constexpr std::array<uint8_t, 51> kForcedEntries = [] {
+  std::array<uint8_t, 51> table{};
+  for (int d = -25; d <= 25; ++d) table[d + 25] = static_cast<uint8_t>((d + 53) % 26);
+  return table;
+}();
+
+// The key entry forced by ciphertext letter `c` over plaintext letter `w`,
+// both capitals: (c - w + 53) mod 26, from a table, since the loops that
+// compare placements call it once a letter.
+inline int ForcedEntry(char c, char w) {
+  assert(c - w >= -25 && c - w <= 25);
+  return kForcedEntries[c - w + 25];
+}
 
 // The reduction of a shifted letter value v in 0..99 to 0..25.
 int mod26(int v);
