@@ -15,7 +15,7 @@ CaseTables::CaseTables(std::string_view c, std::string_view word0, std::string_v
       max_classes_(max_classes),
       min_class_text_(min_class_text),
       max_length_(max_length) {
-  for (LazyWindows* lazy : {&windows_, &short_windows_}) {
+  for (LazyWindows* lazy : {&windows_, &short_windows_, &tiny_windows_}) {
     const size_t letters = static_cast<size_t>(lazy->letters);
     lazy->useless =
         std::min(w0_.size(), w1_.size()) < letters || std::max(w0_.size(), w1_.size()) > c_.size();
@@ -55,6 +55,7 @@ const WindowMatches* CaseTables::Get(LazyWindows& lazy) {
     lazy.table.emplace(c_, w0_, w1_, 8 * c_.size() + 4096, pool_, lazy.letters, lazy.stride,
                        wanted);
     lazy.useless = !lazy.table->usable();
+    lazy.overflowed = !lazy.table->usable();
     lazy.found = lazy.table->usable();
   });
   return lazy.useless ? nullptr : &*lazy.table;
@@ -63,6 +64,8 @@ const WindowMatches* CaseTables::Get(LazyWindows& lazy) {
 const WindowMatches* CaseTables::Windows() { return Get(windows_); }
 
 const WindowMatches* CaseTables::ShortWindows() { return Get(short_windows_); }
+
+const WindowMatches* CaseTables::TinyWindows() { return Get(tiny_windows_); }
 
 const PlacementClasses* CaseTables::Classes() {
   // On short texts every search is cheap; grouping placements would cost

@@ -44,6 +44,15 @@ class CaseTables {
   // runs are too short for the others; nullptr where unusable as above.
   const WindowMatches* ShortWindows();
 
+  // The meetings of kTinyWindowLetters-letter windows, for runs shorter
+  // still; nullptr where unusable as above.
+  const WindowMatches* TinyWindows();
+
+  // Whether Windows() (ShortWindows()) was built and found too many
+  // meetings: shorter windows would meet more often still.
+  bool WindowsOverflowed() const { return windows_.overflowed; }
+  bool ShortWindowsOverflowed() const { return short_windows_.overflowed; }
+
   // Whether Windows() has found usable meetings already.
   bool WindowsFound() const { return windows_.found; }
 
@@ -63,8 +72,9 @@ class CaseTables {
     const int letters, stride;
     std::once_flag once;
     std::optional<WindowMatches> table;
-    std::atomic<bool> useless{false};  // the words are too short, or too many meetings
-    std::atomic<bool> found{false};    // built and usable
+    std::atomic<bool> useless{false};     // the words are too short, or too many meetings
+    std::atomic<bool> found{false};       // built and usable
+    std::atomic<bool> overflowed{false};  // built and past its limit
   };
   const WindowMatches* Get(LazyWindows& lazy);
   // The offsets, by leading word, whose meetings some length may use.
@@ -76,7 +86,8 @@ class CaseTables {
   size_t min_class_text_;
   int max_length_;
   LazyWindows windows_{kWindowLetters, kWindowStride},
-      short_windows_{kShortWindowLetters, kShortWindowStride};
+      short_windows_{kShortWindowLetters, kShortWindowStride},
+      tiny_windows_{kTinyWindowLetters, kTinyWindowStride};
   std::once_flag classes_once_;
   std::optional<PlacementClasses> classes_;
 };

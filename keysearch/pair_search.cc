@@ -192,13 +192,21 @@ std::optional<PlacementPair> PairFinder::Run() {
   if (ScanInOrder(ScanBudget(classes), &found)) return found;
   if (classes != nullptr) return classes->FirstNewPair(L_, after_, explained0_, explained1_);
   const WindowMatches* meetings = search_.tables != nullptr ? search_.tables->Windows() : nullptr;
+  CaseTables* tables = search_.tables;
   for (int delta : DeltaOrder()) {
     if (meetings != nullptr && FromMeetings(delta, *meetings)) continue;
-    // Runs too short for a whole window: a short window's meetings, where
-    // they are few, still name every candidate.
-    if (meetings != nullptr &&
-        WindowOf(overlap_[delta], kShortWindowLetters).size == kShortWindowLetters) {
-      const WindowMatches* few = search_.tables->ShortWindows();
+    // Runs too short for a whole window (or words too short for one): a
+    // shorter window's meetings, where they are few, still name every
+    // candidate. Where longer windows meet too often, shorter ones would
+    // meet more often still.
+    const int run = WindowOf(overlap_[delta], kWindowLetters).size;
+    if (tables != nullptr && !tables->WindowsOverflowed() && run >= kShortWindowLetters) {
+      const WindowMatches* few = tables->ShortWindows();
+      if (few != nullptr && FromMeetings(delta, *few)) continue;
+    }
+    if (tables != nullptr && !tables->WindowsOverflowed() && !tables->ShortWindowsOverflowed() &&
+        run >= kTinyWindowLetters) {
+      const WindowMatches* few = tables->TinyWindows();
       if (few != nullptr && FromMeetings(delta, *few)) continue;
     }
     for (int s0 = 0; s0 < L_; ++s0) JoinResidueClass(delta, s0);

@@ -32,6 +32,11 @@ constexpr int kWindowStride = 6;
 // on random text even they meet rarely (26^6 values).
 constexpr int kShortWindowLetters = 6;
 constexpr int kShortWindowStride = 2;
+// And the tiny windows runs of four or five letters, which short words
+// leave at the longer key lengths (26^4 values: still rare meetings on
+// random text for words of a dozen letters).
+constexpr int kTinyWindowLetters = 4;
+constexpr int kTinyWindowStride = 1;
 
 struct WindowMeeting {
   int p0;  // placement of word 0
