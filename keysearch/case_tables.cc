@@ -27,10 +27,13 @@ void CaseTables::WantedOffsets(const LazyWindows& lazy, std::vector<char> wanted
   wanted[0].assign(len1, 0);  // led by word 0: offsets in word 1
   wanted[1].assign(len0, 0);
   // Each overlap of a length whose words are both shorter than the key
-  // needs one run whose meetings are listed; of the runs long enough, the
+  // (or one exactly as long) needs one run whose meetings are listed; of the runs long enough, the
   // one at the smaller offset, so that the lengths share probes.
   const int last = static_cast<int>(std::min<long>(max_length_, len0 + len1));
-  for (int L = std::max(len0, len1) + 1; L <= last; ++L) {
+  // From the length that one word exactly fills, where the other is
+  // shorter (see full_word_pairs.h).
+  const int first = std::max(len0, len1) + (len0 == len1 ? 1 : 0);
+  for (int L = first; L <= last; ++L) {
     for (int delta = 0; delta < L; ++delta) {
       const Overlap o = OverlapAt(delta, len0, len1, L);
       int best_lead = -1, best_d = 0;

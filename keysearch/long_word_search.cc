@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "keysearch/fingerprint_index.h"
+#include "keysearch/full_word_pairs.h"
 #include "keysearch/letter_lanes.h"
 
 namespace keysearch {
@@ -175,7 +176,7 @@ std::vector<uint64_t> LaneRunFingerprints(std::string_view c, std::string_view w
 class LongWordSearch {
  public:
   LongWordSearch(std::string_view c, std::string_view word0, std::string_view word1, int L,
-                 const PlacementClasses* classes)
+                 const PlacementClasses* classes, CaseTables* tables)
       : c_(c),
         word_{word0, word1},
         L_(L),
@@ -184,7 +185,8 @@ class LongWordSearch {
         span_(std::min(static_cast<int>(word_[ow_].size()), L)),
         whole_(span_ == L),
         lanes_(!whole_ && span_ <= kLanes),
-        classes_(classes) {}
+        classes_(classes),
+        tables_(tables) {}
 
   std::vector<Key> Run(int limit);
 
@@ -217,6 +219,7 @@ class LongWordSearch {
   // letters (LaneRuns), longer ones from prefix sums of hashes (KeyRuns).
   const bool lanes_;
   const PlacementClasses* classes_;
+  CaseTables* tables_;
   std::vector<int> trials_;
   std::vector<uint64_t> trial_fp_;  // RunsPerTrial() per trial, when known up front
   FingerprintIndex other_;
@@ -328,7 +331,13 @@ std::vector<Key> LongWordSearch::Run(int limit) {
   // Few pairs of placements (short texts): each compared directly costs
   // less than fingerprints and an index.
   const bool direct = static_cast<long>(trials_.size()) * other_fits.size() <= kDirectPairs;
-  if (!direct) {
+  // A word exactly L letters long fits everywhere; against a shorter word
+  // the window meetings name its agreeing placements, where they cover it.
+  std::vector<char> agreeing;
+  const bool met = !direct && !whole_ && tables_ != nullptr &&
+                   static_cast<int>(word_[lw_].size()) == L_ &&
+                   AgreeingFromMeetings(c_, word_[0], word_[1], L_, tables_, &agreeing);
+  if (!direct && !met) {
     if (whole_ || static_cast<long>(trials_.size()) * L_ <= static_cast<long>(other_fits.size())) {
       TrialFingerprints();
     }
@@ -337,7 +346,12 @@ std::vector<Key> LongWordSearch::Run(int limit) {
   std::vector<Key> best;  // ascending, at most `limit`
   for (size_t i = 0; i < trials_.size(); ++i) {
     Key key;
-    if (!(direct ? ConsistentWithAny(i, other_fits, &key) : Consistent(i, &key))) continue;
+    if (met) {
+      if (!agreeing[trials_[i]]) continue;
+      key = TrialKey(c_, word_[lw_], trials_[i], L_);
+    } else if (!(direct ? ConsistentWithAny(i, other_fits, &key) : Consistent(i, &key))) {
+      continue;
+    }
     const auto at = std::lower_bound(best.begin(), best.end(), key);
     if (at - best.begin() >= limit || (at != best.end() && *at == key)) continue;
     best.insert(at, std::move(key));
@@ -350,10 +364,10 @@ std::vector<Key> LongWordSearch::Run(int limit) {
 
 std::vector<Key> SmallestConsistentKeys(std::string_view c, std::string_view word0,
                                         std::string_view word1, int L, int limit,
-                                        const PlacementClasses* classes) {
+                                        const PlacementClasses* classes, CaseTables* tables) {
   assert(L >= 1 && L <= static_cast<int>(c.size()) && L <= kMaxKeyLength);
   assert(std::max(word0.size(), word1.size()) >= static_cast<size_t>(L));
-  return LongWordSearch(c, word0, word1, L, classes).Run(limit);
+  return LongWordSearch(c, word0, word1, L, classes, tables).Run(limit);
 }
 
 }  // namespace keysearch

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "keysearch/case_tables.h"
 #include "keysearch/placement_classes.h"
 #include "keysearch/placements.h"
 
@@ -17,9 +18,12 @@ namespace keysearch {
 // L letters long, and L at most |c|. With `classes` (of the same case), only
 // the first placement of each class in each residue is tried, which on
 // repetitive text leaves a handful of the many placements.
+// With `tables` (of the same case), a word exactly L letters long against a
+// shorter one is matched through the window meetings where they cover it.
 std::vector<Key> SmallestConsistentKeys(std::string_view c, std::string_view word0,
                                         std::string_view word1, int L, int limit,
-                                        const PlacementClasses* classes = nullptr);
+                                        const PlacementClasses* classes = nullptr,
+                                        CaseTables* tables = nullptr);
 
 }  // namespace keysearch
 

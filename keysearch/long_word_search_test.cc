@@ -54,5 +54,41 @@ TEST(LongWordSearchTest, AgreesWithDirectEnumeration) {
   EXPECT_GT(nonempty, 300);
 }
 
+// A word exactly L letters long against a shorter one: through the case's
+// window meetings the same keys come out as through the index, on texts long
+// enough that placements are not simply compared pair by pair. Words are cut
+// from the plaintext, sometimes with a letter changed, so that some lengths
+// have consistent keys and others only near misses.
+TEST(LongWordSearchTest, MeetingsGiveTheSameKeys) {
+  std::mt19937 rng(9);
+  int nonempty = 0;
+  for (int i = 0; i < 400; ++i) {
+    const int alphabet = 2 + rng() % 25;
+    const int n = 150 + rng() % 1500;
+    std::string plain(n, 'A');
+    for (char& ch : plain) ch = static_cast<char>('A' + rng() % alphabet);
+    const int L = 5 + rng() % 30;
+    const int key_length = rng() % 2 ? L : 1 + rng() % L;
+    std::string key(key_length, 0);
+    for (char& k : key) k = static_cast<char>(rng() % 26);
+    std::string c = plain;
+    for (int p = 0; p < n; ++p)
+      c[p] = static_cast<char>('A' + (plain[p] - 'A' + key[p % key_length]) % 26);
+    auto cut = [&](int len) {
+      std::string w = plain.substr(rng() % (n - len + 1), len);
+      if (rng() % 3 == 0) w[rng() % len] = static_cast<char>('A' + rng() % 26);
+      return w;
+    };
+    std::string w0 = cut(L), w1 = cut(4 + rng() % (L - 4));
+    if (rng() % 2) std::swap(w0, w1);
+    CaseTables tables(c, w0, w1, nullptr, 0, 0);
+    const std::vector<Key> want = SmallestConsistentKeys(c, w0, w1, L, 2);
+    nonempty += !want.empty();
+    ASSERT_EQ(SmallestConsistentKeys(c, w0, w1, L, 2, nullptr, &tables), want)
+        << "case " << i << ": " << w0 << " " << w1 << " L " << L;
+  }
+  EXPECT_GT(nonempty, 100);
+}
+
 }  // namespace
 }  // namespace keysearch

@@ -74,7 +74,8 @@ LengthOffer CaseSolver::Offer(int L, bool speculate) {
   LengthOffer offer;
   if (LongWords(L)) {
     const PlacementClasses* classes = mode_.plain_scan ? nullptr : tables_.Classes();
-    offer.keys = SmallestConsistentKeys(in_.c, in_.word[0], in_.word[1], L, 2, classes);
+    offer.keys = SmallestConsistentKeys(in_.c, in_.word[0], in_.word[1], L, 2, classes,
+                                        mode_.plain_scan ? nullptr : &tables_);
     return offer;
   }
   if (!speculate) return offer;
