@@ -7,6 +7,7 @@
 #include "keysearch/fingerprint_index.h"
 #include "keysearch/full_word_pairs.h"
 #include "keysearch/letter_lanes.h"
+#include "keysearch/run_fingerprints.h"
 
 namespace keysearch {
 namespace {
@@ -41,135 +42,6 @@ std::vector<int> WithoutRepeats(std::string_view c, int L, const std::vector<int
   }
   return kept;
 }
-// The word part of the run fingerprints of w's first `span` letters, by the
-// placement's residue s: those letters on residues s, s + 1, ...
-std::vector<ShiftHash> WordParts(std::string_view w, int L, int span) {
-  std::vector<ShiftHash> part(L);
-  for (int s = 0; s < L; ++s) {
-    for (int j = 0, r = s; j < span; ++j, r = r + 1 == L ? 0 : r + 1) {
-      part[s] = part[s] + Term(r, (26 - (w[j] - 'A')) % 26);
-    }
-  }
-  return part;
-}
-
-// The salt that keeps runs of different residues apart; a whole key has
-// every residue, so it needs none.
-uint64_t RunSalt(int r0, int span, int L) { return span == L ? 0 : r0 + 1; }
-
-// Fingerprints of the runs that w's first `span` letters force at the
-// ascending placements `at`. The fingerprint at q is a ciphertext sum over
-// [q, q + span) plus a word part that depends on q mod L only; the sum slides
-// along the text, one term out and one in a step, so that ascending
-// placements cost O(1) each with no O(N) table, and a placement far ahead of
-// the last is summed afresh instead of slid to.
-std::vector<uint64_t> RunFingerprints(std::string_view c, std::string_view w, int L, int span,
-                                      const std::vector<int>& at) {
-  const std::vector<ShiftHash> part = WordParts(w, L, span);
-  auto value = [&c](int t) { return (c[t] - 'A' + 1) % 26; };
-  std::vector<uint64_t> fp;
-  fp.reserve(at.size());
-  ShiftHash sum;
-  int q = -1, r = 0, r_end = 0;  // r = q mod L, r_end = (q + span) mod L
-  for (int target : at) {
-    if (q < 0 || target - q > span / 2) {
-      q = target;
-      r = q % L;
-      r_end = (q + span) % L;
-      sum = ShiftHash();
-      for (int t = 0, rt = r; t < span; ++t, rt = rt + 1 == L ? 0 : rt + 1) {
-        sum = sum + Term(rt, value(q + t));
-      }
-    }
-    if (span == L) {
-      // A whole key: the letter leaving and the one entering share a
-      // residue, so one term carries their difference.
-      for (; q < target; ++q) {
-        sum = sum + Term(r, (c[q + L] - c[q] + 26) % 26);
-        if (++r == L) r = 0;
-      }
-      r_end = r;
-    }
-    for (; q < target; ++q) {
-      sum = sum - Term(r, value(q)) + Term(r_end, value(q + span));
-      if (++r == L) r = 0;
-      if (++r_end == L) r_end = 0;
-    }
-    fp.push_back((sum + part[r]).Fingerprint(RunSalt(r, span, L)));
-  }
-  return fp;
-}
-
-// The fingerprints of a whole key's cyclic runs of `span` entries, for every
-// starting residue r0 < L, from one prefix sum over the key written twice.
-class KeyRuns {
- public:
-  KeyRuns(const Key& key, int span) : L_(static_cast<int>(key.size())), span_(span) {
-    prefix_.resize(L_ + span + 1);
-    for (int i = 0; i < L_ + span; ++i) {
-      const int r = i < L_ ? i : i - L_;
-      prefix_[i + 1] = prefix_[i] + Term(r, key[r]);
-    }
-  }
-  uint64_t Fingerprint(int r0) const {
-    return (prefix_[r0 + span_] - prefix_[r0]).Fingerprint(RunSalt(r0, span_, L_));
-  }
-
- private:
-  int L_, span_;
-  std::vector<ShiftHash> prefix_;
-};
-
-// The entries (text - word) mod 26 that w's first n letters force at q,
-// into lanes: the forced entries minus one, as Entries gives them.
-Lanes RunLanes(std::string_view c, std::string_view w, int q, int n) {
-  Lanes v{};
-  for (int j = 0; j < n; ++j) {
-    const int d = c[q + j] - w[j];
-    v[j] = static_cast<uint8_t>(d < 0 ? d + 26 : d);
-  }
-  return v;
-}
-
-// Keeps apart runs that start on different residues.
-uint64_t ResidueSalt(int r) { return (static_cast<uint64_t>(r) + 1) * 0x9E3779B97F4A7C15ull; }
-
-// The fingerprints of a trial key's cyclic runs of `span` <= kLanes entries
-// for every starting residue r0 < L, straight from the entries' bytes: the
-// key written twice, and each run one load. Exact up to the digest, and a
-// few instructions a run where prefix sums of hashes take dozens.
-class LaneRuns {
- public:
-  // The trial of word w (at least L letters) at p.
-  LaneRuns(std::string_view c, std::string_view w, int p, int L, int span)
-      : p_mod_(p % L), L_(L), mask_(LaneMask(span)) {
-    for (int j = 0; j < L; ++j) {
-      const int d = c[p + j] - w[j];
-      bytes_[j] = bytes_[j + L] = static_cast<char>(d < 0 ? d + 26 : d);
-    }
-  }
-  uint64_t Fingerprint(int r0) const {
-    // Residue r0 holds the word's letter (r0 - p) mod L.
-    const int o = r0 >= p_mod_ ? r0 - p_mod_ : r0 - p_mod_ + L_;
-    return Fold(LoadLanes(bytes_ + o) & mask_) ^ ResidueSalt(r0);
-  }
-
- private:
-  int p_mod_, L_;
-  Lanes mask_;
-  char bytes_[2 * kMaxKeyLength + kLanes] = {};
-};
-
-// Lane fingerprints of the runs that w's first `span` <= kLanes letters
-// force at the placements `at`, to match LaneRuns.
-std::vector<uint64_t> LaneRunFingerprints(std::string_view c, std::string_view w, int L, int span,
-                                          const std::vector<int>& at) {
-  std::vector<uint64_t> fp;
-  fp.reserve(at.size());
-  for (int q : at) fp.push_back(Fold(RunLanes(c, w, q, span)) ^ ResidueSalt(q % L));
-  return fp;
-}
-
 // One call of SmallestConsistentKeys, phase by phase: the fits of both
 // words, the trial placements of the longer word, an index of the other
 // word's placements by the entries they force, and the trials probing it.
