@@ -85,6 +85,22 @@ std::vector<int> FindAll(std::string_view text, std::string_view pattern, int la
   return starts;
 }
 
+// The starts of wynajdz(c, w, L, differences), handed to visit(start) in
+// turn until it returns false.
+template <typename Visit>
+void VisitFits(std::string_view c, std::string_view w, int L, std::string_view differences,
+               Visit&& visit) {
+  const int n = static_cast<int>(c.size());
+  const int len = static_cast<int>(w.size());
+  assert(L >= 1);
+  assert(len <= L || differences.size() == static_cast<size_t>(std::max(n - L, 0)));
+  if (len > n) return;
+  if (len <= L) return VisitAll({}, {}, n - len, visit);
+  // Letters j and j + L share an entry, so the word fits at pos exactly when
+  // the L-step differences of the ciphertext there equal those of the word.
+  VisitAll(differences, StepDifferences(w, L), n - len, visit);
+}
+
 }  // namespace
 
 int mod26(int v) {
@@ -126,26 +142,20 @@ std::vector<int> wynajdz(std::string_view c, std::string_view w, int L) {
 
 std::vector<int> wynajdz(std::string_view c, std::string_view w, int L,
                          std::string_view differences) {
-  const int n = static_cast<int>(c.size());
-  const int len = static_cast<int>(w.size());
-  assert(L >= 1);
-  assert(len <= L || differences.size() == static_cast<size_t>(std::max(n - L, 0)));
-  if (len > n) return {};
-  if (len <= L) return FindAll({}, {}, n - len);
-  // Letters j and j + L share an entry, so the word fits at pos exactly when
-  // the L-step differences of the ciphertext there equal those of the word.
-  return FindAll(differences, StepDifferences(w, L), n - len);
+  std::vector<int> fits;
+  // Short texts: one allocation instead of a doubling series.
+  const int last = static_cast<int>(c.size()) - static_cast<int>(w.size());
+  if (last >= 0 && last < 256) fits.reserve(last + 1);
+  VisitFits(c, w, L, differences, [&](int p) {
+    fits.push_back(p);
+    return true;
+  });
+  return fits;
 }
 
 void ForEachFit(std::string_view c, std::string_view w, int L, std::string_view differences,
                 const std::function<bool(int)>& visit) {
-  const int n = static_cast<int>(c.size());
-  const int len = static_cast<int>(w.size());
-  assert(L >= 1);
-  assert(len <= L || differences.size() == static_cast<size_t>(std::max(n - L, 0)));
-  if (len > n) return;
-  if (len <= L) return VisitAll({}, {}, n - len, visit);
-  VisitAll(differences, StepDifferences(w, L), n - len, visit);
+  VisitFits(c, w, L, differences, visit);
 }
 
 Key TrialKey(std::string_view c, std::string_view w, int pos, int L) {
