@@ -42,6 +42,7 @@ std::vector<int> WithoutRepeats(std::string_view c, int L, const std::vector<int
   }
   return kept;
 }
+
 // One call of SmallestConsistentKeys, phase by phase: the fits of both
 // words, the trial placements of the longer word, an index of the other
 // word's placements by the entries they force, and the trials probing it.

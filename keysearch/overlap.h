@@ -4,6 +4,7 @@
 #ifndef KEYSEARCH_OVERLAP_H_
 #define KEYSEARCH_OVERLAP_H_
 
+#include <algorithm>
 #include <string_view>
 
 namespace keysearch {
@@ -22,6 +23,11 @@ struct Overlap {
 // The overlap when word 1 starts delta residues after word 0 (0 <= delta <
 // L), for words of len0 and len1 letters, both shorter than L.
 Overlap OverlapAt(int delta, int len0, int len1, int L);
+
+// The letters of the longest run of o (0 without runs).
+inline int LongestRun(const Overlap& o) {
+  return o.runs == 0 ? 0 : std::max(o.run[0].n, o.runs == 2 ? o.run[1].n : 0);
+}
 
 // Whether word w0 placed at p0 and w1 at p1 force the same entries on the
 // overlap; when `work` is given, the letters compared are taken from it.

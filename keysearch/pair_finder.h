@@ -102,8 +102,7 @@ class PairFinder {
   bool ScanInOrder(long budget, std::optional<PlacementPair>* found);
   std::optional<PlacementPair> ScanBits() const;
   std::vector<int> DeltaOrder() const;
-  bool FromMeetings(int delta, const WindowMatches& meetings);
-  static Overlap WindowOf(const Overlap& o, int letters);
+  void FromMeetings(int delta, const std::vector<WindowMeeting>& meetings);
   void JoinResidueClass(int delta, int s0);
   void TryDirectly(int delta, int s0, int k0_begin, int count0);
   void ProbeCandidates(int delta, int s0, int k0_begin, int count1, const uint64_t* fp0,

@@ -80,7 +80,7 @@ void PairFinder::TryDirectly(int delta, int s0, int k0_begin, int count0) {
 }
 
 // Narrows the placements of residue class s0 and its partner class to the
-// candidates whose window fingerprints occur on both sides.
+// candidates whose overlap keys occur on both sides.
 void PairFinder::JoinResidueClass(int delta, int s0) {
   // Pairs with p0 in residue class s0 meet exactly the p1 of class s0 + delta.
   const int p0_begin = first_p0_ + ((s0 - first_p0_) % L_ + L_) % L_;
@@ -101,7 +101,7 @@ void PairFinder::JoinResidueClass(int delta, int s0) {
   // each run, filtered both ways, leave only the pairs worth a table; where
   // the runs are short those letters are the whole overlap.
   const Overlap& o = overlap_[delta];
-  bool whole_keys = o.runs == 0 || std::max(o.run[0].n, o.runs == 2 ? o.run[1].n : 0) <= kLanes;
+  bool whole_keys = LongestRun(o) <= kLanes;
   // Where the first letters failed to filter one residue class of this
   // delta, they fail on the others too: the whole overlap filters at once.
   const uint64_t *fp0, *fp1;
@@ -169,7 +169,7 @@ const uint64_t* PairFinder::LaneKeys(int a, const Overlap& o, int s, int k_begin
     std::fill(buffer.begin(), buffer.end(), 0);
     return buffer.data();
   }
-  const bool exact = std::max(o.run[0].n, o.runs == 2 ? o.run[1].n : 0) <= kLanes;
+  const bool exact = LongestRun(o) <= kLanes;
   const int first = o.runs == 2 && o.run[1].n > o.run[0].n ? 1 : 0;
   const int runs = exact ? o.runs : 1;
   int offset[2] = {0, 0};

@@ -99,12 +99,12 @@ std::optional<PlacementPair> PairFinder::ScanBits() const {
   const std::string_view c = search_.c, w0 = search_.word[0], w1 = search_.word[1];
   // The letter that word 1's letter j must land on is (e + w1[j]) mod 26,
   // e the entry word 0 forces there (as c - w0 mod 26): sums from a table.
-  uint8_t mod26[52];
-  for (int v = 0; v < 52; ++v) mod26[v] = static_cast<uint8_t>(v % 26);
+  uint8_t wrap26[52];
+  for (int v = 0; v < 52; ++v) wrap26[v] = static_cast<uint8_t>(v % 26);
   uint8_t entry0[kBitScanLetters], letter1[kBitScanLetters];
   for (int j = 0; j < len1_; ++j) letter1[j] = static_cast<uint8_t>(w1[j] - 'A');
   for (int p0 = first_p0_; p0 <= last0_; ++p0) {
-    for (int j = 0; j < len0_; ++j) entry0[j] = mod26[c[p0 + j] - w0[j] + 26];
+    for (int j = 0; j < len0_; ++j) entry0[j] = wrap26[c[p0 + j] - w0[j] + 26];
     uint64_t agreeing = 0;
     for (int delta = 0, s1 = p0 % L_; delta < L_; ++delta, s1 = s1 + 1 == L_ ? 0 : s1 + 1) {
       const Overlap& o = overlap_[delta];
@@ -115,7 +115,7 @@ std::optional<PlacementPair> PairFinder::ScanBits() const {
         const Overlap::Run& r = o.run[i];
         for (int t = 0; t < r.n && m != 0; ++t) {
           // c[p1 + j1] - w1[j1] must equal c[p0 + j0] - w0[j0], mod 26.
-          m &= at[mod26[entry0[r.j0 + t] + letter1[r.j1 + t]]] >> (r.j1 + t);
+          m &= at[wrap26[entry0[r.j0 + t] + letter1[r.j1 + t]]] >> (r.j1 + t);
         }
       }
       agreeing |= m;
@@ -139,37 +139,15 @@ std::vector<int> PairFinder::DeltaOrder() const {
   return deltas;
 }
 
-// The first `letters` letters (or fewer) of the longest run of overlap o.
-Overlap PairFinder::WindowOf(const Overlap& o, int letters) {
-  Overlap w;
-  if (o.runs == 0) return w;
-  const Overlap::Run& longest = o.runs == 2 && o.run[1].n > o.run[0].n ? o.run[1] : o.run[0];
-  w.runs = 1;
-  w.run[0] = {longest.j0, longest.j1, std::min(longest.n, letters)};
-  w.size = w.run[0].n;
-  return w;
-}
-
 const LengthContext& PairFinder::Tables() {
   if (!tables_) tables_.emplace(search_.c, search_.word[0], search_.word[1], L_);
   return *tables_;
 }
 
-bool PairFinder::FromMeetings(int delta, const WindowMatches& meetings) {
-  // Each run begins one of the words (the first run word 1, the wrapped run
-  // word 0); any run long enough for the table names every candidate, so
-  // the one with the fewest meetings serves.
+// Tries the pairs of delta among `meetings`, which name every candidate.
+void PairFinder::FromMeetings(int delta, const std::vector<WindowMeeting>& meetings) {
   const Overlap& o = overlap_[delta];
-  const std::vector<WindowMeeting>* best = nullptr;
-  for (int i = 0; i < o.runs; ++i) {
-    const Overlap::Run& r = o.run[i];
-    const int lead = r.j1 == 0 ? 1 : 0, d = lead == 1 ? r.j0 : r.j1;
-    if (r.n < meetings.Reach(lead, d)) continue;
-    const std::vector<WindowMeeting>& list = meetings.Meetings(lead, d);
-    if (best == nullptr || list.size() < best->size()) best = &list;
-  }
-  if (best == nullptr) return false;
-  for (const WindowMeeting& m : *best) {
+  for (const WindowMeeting& m : meetings) {
     const int p0 = m.p0, p1 = m.p1;
     if (p0 < first_p0_ || p0 > std::min(best_p0_, last0_)) continue;
     if (((p1 - p0) % L_ + L_) % L_ != delta) continue;
@@ -178,7 +156,6 @@ bool PairFinder::FromMeetings(int delta, const WindowMatches& meetings) {
     if (Excluded(o, p0, p1) || !Agree(search_, o, p0, p1)) continue;
     Offer(p0, p1);
   }
-  return true;
 }
 
 std::optional<PlacementPair> PairFinder::Run() {
@@ -191,23 +168,13 @@ std::optional<PlacementPair> PairFinder::Run() {
   // do the many cases whose first new pair comes early.
   if (ScanInOrder(ScanBudget(classes), &found)) return found;
   if (classes != nullptr) return classes->FirstNewPair(L_, after_, explained0_, explained1_);
-  const WindowMatches* meetings = search_.tables != nullptr ? search_.tables->Windows() : nullptr;
-  CaseTables* tables = search_.tables;
   for (int delta : DeltaOrder()) {
-    if (meetings != nullptr && FromMeetings(delta, *meetings)) continue;
-    // Runs too short for a whole window (or words too short for one): a
-    // shorter window's meetings, where they are few, still name every
-    // candidate. Where longer windows meet too often, shorter ones would
-    // meet more often still.
-    const int run = WindowOf(overlap_[delta], kWindowLetters).size;
-    if (tables != nullptr && !tables->WindowsOverflowed() && run >= kShortWindowLetters) {
-      const WindowMatches* few = tables->ShortWindows();
-      if (few != nullptr && FromMeetings(delta, *few)) continue;
-    }
-    if (tables != nullptr && !tables->WindowsOverflowed() && !tables->ShortWindowsOverflowed() &&
-        run >= kTinyWindowLetters) {
-      const WindowMatches* few = tables->TinyWindows();
-      if (few != nullptr && FromMeetings(delta, *few)) continue;
+    // Where window meetings cover the overlap they name every candidate.
+    const std::vector<WindowMeeting>* meetings =
+        search_.tables != nullptr ? search_.tables->MeetingsFor(overlap_[delta]) : nullptr;
+    if (meetings != nullptr) {
+      FromMeetings(delta, *meetings);
+      continue;
     }
     for (int s0 = 0; s0 < L_; ++s0) JoinResidueClass(delta, s0);
   }

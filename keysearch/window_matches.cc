@@ -191,4 +191,17 @@ const std::vector<WindowMeeting>& WindowMatches::Meetings(int lead, int d) const
   return lists[d];
 }
 
+const std::vector<WindowMeeting>* WindowMatches::ForOverlap(const Overlap& o) const {
+  const std::vector<WindowMeeting>* best = nullptr;
+  for (int i = 0; i < o.runs; ++i) {
+    // The first run begins word 1, the wrapped run word 0.
+    const Overlap::Run& r = o.run[i];
+    const int lead = r.j1 == 0 ? 1 : 0, d = lead == 1 ? r.j0 : r.j1;
+    if (r.n < Reach(lead, d)) continue;
+    const std::vector<WindowMeeting>& list = Meetings(lead, d);
+    if (best == nullptr || list.size() < best->size()) best = &list;
+  }
+  return best;
+}
+
 }  // namespace keysearch

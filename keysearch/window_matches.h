@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "keysearch/overlap.h"
+
 namespace keysearch {
 
 class WorkPool;
@@ -79,6 +81,11 @@ class WindowMatches {
   // window at Lead(d) against the other's at d + Lead(d). Empty where the
   // words are too short for those windows.
   const std::vector<WindowMeeting>& Meetings(int lead, int d) const;
+
+  // The meetings that name every candidate pair of overlap o (its runs each
+  // begin a word): of the runs long enough for this table, the one with the
+  // fewest meetings; nullptr where no run is.
+  const std::vector<WindowMeeting>* ForOverlap(const Overlap& o) const;
 
  private:
   bool usable_ = false;
