@@ -22,6 +22,13 @@ CaseTables::CaseTables(std::string_view c, std::string_view word0, std::string_v
   }
 }
 
+void CaseTables::SkipWindowMeetings() {
+  for (LazyWindows* lazy : {&windows_, &short_windows_, &tiny_windows_}) {
+    lazy->useless = true;
+    lazy->overflowed = true;
+  }
+}
+
 void CaseTables::WantedOffsets(const LazyWindows& lazy, std::vector<char> wanted[2]) const {
   const int len0 = static_cast<int>(w0_.size()), len1 = static_cast<int>(w1_.size());
   wanted[0].assign(len1, 0);  // led by word 0: offsets in word 1
@@ -91,6 +98,16 @@ const PlacementClasses* CaseTables::Classes() {
   if (max_classes_ == 0 || c_.size() < min_class_text_) return nullptr;
   std::call_once(classes_once_, [this] { classes_.emplace(c_, w0_, w1_, max_classes_); });
   return classes_->usable() ? &*classes_ : nullptr;
+}
+
+}  // namespace keysearch
+
+namespace keysearch {
+
+GramWindows* CaseTables::Grams() {
+  if (c_.size() < min_class_text_) return nullptr;
+  std::call_once(grams_once_, [this] { grams_.emplace(c_, w0_, w1_); });
+  return &*grams_;
 }
 
 }  // namespace keysearch

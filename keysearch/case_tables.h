@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "keysearch/gram_windows.h"
 #include "keysearch/placement_classes.h"
 #include "keysearch/window_matches.h"
 
@@ -35,6 +36,10 @@ class CaseTables {
   CaseTables(std::string_view c, std::string_view word0, std::string_view word1,
              WorkPool* pool = nullptr, int max_classes = kMaxClasses,
              size_t min_class_text = kMinClassText, int max_length = INT_MAX);
+
+  // Leaves every overlap to the gram windows or the join, as where the
+  // meetings overflow; tests use it to reach those on small texts.
+  void SkipWindowMeetings();
 
   // The window meetings, or nullptr where a word is shorter than a window or
   // the meetings are too many to be of use.
@@ -71,6 +76,10 @@ class CaseTables {
   // text is short.
   const PlacementClasses* Classes();
 
+  // The gram windows of the two words (see gram_windows.h), or nullptr on
+  // texts too short to need them.
+  GramWindows* Grams();
+
  private:
   // One table of window meetings, built once on first need.
   struct LazyWindows {
@@ -97,6 +106,8 @@ class CaseTables {
       tiny_windows_{kTinyWindowLetters, kTinyWindowStride};
   std::once_flag classes_once_;
   std::optional<PlacementClasses> classes_;
+  std::once_flag grams_once_;
+  std::optional<GramWindows> grams_;
 };
 
 }  // namespace keysearch

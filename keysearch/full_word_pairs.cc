@@ -3,9 +3,40 @@
 #include <algorithm>
 #include <cassert>
 
+#include "keysearch/gram_windows.h"
 #include "keysearch/overlap.h"
 
 namespace keysearch {
+namespace {
+
+// Where the candidates of one delta come from: its window meetings, or the
+// gram pairs of one run's window.
+struct DeltaSource {
+  const std::vector<WindowMeeting>* meetings = nullptr;
+  const GramWindow* window = nullptr;
+  Overlap::Run run{};
+};
+
+// The source of overlap o: meetings where some table covers it, else the
+// gram window that stands for the fewest pairs, if that is not about every
+// pair of a residue class anyway.
+DeltaSource SourceFor(const Overlap& o, int n, int L, CaseTables* tables) {
+  DeltaSource source;
+  source.meetings = tables->MeetingsFor(o);
+  if (source.meetings != nullptr) return source;
+  GramWindows* grams = tables->Grams();
+  if (grams == nullptr || !grams->usable()) return source;
+  for (int i = 0; i < o.runs; ++i) {
+    const GramWindow* w = grams->For(o.run[i]);
+    if (w != nullptr && (source.window == nullptr || w->weight < source.window->weight)) {
+      source.window = w, source.run = o.run[i];
+    }
+  }
+  if (source.window != nullptr && source.window->weight / L > 2L * n) source.window = nullptr;
+  return source;
+}
+
+}  // namespace
 
 bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::string_view word1, int L,
                           CaseTables* tables, std::vector<char>* agreeing) {
@@ -13,19 +44,35 @@ bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::strin
   assert(std::max(len0, len1) == L && std::min(len0, len1) < L);
   const int n = static_cast<int>(c.size());
   const int lw = len0 == L ? 0 : 1;
-  std::vector<const std::vector<WindowMeeting>*> lists(L);
+  std::vector<DeltaSource> sources(L);
   for (int delta = 0; delta < L; ++delta) {
-    lists[delta] = tables->MeetingsFor(OverlapAt(delta, len0, len1, L));
-    if (lists[delta] == nullptr) return false;
+    sources[delta] = SourceFor(OverlapAt(delta, len0, len1, L), n, L, tables);
+    if (sources[delta].meetings == nullptr && sources[delta].window == nullptr) return false;
   }
   agreeing->assign(std::max(n - L + 1, 0), 0);
+  ResidueChains chains;
   for (int delta = 0; delta < L; ++delta) {
     const Overlap o = OverlapAt(delta, len0, len1, L);
-    for (const WindowMeeting& m : *lists[delta]) {
-      char& mark = (*agreeing)[lw == 0 ? m.p0 : m.p1];
-      if (mark || ((m.p1 - m.p0) % L + L) % L != delta) continue;
-      if (Agree(c, word0, word1, o, m.p0, m.p1)) mark = 1;
+    auto mark = [&](int p0, int p1) {
+      char& m = (*agreeing)[lw == 0 ? p0 : p1];
+      if (!m && Agree(c, word0, word1, o, p0, p1)) m = 1;
+    };
+    const DeltaSource& source = sources[delta];
+    if (source.meetings != nullptr) {
+      for (const WindowMeeting& m : *source.meetings) {
+        if (((m.p1 - m.p0) % L + L) % L == delta) mark(m.p0, m.p1);
+      }
+      continue;
     }
+    long budget = 4L * n + 64L * L;
+    const bool done = ForEachMeeting(
+        *source.window, source.run, L, 0, [&] { return n - len0; }, n - len1, chains, &budget,
+        [&](int p0, int p1) {
+          mark(p0, p1);
+          // The long word's placement is settled once marked.
+          return lw == 0 && (*agreeing)[p0] ? Next::kPlacement : Next::kPartner;
+        });
+    if (!done) return false;
   }
   return true;
 }

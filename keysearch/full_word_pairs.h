@@ -1,6 +1,6 @@
 // The placements of a word exactly as long as the key that agree with some
 // placement of the other, shorter, word: found from the case's window
-// meetings instead of by trying every placement. A word of exactly L letters
+// meetings or gram windows instead of by trying every placement. A word of exactly L letters
 // fits everywhere and forces every entry; the other word's run of entries
 // then meets it in an overlap of the same shape as when both words are
 // shorter than the key (OverlapAt with one length equal to L), so the same
@@ -18,10 +18,10 @@ namespace keysearch {
 // For key length L, with one of the words exactly L letters long and the
 // other shorter: sets (*agreeing)[p], by placement p of the long word, to
 // whether some placement of the other word forces the same entries where
-// they share residues. Returns false, and leaves *agreeing unset, where the
-// meetings do not cover some overlap (words or runs too short for every
-// window, or windows that meet too often); the caller then searches
-// otherwise.
+// they share residues. Returns false, *agreeing then of no use, where
+// neither the meetings nor the gram windows cover some overlap (words or
+// runs too short for every window, windows that meet too often, or grams
+// too many to group); the caller then searches otherwise.
 bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::string_view word1, int L,
                           CaseTables* tables, std::vector<char>* agreeing);
 

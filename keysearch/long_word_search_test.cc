@@ -55,10 +55,10 @@ TEST(LongWordSearchTest, AgreesWithDirectEnumeration) {
 }
 
 // A word exactly L letters long against a shorter one: through the case's
-// window meetings the same keys come out as through the index, on texts long
-// enough that placements are not simply compared pair by pair. Words are cut
-// from the plaintext, sometimes with a letter changed, so that some lengths
-// have consistent keys and others only near misses.
+// window meetings, and through its gram windows, the same keys come out as through the index, on
+// texts long enough that placements are not simply compared pair by pair. Words are cut from the
+// plaintext, sometimes with a letter changed, so that some lengths have consistent keys and others
+// only near misses.
 TEST(LongWordSearchTest, MeetingsGiveTheSameKeys) {
   std::mt19937 rng(9);
   int nonempty = 0;
@@ -81,11 +81,14 @@ TEST(LongWordSearchTest, MeetingsGiveTheSameKeys) {
     };
     std::string w0 = cut(L), w1 = cut(4 + rng() % (L - 4));
     if (rng() % 2) std::swap(w0, w1);
-    CaseTables tables(c, w0, w1, nullptr, 0, 0);
+    CaseTables tables(c, w0, w1, nullptr, 0, 0), grams(c, w0, w1, nullptr, 0, 0);
+    grams.SkipWindowMeetings();  // the gram windows instead
     const std::vector<Key> want = SmallestConsistentKeys(c, w0, w1, L, 2);
     nonempty += !want.empty();
     ASSERT_EQ(SmallestConsistentKeys(c, w0, w1, L, 2, nullptr, &tables), want)
         << "case " << i << ": " << w0 << " " << w1 << " L " << L;
+    ASSERT_EQ(SmallestConsistentKeys(c, w0, w1, L, 2, nullptr, &grams), want)
+        << "grams, case " << i << ": " << w0 << " " << w1 << " L " << L;
   }
   EXPECT_GT(nonempty, 100);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "keysearch/fingerprint_index.h"
+#include "keysearch/gram_windows.h"
 #include "keysearch/overlap.h"
 #include "keysearch/pair_search.h"
 
@@ -103,6 +104,7 @@ class PairFinder {
   std::optional<PlacementPair> ScanBits() const;
   std::vector<int> DeltaOrder() const;
   void FromMeetings(int delta, const std::vector<WindowMeeting>& meetings);
+  bool FromGrams(int delta);
   void JoinResidueClass(int delta, int s0);
   void TryDirectly(int delta, int s0, int k0_begin, int count0);
   void ProbeCandidates(int delta, int s0, int k0_begin, int count1, const uint64_t* fp0,
@@ -147,6 +149,7 @@ class PairFinder {
   std::vector<int> candidates_;
   FingerprintFilter in0_, in1_;
   ClassIndex any_p1_, unexplained_p1_;
+  ResidueChains chains_;  // scratch of the gram phase
 };
 
 }  // namespace pair_search_internal

@@ -49,6 +49,11 @@ long PairFinder::ScanBudget(const PlacementClasses* classes) const {
   if (search_.tables != nullptr && search_.tables->WindowsMayHelp()) {
     return search_.tables->WindowsFound() ? 4096 + 2L * L_ * L_ : 65536 + 16L * L_ * L_;
   }
+  // So do the gram groups of low-entropy text, where the meetings overflow.
+  if (search_.tables != nullptr) {
+    GramWindows* grams = search_.tables->Grams();
+    if (grams != nullptr && grams->usable()) return 4096 + 2L * L_ * L_;
+  }
   // Without classes or meetings the join costs about L * N / 4 steps; an
   // eighth of N per residue plus a floor of 64 Ki letters keeps the scan
   // well below that while still ending most cases with an early pair.
@@ -176,6 +181,7 @@ std::optional<PlacementPair> PairFinder::Run() {
       FromMeetings(delta, *meetings);
       continue;
     }
+    if (FromGrams(delta)) continue;
     for (int s0 = 0; s0 < L_; ++s0) JoinResidueClass(delta, s0);
   }
   if (best_p0_ == INT_MAX) return std::nullopt;

@@ -52,12 +52,16 @@ TEST(PairSearchTest, JoinAgreesWithOrderedScan) {
     // With the case's tables, as a case uses them: placement classes where a
     // word has few (as on these small texts), and window meetings otherwise.
     CaseTables tables(c, w0, w1, nullptr, kMaxClasses, 0), windows_only(c, w0, w1, nullptr, 0);
-    PairSearch classed = joined, windowed = joined, defaults = direct;
+    // And the gram windows, which serve where meetings overflow.
+    CaseTables grams_only(c, w0, w1, nullptr, 0, 0);
+    grams_only.SkipWindowMeetings();
+    PairSearch classed = joined, windowed = joined, grammed = joined, defaults = direct;
     classed.tables = &tables;
     windowed.tables = &windows_only;
+    grammed.tables = &grams_only;
     defaults.direct_budget = -1;  // texts up to 64 letters: the bit scan
     const auto want = FirstNewPair(direct, after, key);
-    for (const PairSearch* s : {&joined, &classed, &windowed, &defaults}) {
+    for (const PairSearch* s : {&joined, &classed, &windowed, &grammed, &defaults}) {
       const auto got = FirstNewPair(*s, after, key);
       ASSERT_EQ(want.has_value(), got.has_value()) << Describe(direct) << " mode " << mode;
       if (!want) continue;

@@ -36,7 +36,9 @@ class CaseSolver {
         mode_(mode),
         tables_(in.c, in.word[0], in.word[1], pool, kMaxClasses, mode.min_class_text,
                 static_cast<int>(std::min<long long>(LengthsToTry(in), INT_MAX))),
-        arbiter_(in.c) {}
+        arbiter_(in.c) {
+    if (!mode.window_meetings) tables_.SkipWindowMeetings();
+  }
 
   Verdict Run();
 

@@ -37,8 +37,12 @@ struct SearchMode {
   // Every length whose words are shorter than the key by the ordered pair
   // scan alone, and the long-word lengths without placement classes.
   bool plain_scan = false;
-  // Placement classes only for texts at least this long (see CaseTables).
+  // Placement classes and gram windows only for texts at least this long
+  // (see CaseTables).
   size_t min_class_text = kMinClassText;
+  // false: no window meetings, so that tests reach the gram windows and
+  // the join on texts where the meetings would serve.
+  bool window_meetings = true;
 };
 
 // The largest key length a case tries (lengths 1 .. it; none when below 1):

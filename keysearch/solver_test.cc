@@ -175,7 +175,7 @@ namespace {
 
 // Cases with long words (12 letters and more) over structured texts, whose
 // key lengths run past both words: the full search (placement classes,
-// window meetings, joins) against the plain ordered pair scan at every
+// window meetings, gram windows, joins) against the plain ordered pair scan at every
 // length, on one thread and on four.
 TEST(SolverTest, FastSearchAgreesWithPlainScan) {
   std::mt19937 rng(41);
@@ -217,13 +217,16 @@ TEST(SolverTest, FastSearchAgreesWithPlainScan) {
     in.word[1] = word();
     const long long sum = static_cast<long long>(in.word[0].size() + in.word[1].size());
     in.K = pick(0, 1) ? sum + pick(-3, 1) : pick(1, static_cast<int>(sum) + 1);
-    SearchMode plain, classes_always;
+    SearchMode plain, classes_always, grams;
     plain.plain_scan = true;
     classes_always.min_class_text = 0;
+    grams.min_class_text = 0;
+    grams.window_meetings = false;
     const std::string want = FormatVerdict(Solve(in, nullptr, plain));
     ASSERT_EQ(FormatVerdict(Solve(in)), want) << Describe(in);
     ASSERT_EQ(FormatVerdict(Solve(in, nullptr, classes_always)), want) << Describe(in);
     ASSERT_EQ(FormatVerdict(Solve(in, &pool, classes_always)), want) << Describe(in);
+    ASSERT_EQ(FormatVerdict(Solve(in, &pool, grams)), want) << Describe(in);
     ++reached[static_cast<int>(Solve(in).kind)];
   }
   for (int kind = 0; kind < 3; ++kind) EXPECT_GT(reached[kind], 30) << "verdict kind " << kind;

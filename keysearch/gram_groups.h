@@ -1,0 +1,60 @@
+// The distinct letter sequences ("grams") of one length in a ciphertext,
+// each with the ascending positions where it stands.
+//
+// Low-entropy text (a few blocks, a short period, two letters) has few
+// distinct grams, each at many positions. Two placed words force the same
+// entries on a window exactly when the text grams under the window differ
+// by the words' letters there, so the windows that meet pair up whole gram
+// groups: a few gram pairs stand for millions of placement pairs, and a key
+// length picks out those on the same residue without listing the rest.
+#ifndef KEYSEARCH_GRAM_GROUPS_H_
+#define KEYSEARCH_GRAM_GROUPS_H_
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "keysearch/letter_lanes.h"
+
+namespace keysearch {
+
+class GramGroups {
+ public:
+  // The grams of `letters` (1..16) letters of c, as letter indices (A = 0)
+  // in the first lanes, zero beyond. Gives up, unusable, once more than
+  // `max_distinct` distinct grams are seen.
+  GramGroups(std::string_view c, int letters, int max_distinct);
+
+  bool usable() const { return usable_; }
+  int letters() const { return letters_; }
+  int distinct() const { return static_cast<int>(grams_.size()); }
+  Lanes Gram(int id) const { return grams_[id]; }
+
+  // The id of `gram` (lanes past letters() zero), or -1 where it occurs
+  // nowhere.
+  int Find(Lanes gram) const {
+    for (size_t i = Fold(gram) & mask_;; i = (i + 1) & mask_) {
+      const int id = slots_[i];
+      if (id < 0 || SameLanes(grams_[id], gram)) return id;
+    }
+  }
+
+  // The positions of gram `id`, ascending.
+  const int* begin(int id) const { return &positions_[start_[id]]; }
+  const int* end(int id) const { return &positions_[start_[id + 1]]; }
+  int count(int id) const { return start_[id + 1] - start_[id]; }
+
+ private:
+  int Insert(Lanes gram);
+
+  bool usable_ = false;
+  int letters_;
+  size_t mask_ = 0;
+  std::vector<int> slots_;  // open addressing over ids, -1 empty
+  std::vector<Lanes> grams_;
+  std::vector<int> start_, positions_;  // positions grouped by id
+};
+
+}  // namespace keysearch
+
+#endif  // KEYSEARCH_GRAM_GROUPS_H_

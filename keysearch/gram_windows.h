@@ -1,0 +1,157 @@
+// Where the two known words can agree, gram group by gram group, on every
+// run that an overlap of theirs can have.
+//
+// When both words are shorter than the key, every run of an overlap is a
+// whole diagonal of the two words: word 0's letters from j0 against word
+// 1's from j1, with j0 = 0 or j1 = 0, as far as the shorter end (see
+// overlap.h). Which diagonal a run lies on does not depend on the key
+// length, so neither does the window chosen inside it, nor which text grams
+// meet there. A key length only adds that the two positions share a
+// residue. So for each diagonal this picks once the window whose meeting
+// gram pairs stand for the fewest placement pairs, and every key length
+// enumerates only those, residue by residue (see PairFinder::FromGrams).
+//
+// Only for low-entropy text: past kMaxGrams distinct grams of the shortest
+// useful window there is nothing to group, and the window meetings or the
+// join serve instead.
+#ifndef KEYSEARCH_GRAM_WINDOWS_H_
+#define KEYSEARCH_GRAM_WINDOWS_H_
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "keysearch/gram_groups.h"
+#include "keysearch/overlap.h"
+
+namespace keysearch {
+
+// Distinct grams beyond which a window length is not grouped.
+constexpr int kMaxGrams = 8192;
+
+// One window of a run and the gram pairs that meet there.
+struct GramWindow {
+  int t = 0;                               // the window's offset within its run
+  const GramGroups* groups = nullptr;      // the text's grams of the window's length
+  std::vector<std::pair<int, int>> pairs;  // (gram under word 0, gram under word 1)
+  long weight = 0;                         // the placement pairs they stand for, over every residue
+};
+
+class GramWindows {
+ public:
+  // For ciphertext c and the two words, which must outlive this.
+  GramWindows(std::string_view c, std::string_view word0, std::string_view word1);
+
+  // Whether the text's grams are few enough to group at all (building the
+  // groups on first call).
+  bool usable() { return WindowLetters() > 0; }
+
+  // The window of run r, a whole diagonal of the words as above; nullptr
+  // where the text has too many distinct grams for one. Built on first
+  // need, once; safe to call from several threads.
+  const GramWindow* For(const Overlap::Run& r);
+
+ private:
+  const GramGroups* Groups(int letters);
+  int WindowLetters();
+  void Choose(const Overlap::Run& r, GramWindow* window);
+  long Weight(const GramGroups& g, Lanes difference, bool exact) const;
+
+  std::string_view c_, w_[2];
+  std::string padded_word_[2];
+  std::once_flag letters_once_;
+  int window_letters_ = 0;  // the longest window worth grouping; 0: none
+  std::once_flag groups_once_[kLanes + 1];
+  std::optional<GramGroups> groups_[kLanes + 1];
+  // By diagonal j0 - j1, offset by |word 1| - 1.
+  std::unique_ptr<std::once_flag[]> diagonal_once_;
+  std::vector<std::optional<GramWindow>> diagonal_;
+};
+
+// p mod L by one multiplication (exact for every 32-bit p >= 0): the
+// positions of a gram group are scattered, so no running residue helps.
+struct FastMod {
+  explicit FastMod(int L) : d(static_cast<uint64_t>(L)), m(~uint64_t{0} / d + 1) {}
+  int operator()(int p) const {
+    const uint64_t low = m * static_cast<uint64_t>(p);
+    return static_cast<int>((static_cast<unsigned __int128>(low) * d) >> 64);
+  }
+  uint64_t d, m;
+};
+
+// What a visitor of ForEachMeeting asks for next.
+enum class Next { kPartner, kPlacement, kGroup };
+
+// Scratch of ForEachMeeting, reused across calls: one gram group's
+// positions chained by residue, each chain ascending.
+struct ResidueChains {
+  std::vector<int> head, next;
+  std::vector<unsigned> stamp;
+  unsigned generation = 0;
+};
+
+// Calls visit(p0, p1) for the pairs of placements whose windows meet on
+// `window` of run r and whose positions there share a residue of L, the
+// only pairs that can agree on r: p0 from p0_begin to p0_last() (read
+// anew for every p0, so a search may narrow it), p1 up to p1_last. Within
+// one gram pair p0 ascends, and for each p0 its partners p1 ascend; visit
+// answers whether to go on with the next partner, the next p0 or the next
+// gram pair. Every position touched takes one step from *budget (visit may
+// take more); returns false, stopping at once, when it runs out.
+template <typename Last, typename Visit>
+bool ForEachMeeting(const GramWindow& window, const Overlap::Run& r, int L, int p0_begin,
+                    Last&& p0_last, int p1_last, ResidueChains& chains, long* budget,
+                    Visit&& visit) {
+  const GramGroups& g = *window.groups;
+  const int j0 = r.j0 + window.t, j1 = r.j1 + window.t;
+  const FastMod mod(L);
+  if (chains.stamp.size() < static_cast<size_t>(L)) {
+    chains.stamp.resize(L, 0);
+    chains.head.resize(L);
+  }
+  for (const auto& [id0, id1] : window.pairs) {
+    // x = p0 + j0 and y = p1 + j1 stand under the window.
+    const int* x_begin = std::lower_bound(g.begin(id0), g.end(id0), p0_begin + j0);
+    const int* x_end = std::upper_bound(x_begin, g.end(id0), p0_last() + j0);
+    if (x_begin == x_end) continue;
+    const int* y_begin = std::lower_bound(g.begin(id1), g.end(id1), j1);
+    const int* y_end = std::upper_bound(y_begin, g.end(id1), p1_last + j1);
+    const int ny = static_cast<int>(y_end - y_begin);
+    *budget -= (x_end - x_begin) + ny;
+    if (*budget < 0) return false;
+    if (ny == 0) continue;
+    if (++chains.generation == 0) {
+      std::fill(chains.stamp.begin(), chains.stamp.end(), 0);
+      chains.generation = 1;
+    }
+    chains.next.resize(ny);
+    for (int k = ny - 1; k >= 0; --k) {
+      const int s = mod(y_begin[k]);
+      chains.next[k] = chains.stamp[s] == chains.generation ? chains.head[s] : -1;
+      chains.head[s] = k;
+      chains.stamp[s] = chains.generation;
+    }
+    for (const int* x = x_begin; x != x_end; ++x) {
+      const int p0 = *x - j0;
+      if (p0 > p0_last()) break;
+      const int s = mod(*x);
+      if (chains.stamp[s] != chains.generation) continue;
+      Next next = Next::kPartner;
+      for (int k = chains.head[s]; k >= 0 && next == Next::kPartner; k = chains.next[k]) {
+        next = visit(p0, y_begin[k] - j1);
+        if (*budget < 0) return false;
+      }
+      if (next == Next::kGroup) break;
+    }
+  }
+  return true;
+}
+
+}  // namespace keysearch
+
+#endif  // KEYSEARCH_GRAM_WINDOWS_H_

@@ -1,0 +1,46 @@
+// The gram phase of FirstNewPair: on low-entropy text, the candidates of a
+// delta come from the gram pairs that meet on one window of its overlap
+// (see gram_windows.h), matched residue by residue, and are confirmed
+// letter by letter.
+#include <algorithm>
+
+#include "keysearch/gram_windows.h"
+#include "keysearch/pair_finder.h"
+
+namespace keysearch {
+namespace pair_search_internal {
+
+bool PairFinder::FromGrams(int delta) {
+  GramWindows* grams = search_.tables != nullptr ? search_.tables->Grams() : nullptr;
+  if (grams == nullptr) return false;
+  const Overlap& o = overlap_[delta];
+  // The run whose window stands for the fewest pairs; every candidate of
+  // the delta meets there.
+  const GramWindow* window = nullptr;
+  const Overlap::Run* run = nullptr;
+  for (int i = 0; i < o.runs; ++i) {
+    const GramWindow* w = grams->For(o.run[i]);
+    if (w != nullptr && (window == nullptr || w->weight < window->weight)) {
+      window = w, run = &o.run[i];
+    }
+  }
+  if (window == nullptr) return false;
+  // The join costs a few steps per placement and delta; past that many the
+  // groups are no cheaper (every pair of a residue is a candidate).
+  long budget = 2L * n_ + 64L * L_;
+  if (window->weight / L_ > budget) return false;
+  auto p0_last = [this] { return std::min(best_p0_, last0_); };
+  return ForEachMeeting(
+      *window, *run, L_, first_p0_, p0_last, last1_, chains_, &budget, [&](int p0, int p1) {
+        if (after_ && p0 == after_->p0 && p1 <= after_->p1) return Next::kPartner;
+        if (p0 == best_p0_ && p1 >= best_p1_) return Next::kGroup;
+        if (p1 < 0 || Excluded(o, p0, p1) || !Agree(search_, o, p0, p1, &budget)) {
+          return Next::kPartner;
+        }
+        Offer(p0, p1);
+        return Next::kPlacement;
+      });
+}
+
+}  // namespace pair_search_internal
+}  // namespace keysearch
