@@ -120,6 +120,9 @@ uint64_t PlacementClasses::RunHash(int a, int k, int j, int n) const {
 // The tables of one FirstNewPair call: the first placement of each class in
 // each residue class, and the same over all classes for deltas without an
 // overlap.
+// A class of word 0 on more residues than this gets a residue table.
+constexpr size_t kWalkResidues = 8;
+
 class PlacementClasses::Call {
  public:
   Call(const PlacementClasses& pc, int L, std::optional<PlacementPair> after,
@@ -145,10 +148,18 @@ class PlacementClasses::Call {
   // residue from lo0 on, ascending; the classes in order of their first one.
   std::vector<std::vector<std::pair<int, int>>> firsts0_;
   std::vector<int> order0_;
+  // For the classes of word 0 with many residues: [slot * L + residue], the
+  // placement of firsts0_ there or -1; slot by class in first0_slot_ (-1:
+  // none). A class of word 1 on fewer residues then looks its residues up
+  // instead of walking all of the other's.
+  std::vector<int> first0_at_, first0_slot_;
+  // Per class of word 1: (placement, residue) of its first placement in
+  // each residue, ascending by placement.
+  std::vector<std::vector<std::pair<int, int>>> firsts1_;
   std::vector<int> first1_, first1_after_;  // [class * L + residue], -1 for none
   // Over all classes: any / unexplained placement, for deltas with no overlap.
   std::vector<int> any0_, free0_, any1_, free1_, any1_after_, free1_after_;
-  std::vector<int> slots_;
+  std::vector<int> slots_, chain1_;
   std::vector<uint64_t> key1_;
   Best best_, special_;  // special_: pairs whose p0 is after->p0 itself
 };
@@ -178,6 +189,13 @@ void PlacementClasses::Call::BuildTables() {
   }
   std::sort(order0_.begin(), order0_.end(),
             [&](int x, int y) { return firsts0_[x][0].first < firsts0_[y][0].first; });
+  first0_slot_.assign(w0.rep.size(), -1);
+  for (size_t k = 0; k < w0.rep.size(); ++k) {
+    if (firsts0_[k].size() <= kWalkResidues) continue;
+    first0_slot_[k] = static_cast<int>(first0_at_.size() / L_);
+    first0_at_.resize(first0_at_.size() + L_, -1);
+    for (const auto& [x, r] : firsts0_[k]) first0_at_[first0_slot_[k] * L_ + r] = x;
+  }
   auto fill1 = [&](int lo, std::vector<int>& first, std::vector<int>& any, std::vector<int>& free) {
     first.assign(w1.rep.size() * L_, -1);
     any.assign(L_, -1);
@@ -195,6 +213,14 @@ void PlacementClasses::Call::BuildTables() {
     }
   };
   fill1(0, first1_, any1_, free1_);
+  firsts1_.assign(w1.rep.size(), {});
+  for (size_t k = 0; k < w1.rep.size(); ++k) {
+    for (int r = 0; r < L_; ++r) {
+      const int y = first1_[k * L_ + r];
+      if (y >= 0) firsts1_[k].push_back({y, r});
+    }
+    std::sort(firsts1_[k].begin(), firsts1_[k].end());
+  }
   if (after_) fill1(after_->p1 + 1, first1_after_, any1_after_, free1_after_);
 }
 
@@ -230,20 +256,25 @@ void PlacementClasses::Call::WithOverlap(int delta, const Overlap& o, bool full)
   const int classes1 = static_cast<int>(w1.rep.size());
   size_t capacity = 16;
   while (capacity < 2 * static_cast<size_t>(classes1)) capacity *= 2;
+  // One slot per distinct key, holding the chain of classes with it: on
+  // nearly constant text most classes share the overlap's key, and one
+  // slot each would make a run of slots that every probe walks.
   slots_.assign(capacity, -1);
   key1_.resize(classes1);
+  chain1_.assign(classes1, -1);
   for (int k = 0; k < classes1; ++k) {
     key1_[k] = Key(1, k, o);
     size_t s = key1_[k] & (capacity - 1);
-    while (slots_[s] >= 0) s = (s + 1) & (capacity - 1);
+    while (slots_[s] >= 0 && key1_[slots_[s]] != key1_[k]) s = (s + 1) & (capacity - 1);
+    chain1_[k] = slots_[s];  // the chain descends; its order does not matter
     slots_[s] = k;
   }
   // Calls body(k1) for every class of word 1 that agrees with class k0.
   auto for_agreeing = [&](int k0, auto&& body) {
     const uint64_t h = Key(0, k0, o);
-    for (size_t s = h & (capacity - 1); slots_[s] >= 0; s = (s + 1) & (capacity - 1)) {
-      const int k1 = slots_[s];
-      if (key1_[k1] != h) continue;
+    size_t s = h & (capacity - 1);
+    while (slots_[s] >= 0 && key1_[slots_[s]] != h) s = (s + 1) & (capacity - 1);
+    for (int k1 = slots_[s]; k1 >= 0; k1 = chain1_[k1]) {
       if (!Agree(pc_.c_, pc_.w_[0], pc_.w_[1], o, pc_.word_[0].rep[k0], w1.rep[k1])) continue;
       body(k1);
     }
@@ -260,7 +291,21 @@ void PlacementClasses::Call::WithOverlap(int delta, const Overlap& o, bool full)
     if (firsts0_[k0][0].first > best_.p0) break;
     for_agreeing(k0, [&](int k1) {
       // The first placement of k0 (ascending) that has a partner is the best
-      // this class pair offers.
+      // this class pair offers. Where k1 is on fewer residues, it is found
+      // from those: each holds one candidate, k0's first on the matching
+      // residue.
+      if (first0_slot_[k0] >= 0 && firsts1_[k1].size() < firsts0_[k0].size()) {
+        int best_x = -1, best_y = -1;
+        for (const auto& [y, r1] : firsts1_[k1]) {
+          const int r0 = r1 >= delta ? r1 - delta : r1 - delta + L_;
+          const int x = first0_at_[first0_slot_[k0] * L_ + r0];
+          if (x < 0 || x > best_.p0 || (best_x >= 0 && x > best_x)) continue;
+          if (full && Explained0(x) && Explained1(y)) continue;
+          best_x = x, best_y = y;
+        }
+        if (best_x >= 0) best_.Offer(best_x, best_y);
+        return;
+      }
       for (const auto& [x, r0] : firsts0_[k0]) {
         if (x > best_.p0) break;
         const int y = first1_[k1 * L_ + (r0 + delta) % L_];

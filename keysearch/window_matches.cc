@@ -58,14 +58,16 @@ class LeadIndex {
   }
 
   // Calls found(v) for every entry whose digest equals f in its bucket and
-  // tag (a superset of the entries whose key is f's).
+  // tag (a superset of the entries whose key is f's); returns the entries
+  // read.
   template <typename Found>
-  void Lookup(uint64_t f, Found&& found) const {
+  size_t Lookup(uint64_t f, Found&& found) const {
     const size_t bucket = BucketOf(f);
     const uint16_t tag = Tag(f);
     for (uint32_t i = start_[bucket], end = start_[bucket + 1]; i < end; ++i) {
       if (tag_[i] == tag) found(value_[i]);
     }
+    return start_[bucket + 1] - start_[bucket];
   }
   int windows() const { return windows_; }
 
@@ -111,6 +113,11 @@ WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::st
   // list stays in the order a single pass gives.
   const int slices = pool == nullptr || n < 4096 ? 1 : 2 * pool->threads();
   std::atomic<long> room(static_cast<long>(limit));
+  // Entries read but not listed count too: where one key stands at nearly
+  // every placement, the probe of offset 0 reads the whole bucket at every
+  // placement and may use none of it (those runs would begin the other
+  // word), which the limit on meetings alone would never stop.
+  std::atomic<long> reads(16 * static_cast<long>(limit));
   std::atomic<bool> full(false);
   auto probe = [&](int i) {
     const int lead = i / slices, part = i % slices, other = 1 - lead;
@@ -142,10 +149,11 @@ WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::st
           hit[hits] = x;
           hits += static_cast<int>(ix.MayContain(digest[x]));
         }
+        long read = 0;
         for (int h = 0; h < hits; ++h) {
           const int p = block + hit[h];
           const Lanes k = Entries(LoadLanes(at + p), w, mask);
-          ix.Lookup(digest[hit[h]], [&](uint32_t v) {
+          read += ix.Lookup(digest[hit[h]], [&](uint32_t v) {
             const int q = static_cast<int>(v / ix.windows());
             const int t = static_cast<int>(v % ix.windows());
             if (t > j) return;  // such a run would begin the other word
@@ -161,6 +169,8 @@ WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::st
           });
           if (full) return;
         }
+        if (read > 0 && reads.fetch_sub(read, std::memory_order_relaxed) <= read) full = true;
+        if (full) return;
       }
     }
   };

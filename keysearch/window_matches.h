@@ -49,8 +49,9 @@ class WindowMatches {
  public:
   // Finds every meeting described above, for both leading words. Windows
   // are `letters` long (1 to 16) and both words at least that long; `stride`
-  // is at least 1. Past `limit` meetings it stops and is not usable: on
-  // repetitive text the per-length join is the better tool. With a pool, the
+  // is at least 1. Past `limit` meetings, or 16 * `limit` index entries
+  // read, it stops and is not usable: on repetitive text the per-length
+  // join or the gram windows are the better tool. With a pool, the
   // placements are searched in slices on its threads; the meetings come out
   // the same.
   // With `wanted` (by lead, then offset d; empty vectors: every offset),
