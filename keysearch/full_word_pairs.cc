@@ -40,16 +40,20 @@ DeltaSource SourceFor(const Overlap& o, int n, int L, CaseTables* tables) {
 
 bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::string_view word1, int L,
                           CaseTables* tables, std::vector<char>* agreeing) {
-  const int len0 = static_cast<int>(word0.size()), len1 = static_cast<int>(word1.size());
+  // The long word's first L letters force the whole key; past them a fit
+  // repeats what they force, so they alone meet the other word.
+  const int len0 = std::min(static_cast<int>(word0.size()), L);
+  const int len1 = std::min(static_cast<int>(word1.size()), L);
   assert(std::max(len0, len1) == L && std::min(len0, len1) < L);
   const int n = static_cast<int>(c.size());
   const int lw = len0 == L ? 0 : 1;
+  const int last0 = n - static_cast<int>(word0.size()), last1 = n - static_cast<int>(word1.size());
   std::vector<DeltaSource> sources(L);
   for (int delta = 0; delta < L; ++delta) {
     sources[delta] = SourceFor(OverlapAt(delta, len0, len1, L), n, L, tables);
     if (sources[delta].meetings == nullptr && sources[delta].window == nullptr) return false;
   }
-  agreeing->assign(std::max(n - L + 1, 0), 0);
+  agreeing->assign(std::max((lw == 0 ? last0 : last1) + 1, 0), 0);
   ResidueChains chains;
   for (int delta = 0; delta < L; ++delta) {
     const Overlap o = OverlapAt(delta, len0, len1, L);
@@ -60,13 +64,15 @@ bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::strin
     const DeltaSource& source = sources[delta];
     if (source.meetings != nullptr) {
       for (const WindowMeeting& m : *source.meetings) {
-        if (((m.p1 - m.p0) % L + L) % L == delta) mark(m.p0, m.p1);
+        if (m.p0 <= last0 && m.p1 <= last1 && ((m.p1 - m.p0) % L + L) % L == delta) {
+          mark(m.p0, m.p1);
+        }
       }
       continue;
     }
     long budget = 4L * n + 64L * L;
     const bool done = ForEachMeeting(
-        *source.window, source.run, L, 0, [&] { return n - len0; }, n - len1, chains, &budget,
+        *source.window, source.run, L, 0, [&] { return last0; }, last1, chains, &budget,
         [&](int p0, int p1) {
           mark(p0, p1);
           // The long word's placement is settled once marked.

@@ -15,10 +15,11 @@
 
 namespace keysearch {
 
-// For key length L, with one of the words exactly L letters long and the
+// For key length L, with one of the words at least L letters long and the
 // other shorter: sets (*agreeing)[p], by placement p of the long word, to
-// whether some placement of the other word forces the same entries where
-// they share residues. Returns false, *agreeing then of no use, where
+// whether some placement of the other word forces the same entries as the
+// long word's first L letters where they share residues (for a fit of the
+// long word, the same as the whole word). Returns false, *agreeing then of no use, where
 // neither the meetings nor the gram windows cover some overlap (words or
 // runs too short for every window, windows that meet too often, or grams
 // too many to group); the caller then searches otherwise.

@@ -15,9 +15,7 @@ constexpr int kWeightSample = 512;
 
 GramWindows::GramWindows(std::string_view c, std::string_view word0, std::string_view word1)
     : c_(c), w_{word0, word1}, padded_word_{Padded(word0), Padded(word1)} {
-  const size_t diagonals = word0.size() + word1.size() - 1;
-  diagonal_once_ = std::make_unique<std::once_flag[]>(diagonals);
-  diagonal_.resize(diagonals);
+  diagonal_ = std::make_unique<Diagonal[]>(word0.size() + word1.size() - 1);
 }
 
 const GramGroups* GramWindows::Groups(int letters) {
@@ -53,50 +51,59 @@ long GramWindows::Weight(const GramGroups& g, Lanes difference, bool exact) cons
   return weight * step;
 }
 
-void GramWindows::Choose(const Overlap::Run& r, GramWindow* window) {
+Lanes GramWindows::Difference(const Overlap::Run& r, int t, int letters) const {
+  return Entries(LoadLanes(&padded_word_[0][r.j0 + t]), LoadLanes(&padded_word_[1][r.j1 + t]),
+                 LaneMask(letters));
+}
+
+void GramWindows::Estimate(const Overlap::Run& whole, Diagonal* d) {
   const int most = WindowLetters();
   if (most == 0) return;
-  const int letters = std::min(r.n, most);
+  const int letters = std::min(whole.n, most);
   const GramGroups* g = Groups(letters);
   if (g == nullptr) return;
-  const Lanes mask = LaneMask(letters);
-  auto difference = [&](int t) {
-    return Entries(LoadLanes(&padded_word_[0][r.j0 + t]), LoadLanes(&padded_word_[1][r.j1 + t]),
-                   mask);
-  };
-  // Windows half a window apart, and the last one, and of those the one
-  // whose meetings stand for the fewest pairs.
+  // Windows half a window apart from the diagonal's start, and the last.
   const bool exact = g->distinct() <= kExactWeightGrams;
-  const int step = std::max(1, letters / 2), last = r.n - letters;
-  int best_t = 0;
-  long best_weight = -1;
+  const int step = std::max(1, letters / 2), last = whole.n - letters;
   for (int t = 0;; t = std::min(t + step, last)) {
-    const long weight = Weight(*g, difference(t), exact);
-    if (best_weight < 0 || weight < best_weight) best_t = t, best_weight = weight;
-    if (t == last || best_weight == 0) break;
+    GramWindow window;
+    window.t = t;
+    window.groups = g;
+    d->window.push_back(std::move(window));
+    d->estimate.push_back(Weight(*g, Difference(whole, t, letters), exact));
+    if (t == last) break;
   }
-  window->t = best_t;
-  window->groups = g;
-  const Lanes d = difference(best_t);
-  for (int id0 = 0; id0 < g->distinct(); ++id0) {
-    const int id1 = g->Find(Entries(g->Gram(id0), d, mask));
+  d->listed = std::make_unique<std::once_flag[]>(d->window.size());
+}
+
+void GramWindows::List(const Overlap::Run& whole, GramWindow* window) const {
+  const GramGroups& g = *window->groups;
+  const Lanes mask = LaneMask(g.letters());
+  const Lanes d = Difference(whole, window->t, g.letters());
+  for (int id0 = 0; id0 < g.distinct(); ++id0) {
+    const int id1 = g.Find(Entries(g.Gram(id0), d, mask));
     if (id1 < 0) continue;
     window->pairs.emplace_back(id0, id1);
-    window->weight += static_cast<long>(g->count(id0)) * g->count(id1);
+    window->weight += static_cast<long>(g.count(id0)) * g.count(id1);
   }
 }
 
 const GramWindow* GramWindows::For(const Overlap::Run& r) {
   assert(r.j0 == 0 || r.j1 == 0);
-  assert(r.n ==
-         std::min(static_cast<int>(w_[0].size()) - r.j0, static_cast<int>(w_[1].size()) - r.j1));
-  const size_t diagonal = r.j0 - r.j1 + w_[1].size() - 1;
-  std::call_once(diagonal_once_[diagonal], [&] {
-    GramWindow window;
-    Choose(r, &window);
-    if (window.groups != nullptr) diagonal_[diagonal] = std::move(window);
-  });
-  return diagonal_[diagonal] ? &*diagonal_[diagonal] : nullptr;
+  const int len0 = static_cast<int>(w_[0].size()), len1 = static_cast<int>(w_[1].size());
+  const Overlap::Run whole{r.j0, r.j1, std::min(len0 - r.j0, len1 - r.j1)};
+  assert(r.n >= 1 && r.n <= whole.n);
+  Diagonal& d = diagonal_[r.j0 - r.j1 + len1 - 1];
+  std::call_once(d.once, [&] { Estimate(whole, &d); });
+  // Of the windows inside r, the one that stands for the fewest pairs.
+  int best = -1;
+  for (size_t i = 0; i < d.window.size(); ++i) {
+    if (d.window[i].t + d.window[i].groups->letters() > r.n) continue;
+    if (best < 0 || d.estimate[i] < d.estimate[best]) best = static_cast<int>(i);
+  }
+  if (best < 0) return nullptr;
+  std::call_once(d.listed[best], [&] { List(whole, &d.window[best]); });
+  return &d.window[best];
 }
 
 }  // namespace keysearch

@@ -51,16 +51,28 @@ class GramWindows {
   // groups on first call).
   bool usable() { return WindowLetters() > 0; }
 
-  // The window of run r, a whole diagonal of the words as above; nullptr
-  // where the text has too many distinct grams for one. Built on first
-  // need, once; safe to call from several threads.
+  // The window of run r, on a diagonal of the words as above and from its
+  // start (j0 = 0 or j1 = 0), as long as the diagonal or shorter (a word
+  // cut to the key length); nullptr where the text has too many distinct
+  // grams, or the run is too short for the diagonal's windows. Built on
+  // first need, once; safe to call from several threads.
   const GramWindow* For(const Overlap::Run& r);
 
  private:
+  // The windows of one diagonal, each with the estimated weight that
+  // chooses between them; a window's gram pairs are listed on first use.
+  struct Diagonal {
+    std::once_flag once;
+    std::vector<long> estimate;  // by window
+    std::unique_ptr<std::once_flag[]> listed;
+    std::vector<GramWindow> window;
+  };
   const GramGroups* Groups(int letters);
   int WindowLetters();
-  void Choose(const Overlap::Run& r, GramWindow* window);
+  void Estimate(const Overlap::Run& whole, Diagonal* d);
+  void List(const Overlap::Run& whole, GramWindow* window) const;
   long Weight(const GramGroups& g, Lanes difference, bool exact) const;
+  Lanes Difference(const Overlap::Run& r, int t, int letters) const;
 
   std::string_view c_, w_[2];
   std::string padded_word_[2];
@@ -69,8 +81,7 @@ class GramWindows {
   std::once_flag groups_once_[kLanes + 1];
   std::optional<GramGroups> groups_[kLanes + 1];
   // By diagonal j0 - j1, offset by |word 1| - 1.
-  std::unique_ptr<std::once_flag[]> diagonal_once_;
-  std::vector<std::optional<GramWindow>> diagonal_;
+  std::unique_ptr<Diagonal[]> diagonal_;
 };
 
 // p mod L by one multiplication (exact for every 32-bit p >= 0): the

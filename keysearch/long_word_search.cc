@@ -101,7 +101,7 @@ class LongWordSearch {
 
 std::vector<int> LongWordSearch::Fits(int a, std::string_view differences) const {
   // With classes, only the first fit of each class in each residue.
-  return classes_ != nullptr ? classes_->FirstFitsPerResidue(a, L_, differences)
+  return classes_ != nullptr ? classes_->FirstFitsPerResidue(a, L_)
                              : wynajdz(c_, word_[a], L_, differences);
 }
 
@@ -195,7 +195,8 @@ bool LongWordSearch::MatchesAny(size_t i, Key* key, RunFingerprint&& fingerprint
 }
 
 std::vector<Key> LongWordSearch::Run(int limit) {
-  const std::string differences = StepDifferences(c_, L_);
+  // With classes no fit needs the text's differences.
+  const std::string differences = classes_ != nullptr ? std::string() : StepDifferences(c_, L_);
   const std::vector<int> long_fits = Fits(lw_, differences);
   if (long_fits.empty()) return {};
   const std::vector<int> other_fits = Fits(ow_, differences);
@@ -204,11 +205,14 @@ std::vector<Key> LongWordSearch::Run(int limit) {
   // Few pairs of placements (short texts): each compared directly costs
   // less than fingerprints and an index.
   const bool direct = static_cast<long>(trials_.size()) * other_fits.size() <= kDirectPairs;
-  // A word exactly L letters long fits everywhere; against a shorter word
-  // the window meetings name its agreeing placements, where they cover it.
+  // A word exactly L letters long fits everywhere, and a longer one may fit
+  // nearly everywhere on repetitive text; against a shorter word the window
+  // meetings or gram windows name its agreeing placements, where they cover
+  // it, at a cost that does not grow with the trials times L.
   std::vector<char> agreeing;
-  const bool met = !direct && !whole_ && tables_ != nullptr &&
-                   static_cast<int>(word_[lw_].size()) == L_ &&
+  const bool many = static_cast<int>(word_[lw_].size()) == L_ ||
+                    static_cast<long>(trials_.size()) * L_ > 4 * static_cast<long>(c_.size());
+  const bool met = !direct && !whole_ && tables_ != nullptr && many &&
                    AgreeingFromMeetings(c_, word_[0], word_[1], L_, tables_, &agreeing);
   if (!direct && !met) {
     if (whole_ || static_cast<long>(trials_.size()) * L_ <= static_cast<long>(other_fits.size())) {

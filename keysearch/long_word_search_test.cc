@@ -54,7 +54,7 @@ TEST(LongWordSearchTest, AgreesWithDirectEnumeration) {
   EXPECT_GT(nonempty, 300);
 }
 
-// A word exactly L letters long against a shorter one: through the case's
+// A word at least L letters long against a shorter one: through the case's
 // window meetings, and through its gram windows, the same keys come out as through the index, on
 // texts long enough that placements are not simply compared pair by pair. Words are cut from the
 // plaintext, sometimes with a letter changed, so that some lengths have consistent keys and others
@@ -67,6 +67,14 @@ TEST(LongWordSearchTest, MeetingsGiveTheSameKeys) {
     const int n = 150 + rng() % 1500;
     std::string plain(n, 'A');
     for (char& ch : plain) ch = static_cast<char>('A' + rng() % alphabet);
+    // Often periodic with a few letters changed, so that a word longer
+    // than the key fits nearly everywhere.
+    if (rng() % 2) {
+      const int period = 1 + rng() % 4;
+      for (int p = period; p < n; ++p) {
+        if (rng() % 50 != 0) plain[p] = plain[p - period];
+      }
+    }
     const int L = 5 + rng() % 30;
     const int key_length = rng() % 2 ? L : 1 + rng() % L;
     std::string key(key_length, 0);
@@ -79,7 +87,8 @@ TEST(LongWordSearchTest, MeetingsGiveTheSameKeys) {
       if (rng() % 3 == 0) w[rng() % len] = static_cast<char>('A' + rng() % 26);
       return w;
     };
-    std::string w0 = cut(L), w1 = cut(4 + rng() % (L - 4));
+    std::string w0 = cut(L + (rng() % 2 ? 0 : static_cast<int>(rng() % 12))),
+                w1 = cut(4 + rng() % (L - 4));
     if (rng() % 2) std::swap(w0, w1);
     CaseTables tables(c, w0, w1, nullptr, 0, 0), grams(c, w0, w1, nullptr, 0, 0);
     grams.SkipWindowMeetings();  // the gram windows instead

@@ -89,26 +89,32 @@ bool PlacementClasses::Build(int a, int max_classes) {
   return true;
 }
 
-std::vector<int> PlacementClasses::FirstFitsPerResidue(int a, int L,
-                                                       std::string_view differences) const {
-  const size_t slots = word_[a].rep.size() * static_cast<size_t>(L);
-  std::vector<char> seen(slots, 0);
+std::vector<int> PlacementClasses::FirstFitsPerResidue(int a, int L) const {
+  // Whether a placement fits depends on its letters alone, so on its class:
+  // one test per class, then each fitting class's first placement on each
+  // residue, without a pass over the text.
+  const std::string_view w = w_[a];
+  const int m = static_cast<int>(w.size());
   std::vector<int> kept;
-  size_t filled = 0;
-  int r = 0, last = 0;
-  ForEachFit(c_, w_[a], L, differences, [&](int p) {
-    const int gap = p - last;
-    r = gap < L ? r + gap : (r + gap) % L;
-    if (r >= L) r -= L;
-    last = p;
-    char& s = seen[static_cast<size_t>(word_[a].class_of[p]) * L + r];
-    if (!s) {
-      kept.push_back(p);
-      s = 1;
-      ++filled;
+  std::vector<char> seen(L);
+  for (size_t k = 0; k < word_[a].rep.size(); ++k) {
+    const char* at = &c_[word_[a].rep[k]];
+    bool fits = true;
+    for (int j = L; j < m && fits; ++j) {
+      fits = ForcedEntry(at[j], w[j]) == ForcedEntry(at[j - L], w[j - L]);
     }
-    return filled < slots;
-  });
+    if (!fits) continue;
+    std::fill(seen.begin(), seen.end(), 0);
+    int distinct = 0;
+    for (int p : word_[a].occ[k]) {
+      char& s = seen[p % L];
+      if (s) continue;
+      s = 1;
+      kept.push_back(p);
+      if (++distinct == L) break;
+    }
+  }
+  std::sort(kept.begin(), kept.end());
   return kept;
 }
 
@@ -202,6 +208,7 @@ void PlacementClasses::Call::BuildTables() {
     free.assign(L_, -1);
     for (size_t k = 0; k < w1.rep.size(); ++k) {
       const std::vector<int>& occ = w1.occ[k];
+      int distinct = 0;
       for (auto it = std::lower_bound(occ.begin(), occ.end(), lo); it != occ.end(); ++it) {
         const int r = *it % L_;
         int& slot = first[k * L_ + r];
@@ -209,6 +216,9 @@ void PlacementClasses::Call::BuildTables() {
         slot = *it;
         if (any[r] < 0 || *it < any[r]) any[r] = *it;
         if (!Explained1(*it) && (free[r] < 0 || *it < free[r])) free[r] = *it;
+        // Later placements of a class on a filled residue are no one's
+        // first: a class spread over the whole text stops after about L.
+        if (++distinct == L_) break;
       }
     }
   };

@@ -39,12 +39,12 @@ class PlacementClasses {
   bool usable() const { return usable_; }
   int classes(int a) const { return static_cast<int>(word_[a].rep.size()); }
 
-  // The fits of word a at length L (differences as for wynajdz) that are
-  // the first of their class in their residue class mod L: the others force
-  // the same entries as one of those. Found without listing every fit: the
-  // scan stops once each class has a fit in each residue, which on a
-  // repetitive text is after about L of its N fits.
-  std::vector<int> FirstFitsPerResidue(int a, int L, std::string_view differences) const;
+  // The fits of word a at length L, ascending, that are the first of their
+  // class in their residue class mod L: the others force the same entries
+  // as one of those. Found without listing every fit: one test per class,
+  // and for the fitting ones at most L placements each, so on a
+  // repetitive text no pass over its N placements.
+  std::vector<int> FirstFitsPerResidue(int a, int L) const;
 
   // The first pair after `after` (from the start when absent) whose forced
   // entries agree at key length L (both words shorter than L, L <= |c|) and
