@@ -1,5 +1,6 @@
 #include "keysearch/gram_groups.h"
 
+#include <algorithm>
 #include <cassert>
 #include <string>
 
@@ -9,10 +10,8 @@ GramGroups::GramGroups(std::string_view c, int letters, int max_distinct) : lett
   assert(letters >= 1 && letters <= kLanes);
   const int n = static_cast<int>(c.size()) - letters + 1;
   if (n <= 0) return;
-  size_t capacity = 16;
-  while (capacity < 2 * static_cast<size_t>(max_distinct) + 2) capacity *= 2;
-  slots_.assign(capacity, -1);
-  mask_ = capacity - 1;
+  slots_.assign(1024, -1);
+  mask_ = slots_.size() - 1;
   const std::string text = Padded(c);
   const Lanes mask = LaneMask(letters);
   const Lanes a = Lanes{} + 'A';
@@ -29,6 +28,19 @@ GramGroups::GramGroups(std::string_view c, int letters, int max_distinct) : lett
   positions_.resize(n);
   std::vector<int> fill(start_.begin(), start_.end() - 1);
   for (int x = 0; x < n; ++x) positions_[fill[id_at[x]]++] = x;
+  // About 16 bits per gram: a miss reads one word of it, mostly cached.
+  int bits = 10;
+  while ((size_t{1} << bits) < 16 * grams_.size() && bits < 24) ++bits;
+  filter_shift_ = 64 - bits;
+  filter_.assign((size_t{1} << bits) / 64 + 1, 0);
+  for (const Lanes& gram : grams_) {
+    const uint64_t bit = Fold(gram) >> filter_shift_;
+    filter_[bit >> 6] |= uint64_t{1} << (bit & 63);
+  }
+  by_count_.resize(grams_.size());
+  for (size_t id = 0; id < grams_.size(); ++id) by_count_[id] = static_cast<int>(id);
+  std::stable_sort(by_count_.begin(), by_count_.end(),
+                   [&](int x, int y) { return count(x) > count(y); });
   usable_ = true;
 }
 
@@ -37,10 +49,21 @@ int GramGroups::Insert(Lanes gram) {
   for (; slots_[i] >= 0; i = (i + 1) & mask_) {
     if (SameLanes(grams_[slots_[i]], gram)) return slots_[i];
   }
-  // Past max_distinct the caller stops, so the table never fills.
-  slots_[i] = static_cast<int>(grams_.size());
+  const int id = static_cast<int>(grams_.size());
+  slots_[i] = id;
   grams_.push_back(gram);
-  return slots_[i];
+  // At most half full, grown as grams come: the table is sized by the
+  // text's grams, not by the limit.
+  if (2 * grams_.size() > slots_.size()) {
+    slots_.assign(2 * slots_.size(), -1);
+    mask_ = slots_.size() - 1;
+    for (size_t k = 0; k < grams_.size(); ++k) {
+      size_t j = Fold(grams_[k]) & mask_;
+      while (slots_[j] >= 0) j = (j + 1) & mask_;
+      slots_[j] = static_cast<int>(k);
+    }
+  }
+  return id;
 }
 
 }  // namespace keysearch

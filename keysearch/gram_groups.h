@@ -33,11 +33,18 @@ class GramGroups {
   // The id of `gram` (lanes past letters() zero), or -1 where it occurs
   // nowhere.
   int Find(Lanes gram) const {
-    for (size_t i = Fold(gram) & mask_;; i = (i + 1) & mask_) {
+    const uint64_t f = Fold(gram);
+    // Most lookups of a window miss: one bit of a small filter says so.
+    const uint64_t bit = f >> filter_shift_;
+    if (!((filter_[bit >> 6] >> (bit & 63)) & 1)) return -1;
+    for (size_t i = f & mask_;; i = (i + 1) & mask_) {
       const int id = slots_[i];
       if (id < 0 || SameLanes(grams_[id], gram)) return id;
     }
   }
+
+  // The ids, the grams at most positions first.
+  const std::vector<int>& by_count() const { return by_count_; }
 
   // The positions of gram `id`, ascending.
   const int* begin(int id) const { return &positions_[start_[id]]; }
@@ -50,9 +57,12 @@ class GramGroups {
   bool usable_ = false;
   int letters_;
   size_t mask_ = 0;
-  std::vector<int> slots_;  // open addressing over ids, -1 empty
+  int filter_shift_ = 63;
+  std::vector<uint64_t> filter_;  // a bit per gram, by the digest's top bits
+  std::vector<int> slots_;        // open addressing over ids, -1 empty
   std::vector<Lanes> grams_;
   std::vector<int> start_, positions_;  // positions grouped by id
+  std::vector<int> by_count_;
 };
 
 }  // namespace keysearch

@@ -39,16 +39,23 @@ int GramWindows::WindowLetters() {
 
 long GramWindows::Weight(const GramGroups& g, Lanes difference, bool exact) const {
   const Lanes mask = LaneMask(g.letters());
+  const std::vector<int>& ids = g.by_count();
   const int distinct = g.distinct();
-  const int step = exact ? 1 : std::max(1, distinct / kWeightSample);
-  long weight = 0;
-  for (int id0 = 0; id0 < distinct; id0 += step) {
-    // Word 0 over gram a forces a - w0, word 1 over gram b forces b - w1:
-    // they meet where b = a - (w0 - w1).
+  // Word 0 over gram a forces a - w0, word 1 over gram b forces b - w1:
+  // they meet where b = a - (w0 - w1).
+  auto pairs_of = [&](int id0) {
     const int id1 = g.Find(Entries(g.Gram(id0), difference, mask));
-    if (id1 >= 0) weight += static_cast<long>(g.count(id0)) * g.count(id1);
-  }
-  return weight * step;
+    return id1 >= 0 ? static_cast<long>(g.count(id0)) * g.count(id1) : 0;
+  };
+  // The grams at most positions weigh most: those are summed exactly, and
+  // only the rest sampled, so that a sample never misses the heavy pairs.
+  const int heavy = exact ? distinct : std::min(distinct, kWeightSample);
+  long weight = 0;
+  for (int i = 0; i < heavy; ++i) weight += pairs_of(ids[i]);
+  const int step = std::max(1, (distinct - heavy) / kWeightSample);
+  long sampled = 0;
+  for (int i = heavy; i < distinct; i += step) sampled += pairs_of(ids[i]);
+  return weight + sampled * step;
 }
 
 Lanes GramWindows::Difference(const Overlap::Run& r, int t, int letters) const {
@@ -56,10 +63,17 @@ Lanes GramWindows::Difference(const Overlap::Run& r, int t, int letters) const {
                  LaneMask(letters));
 }
 
+// The window lengths that are grouped: a run shorter than the longest gets
+// the longest of these that fits, so that few tables serve every run.
+constexpr int kGramLetters[] = {1, 2, 3, 4, 6, 8, 12, 16};
+
 void GramWindows::Estimate(const Overlap::Run& whole, Diagonal* d) {
   const int most = WindowLetters();
   if (most == 0) return;
-  const int letters = std::min(whole.n, most);
+  int letters = 0;
+  for (int l : kGramLetters) {
+    if (l <= std::min(whole.n, most)) letters = l;
+  }
   const GramGroups* g = Groups(letters);
   if (g == nullptr) return;
   // Windows half a window apart from the diagonal's start, and the last.
@@ -74,6 +88,7 @@ void GramWindows::Estimate(const Overlap::Run& whole, Diagonal* d) {
     if (t == last) break;
   }
   d->listed = std::make_unique<std::once_flag[]>(d->window.size());
+  d->ready = std::make_unique<std::atomic<bool>[]>(d->window.size());
 }
 
 void GramWindows::List(const Overlap::Run& whole, GramWindow* window) const {
@@ -95,14 +110,24 @@ const GramWindow* GramWindows::For(const Overlap::Run& r) {
   assert(r.n >= 1 && r.n <= whole.n);
   Diagonal& d = diagonal_[r.j0 - r.j1 + len1 - 1];
   std::call_once(d.once, [&] { Estimate(whole, &d); });
-  // Of the windows inside r, the one that stands for the fewest pairs.
-  int best = -1;
+  // Of the windows inside r, the one that stands for the fewest pairs; but
+  // one listed already where it stands for not many more, since listing
+  // costs a lookup per gram and runs cut to many key lengths would each
+  // list another.
+  int best = -1, listed = -1;
   for (size_t i = 0; i < d.window.size(); ++i) {
     if (d.window[i].t + d.window[i].groups->letters() > r.n) continue;
     if (best < 0 || d.estimate[i] < d.estimate[best]) best = static_cast<int>(i);
+    if (d.ready[i] && (listed < 0 || d.estimate[i] < d.estimate[listed])) {
+      listed = static_cast<int>(i);
+    }
   }
   if (best < 0) return nullptr;
-  std::call_once(d.listed[best], [&] { List(whole, &d.window[best]); });
+  if (listed >= 0 && d.estimate[listed] <= 2 * d.estimate[best] + 64) best = listed;
+  std::call_once(d.listed[best], [&] {
+    List(whole, &d.window[best]);
+    d.ready[best] = true;
+  });
   return &d.window[best];
 }
 

@@ -11,13 +11,14 @@
 // gram pairs stand for the fewest placement pairs, and every key length
 // enumerates only those, residue by residue (see PairFinder::FromGrams).
 //
-// Only for low-entropy text: past kMaxGrams distinct grams of the shortest
-// useful window there is nothing to group, and the window meetings or the
-// join serve instead.
+// Meant for low-entropy text, where the window meetings overflow, but exact
+// on any: on text with grams at nearly every position distinct, each window
+// only costs a lookup per gram.
 #ifndef KEYSEARCH_GRAM_WINDOWS_H_
 #define KEYSEARCH_GRAM_WINDOWS_H_
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -31,8 +32,9 @@
 
 namespace keysearch {
 
-// Distinct grams beyond which a window length is not grouped.
-constexpr int kMaxGrams = 8192;
+// Distinct grams beyond which a window length is not grouped: above any
+// ciphertext's length, so only memory bounds it.
+constexpr int kMaxGrams = 1 << 17;
 
 // One window of a run and the gram pairs that meet there.
 struct GramWindow {
@@ -65,6 +67,7 @@ class GramWindows {
     std::once_flag once;
     std::vector<long> estimate;  // by window
     std::unique_ptr<std::once_flag[]> listed;
+    std::unique_ptr<std::atomic<bool>[]> ready;  // listed already
     std::vector<GramWindow> window;
   };
   const GramGroups* Groups(int letters);
