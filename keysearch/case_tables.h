@@ -4,6 +4,7 @@
 #ifndef KEYSEARCH_CASE_TABLES_H_
 #define KEYSEARCH_CASE_TABLES_H_
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <mutex>
@@ -64,6 +65,12 @@ class CaseTables {
   // meetings: shorter windows would meet more often still.
   bool WindowsOverflowed() const { return windows_.overflowed; }
   bool ShortWindowsOverflowed() const { return short_windows_.overflowed; }
+
+  // The key lengths of the case whose words are both shorter than the key.
+  int PairLengths() const {
+    const long first = static_cast<long>(std::max(w0_.size(), w1_.size())) + 1;
+    return static_cast<int>(std::max(0L, static_cast<long>(max_length_) - first + 1));
+  }
 
   // Whether Windows() has found usable meetings already.
   bool WindowsFound() const { return windows_.found; }

@@ -84,6 +84,9 @@ class ClassIndex {
 constexpr int kDirectPlacements = 4;
 // Texts up to this long are searched with placements as bits of a word.
 constexpr int kBitScanLetters = 64;
+// Cases with at most this many lengths whose words are both shorter than
+// the key search them by anchors rather than window meetings.
+constexpr int kAnchorLengths = 2;
 
 // The search of FirstNewPair, phase by phase: on short texts the bit scan
 // alone; otherwise the pairs in order while that is cheap, then the
@@ -105,6 +108,8 @@ class PairFinder {
   std::vector<int> DeltaOrder() const;
   void FromMeetings(int delta, const std::vector<WindowMeeting>& meetings);
   bool FromGrams(int delta);
+  bool FromAnchors(std::vector<char>* covered);
+  bool UseAnchors() const;
   void JoinResidueClass(int delta, int s0);
   void TryDirectly(int delta, int s0, int k0_begin, int count0);
   void ProbeCandidates(int delta, int s0, int k0_begin, int count1, const uint64_t* fp0,
@@ -149,7 +154,8 @@ class PairFinder {
   std::vector<int> candidates_;
   FingerprintFilter in0_, in1_;
   ClassIndex any_p1_, unexplained_p1_;
-  ResidueChains chains_;  // scratch of the gram phase
+  ResidueChains chains_;           // scratch of the gram phase
+  FingerprintIndex anchor_index_;  // of the anchor phase
 };
 
 }  // namespace pair_search_internal

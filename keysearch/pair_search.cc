@@ -130,6 +130,14 @@ std::optional<PlacementPair> PairFinder::ScanBits() const {
   return std::nullopt;
 }
 
+bool PairFinder::UseAnchors() const {
+  // The window meetings serve every length of the case for one search; a
+  // case with one or two such lengths is cheaper with anchors per length,
+  // unless the meetings are there already.
+  return search_.tables != nullptr && search_.tables->PairLengths() <= kAnchorLengths &&
+         !search_.tables->WindowsFound();
+}
+
 std::vector<int> PairFinder::DeltaOrder() const {
   // Every agreeing pair of a delta that leaves an entry free is new, and
   // small overlaps agree most often: trying those deltas first finds an early
@@ -173,7 +181,11 @@ std::optional<PlacementPair> PairFinder::Run() {
   // do the many cases whose first new pair comes early.
   if (ScanInOrder(ScanBudget(classes), &found)) return found;
   if (classes != nullptr) return classes->FirstNewPair(L_, after_, explained0_, explained1_);
+  // Deltas whose candidates the anchors named, where they serve.
+  std::vector<char> anchored;
+  if (UseAnchors() && !FromAnchors(&anchored)) anchored.clear();
   for (int delta : DeltaOrder()) {
+    if (!anchored.empty() && anchored[delta]) continue;
     // Where window meetings cover the overlap they name every candidate.
     const std::vector<WindowMeeting>* meetings =
         search_.tables != nullptr ? search_.tables->MeetingsFor(overlap_[delta]) : nullptr;

@@ -214,6 +214,7 @@ void PlacementClasses::Call::BuildTables() {
         int& slot = first[k * L_ + r];
         if (slot >= 0) continue;
         slot = *it;
+        if (lo == 0) firsts1_[k].push_back({*it, r});  // ascending, as occ is
         if (any[r] < 0 || *it < any[r]) any[r] = *it;
         if (!Explained1(*it) && (free[r] < 0 || *it < free[r])) free[r] = *it;
         // Later placements of a class on a filled residue are no one's
@@ -222,15 +223,8 @@ void PlacementClasses::Call::BuildTables() {
       }
     }
   };
-  fill1(0, first1_, any1_, free1_);
   firsts1_.assign(w1.rep.size(), {});
-  for (size_t k = 0; k < w1.rep.size(); ++k) {
-    for (int r = 0; r < L_; ++r) {
-      const int y = first1_[k * L_ + r];
-      if (y >= 0) firsts1_[k].push_back({y, r});
-    }
-    std::sort(firsts1_[k].begin(), firsts1_[k].end());
-  }
+  fill1(0, first1_, any1_, free1_);
   if (after_) fill1(after_->p1 + 1, first1_after_, any1_after_, free1_after_);
 }
 

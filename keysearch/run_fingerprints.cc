@@ -19,17 +19,6 @@ std::vector<ShiftHash> WordParts(std::string_view w, int L, int span) {
 // every residue, so it needs none.
 uint64_t RunSalt(int r0, int span, int L) { return span == L ? 0 : r0 + 1; }
 
-// The entries (text - word) mod 26 that w's first n letters force at q,
-// into lanes: the forced entries minus one, as Entries gives them.
-Lanes RunLanes(std::string_view c, std::string_view w, int q, int n) {
-  Lanes v{};
-  for (int j = 0; j < n; ++j) {
-    const int d = c[q + j] - w[j];
-    v[j] = static_cast<uint8_t>(d < 0 ? d + 26 : d);
-  }
-  return v;
-}
-
 // Keeps apart runs that start on different residues.
 uint64_t ResidueSalt(int r) { return (static_cast<uint64_t>(r) + 1) * 0x9E3779B97F4A7C15ull; }
 
@@ -105,9 +94,20 @@ uint64_t LaneRuns::Fingerprint(int r0) const {
 
 std::vector<uint64_t> LaneRunFingerprints(std::string_view c, std::string_view w, int L, int span,
                                           const std::vector<int>& at) {
+  // The entries (text - word) mod 26 that w's first span letters force at
+  // q, sixteen at a time from padded copies; q ascends, so its residue is
+  // carried along instead of divided out.
+  const std::string text = Padded(c), word = Padded(w);
+  const Lanes letters = LoadLanes(word.data()), mask = LaneMask(span);
   std::vector<uint64_t> fp;
   fp.reserve(at.size());
-  for (int q : at) fp.push_back(Fold(RunLanes(c, w, q, span)) ^ ResidueSalt(q % L));
+  int last = 0, r = 0;
+  for (int q : at) {
+    r = q - last < L ? r + (q - last) : (r + (q - last)) % L;
+    if (r >= L) r -= L;
+    last = q;
+    fp.push_back(Fold(Entries(LoadLanes(&text[q]), letters, mask)) ^ ResidueSalt(r));
+  }
   return fp;
 }
 

@@ -1,0 +1,90 @@
+// The anchor phase of FirstNewPair, for a case that has only a few lengths
+// whose words are both shorter than the key: there the window meetings,
+// found once for every length, cost more than they save.
+//
+// An anchor is a window of kAnchorLetters key entries at a fixed residue,
+// one every `spacing` residues. Two placements that agree on a run at least
+// spacing + kAnchorLetters - 1 letters long cover some anchor whole and
+// force the same entries there, so indexing word 1's placements by the
+// entries they force on each anchor they cover, and probing with word 0's,
+// names every candidate of such a delta: O(N * |w| / spacing) steps for
+// the length instead of a join per delta.
+#include <algorithm>
+#include <climits>
+
+#include "keysearch/letter_lanes.h"
+#include "keysearch/pair_finder.h"
+
+namespace keysearch {
+namespace pair_search_internal {
+namespace {
+
+constexpr int kAnchorLetters = 8;
+
+uint64_t AnchorKey(int k, Lanes entries) {
+  return Fold(entries) ^ (static_cast<uint64_t>(k + 1) * 0x9E3779B97F4A7C15ull);
+}
+
+}  // namespace
+
+bool PairFinder::FromAnchors(std::vector<char>* covered) {
+  // Anchors spaced by the shortest longest run, so that every delta is
+  // covered when the words overlap everywhere, but no closer than eight.
+  int shortest = INT_MAX;
+  for (int delta = 0; delta < L_; ++delta) {
+    shortest = std::min(shortest, LongestRun(overlap_[delta]));
+  }
+  const int spacing = std::max(kAnchorLetters, shortest - kAnchorLetters + 1);
+  const int anchors = (L_ + spacing - 1) / spacing;
+  covered->assign(L_, 0);
+  for (int delta = 0; delta < L_; ++delta) {
+    (*covered)[delta] = LongestRun(overlap_[delta]) >= spacing + kAnchorLetters - 1;
+  }
+  if (lane_text_.empty()) {
+    lane_text_ = Padded(search_.c);
+    for (int w = 0; w < 2; ++w) lane_word_[w] = Padded(search_.word[w]);
+  }
+  const Lanes mask = LaneMask(kAnchorLetters);
+  // Calls f(k, j) for each anchor k that a placement starting at residue s
+  // of a word of `len` letters covers whole, j its offset in the word.
+  auto for_anchors = [&](int s, int len, auto&& f) {
+    for (int k = 0; k < anchors; ++k) {
+      int j = k * spacing - s;
+      if (j < 0) j += L_;
+      if (j + kAnchorLetters <= len) f(k, j);
+    }
+  };
+  anchor_index_.Reset((last1_ + 1) * (len1_ / spacing + 1));
+  for (int p1 = 0, s = 0; p1 <= last1_; ++p1, s = s + 1 == L_ ? 0 : s + 1) {
+    for_anchors(s, len1_, [&](int k, int j) {
+      const Lanes e = Entries(LoadLanes(&lane_text_[p1 + j]), LoadLanes(&lane_word_[1][j]), mask);
+      anchor_index_.Insert(AnchorKey(k, e), p1);
+    });
+  }
+  // On random text a probe meets only true partners; where many pairs share
+  // anchors without agreeing (repetitive text) the other phases do better.
+  long budget = 4L * n_ + 4096;
+  for (int p0 = first_p0_, s = first_p0_ % L_; p0 <= std::min(best_p0_, last0_);
+       ++p0, s = s + 1 == L_ ? 0 : s + 1) {
+    const int min_p1 = after_ && p0 == after_->p0 ? after_->p1 + 1 : 0;
+    for_anchors(s, len0_, [&](int k, int j) {
+      const Lanes e = Entries(LoadLanes(&lane_text_[p0 + j]), LoadLanes(&lane_word_[0][j]), mask);
+      for (int x = anchor_index_.First(AnchorKey(k, e)); x != FingerprintIndex::kNone;
+           x = anchor_index_.Next(x)) {
+        const int p1 = anchor_index_.Value(x);  // ascending along the chain
+        if (p1 < min_p1) continue;
+        if (p0 == best_p0_ && p1 >= best_p1_) break;
+        const Overlap& o = overlap_[((p1 - p0) % L_ + L_) % L_];
+        if (--budget < 0) return;  // the caller gives up below
+        if (Excluded(o, p0, p1) || !Agree(search_, o, p0, p1, &budget)) continue;
+        Offer(p0, p1);
+        break;
+      }
+    });
+    if (budget < 0) return false;
+  }
+  return true;
+}
+
+}  // namespace pair_search_internal
+}  // namespace keysearch
