@@ -52,16 +52,21 @@ TEST(PairSearchTest, JoinAgreesWithOrderedScan) {
     // With the case's tables, as a case uses them: placement classes where a
     // word has few (as on these small texts), and window meetings otherwise.
     CaseTables tables(c, w0, w1, nullptr, kMaxClasses, 0), windows_only(c, w0, w1, nullptr, 0);
-    // And the gram windows, which serve where meetings overflow.
+    // And the gram windows, which serve where meetings overflow, and the
+    // anchors of a case with a single such length.
     CaseTables grams_only(c, w0, w1, nullptr, 0, 0);
     grams_only.SkipWindowMeetings();
-    PairSearch classed = joined, windowed = joined, grammed = joined, defaults = direct;
+    const int one_length = static_cast<int>(std::max(w0.size(), w1.size())) + 1;
+    CaseTables anchors(c, w0, w1, nullptr, 0, 0, one_length);
+    PairSearch classed = joined, windowed = joined, grammed = joined, anchored = joined,
+               defaults = direct;
     classed.tables = &tables;
     windowed.tables = &windows_only;
     grammed.tables = &grams_only;
+    anchored.tables = &anchors;
     defaults.direct_budget = -1;  // texts up to 64 letters: the bit scan
     const auto want = FirstNewPair(direct, after, key);
-    for (const PairSearch* s : {&joined, &classed, &windowed, &grammed, &defaults}) {
+    for (const PairSearch* s : {&joined, &classed, &windowed, &grammed, &anchored, &defaults}) {
       const auto got = FirstNewPair(*s, after, key);
       ASSERT_EQ(want.has_value(), got.has_value()) << Describe(direct) << " mode " << mode;
       if (!want) continue;
