@@ -11,8 +11,19 @@
 //   keysearch_near_twos.in   the same over the period AB
 //   keysearch_near_maxk.in   the first with K = 2^31 - 1
 //   keysearch_blocks.in      a text of three 6-letter blocks, words cut from
-//                            it with one letter changed, K = 2^31 - 1 (the
-//                            slowest family the slow-input search found)
+//                            it with one letter changed, K = 2^31 - 1
+//   keysearch_blocks23.in    five 23-letter blocks over 14 letters, words of
+//                            98 and 95 cut from it with four letters changed,
+//                            K = 2^31 - 5 (the slowest the slow-input search
+//                            found before the gram windows: 11 s)
+//   keysearch_one_letter.in  100009 x T, words T..TG (102) and LT..T (16),
+//                            K = 119 (89 s before the window meetings counted
+//                            the entries they read)
+//   keysearch_near_periodic.in  a period of 46 with 5000 letters changed,
+//                            words cut from it with four changed, K = 2^31 - 1
+//   keysearch_nearly_constant.in  100009 x A with 1000 letters changed, a
+//                            106-letter word R..RBR..R and a random 40-letter
+//                            one, K = 141
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -148,6 +159,50 @@ int main(int argc, char** argv) {
     wide += "\n";
   }
   ok &= Write(dir, "stackgen_wide.in", wide + "0\n");
+  // Drawn after the others, so that their bytes stay as they were.
+  // A text, and words cut from it with `changes` letters changed.
+  auto near_word = [](const std::string& text, int len, int changes) {
+    std::string w = Cut(text, len);
+    for (int i = 0; i < changes; ++i) {
+      const int at = Pick(0, len - 1);
+      w[at] = static_cast<char>('A' + (w[at] - 'A' + Pick(1, 25)) % 26);
+    }
+    return w;
+  };
+  auto changed = [](std::string text, int changes) {
+    for (int i = 0; i < changes; ++i) {
+      text[Pick(0, static_cast<int>(text.size()) - 1)] = static_cast<char>('A' + Pick(0, 25));
+    }
+    return text;
+  };
+  {
+    std::string blocks[5], text;
+    for (std::string& b : blocks) {
+      b.resize(23);
+      for (char& ch : b) ch = static_cast<char>('A' + Pick(0, 13));
+    }
+    while (text.size() < 100009) text += blocks[Pick(0, 4)];
+    text.resize(100009);
+    ok &= Write(dir, "keysearch_blocks23.in",
+                "2147483643 " + near_word(text, 98, 4) + " " + near_word(text, 95, 4) + " " + text +
+                    "\n0\n");
+  }
+  ok &= Write(dir, "keysearch_one_letter.in",
+              "119 " + std::string(101, 'T') + "G L" + std::string(15, 'T') + " " +
+                  std::string(100009, 'T') + "\n0\n");
+  {
+    const std::string unit = Letters(46);
+    std::string text;
+    while (text.size() < 100009) text += unit;
+    text = changed(text.substr(0, 100009), 5000);
+    ok &= Write(dir, "keysearch_near_periodic.in",
+                "2147483647 " + near_word(text, 91, 4) + " " + near_word(text, 102, 4) + " " +
+                    text + "\n0\n");
+  }
+  ok &= Write(dir, "keysearch_nearly_constant.in",
+              "141 " + std::string(61, 'R') + "B" + std::string(44, 'R') + " " + Letters(40) + " " +
+                  changed(std::string(100009, 'A'), 1000) + "\n0\n");
+
   if (!ok) {
     std::perror("make_inputs");
     return 1;
