@@ -35,6 +35,10 @@ bool PairFinder::FromAnchors(std::vector<char>* covered) {
     shortest = std::min(shortest, LongestRun(overlap_[delta]));
   }
   const int spacing = std::max(kAnchorLetters, shortest - kAnchorLetters + 1);
+  // At most about three anchors per placement, so that the index stays a
+  // few megabytes; closer anchors are for words that barely overlap, which
+  // the other phases serve.
+  if (3 * spacing < std::max(len0_, len1_)) return false;
   const int anchors = (L_ + spacing - 1) / spacing;
   covered->assign(L_, 0);
   for (int delta = 0; delta < L_; ++delta) {

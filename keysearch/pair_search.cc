@@ -174,6 +174,9 @@ void PairFinder::FromMeetings(int delta, const std::vector<WindowMeeting>& meeti
 std::optional<PlacementPair> PairFinder::Run() {
   MarkExplained();
   const PlacementClasses* classes = search_.tables != nullptr ? search_.tables->Classes() : nullptr;
+  if (classes != nullptr && std::max(classes->classes(0), classes->classes(1)) > kMaxPairClasses) {
+    classes = nullptr;
+  }
   std::optional<PlacementPair> found;
   // Texts of at most 64 letters: placements as bits of one word.
   if (n_ <= kBitScanLetters && search_.direct_budget < 0) return ScanBits();

@@ -23,12 +23,16 @@ struct PlacementPair {
   int p1;
 };
 
-// Up to this many classes per word the class search is the cheaper one: its
-// cost per length is about N + L * (C0 + C1) steps, each a hash and a probe,
-// while the gram windows cost about a lookup per gram once per run and
-// little per length. Past a few dozen classes (block-built and nearly
-// constant text) the grams win, by up to four times over 100 lengths.
-constexpr int kMaxClasses = 64;
+// Classes are kept up to this many per word: fits are then tested once per
+// class (FirstFitsPerResidue).
+constexpr int kMaxClasses = 1024;
+// Up to this many classes per word the class pair search is the cheaper
+// one: its cost per length is about N + L * (C0 + C1) steps, each a hash
+// and a probe, while the gram windows cost about a lookup per gram once per
+// run and little per length. Past a few dozen classes (block-built and
+// nearly constant text) the grams win, by up to four times over 100
+// lengths.
+constexpr int kMaxPairClasses = 64;
 
 class PlacementClasses {
  public:
