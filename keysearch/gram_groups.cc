@@ -15,7 +15,8 @@ GramGroups::GramGroups(std::string_view c, int letters, int max_distinct) : lett
   const std::string text = Padded(c);
   const Lanes mask = LaneMask(letters);
   const Lanes a = Lanes{} + 'A';
-  std::vector<int> id_at(n);
+  std::vector<int>& id_at = id_at_;
+  id_at.resize(n);
   for (int x = 0; x < n; ++x) {
     const int id = Insert((LoadLanes(&text[x]) - a) & mask);
     if (static_cast<int>(grams_.size()) > max_distinct) return;

@@ -43,6 +43,9 @@ class GramGroups {
     }
   }
 
+  // The id of the gram at position x (x + letters() <= |c|).
+  int IdAt(int x) const { return id_at_[x]; }
+
   // The ids, the grams at most positions first.
   const std::vector<int>& by_count() const { return by_count_; }
 
@@ -63,6 +66,7 @@ class GramGroups {
   std::vector<Lanes> grams_;
   std::vector<int> start_, positions_;  // positions grouped by id
   std::vector<int> by_count_;
+  std::vector<int> id_at_;  // by position
 };
 
 }  // namespace keysearch

@@ -95,21 +95,49 @@ void GramWindows::List(const Overlap::Run& whole, GramWindow* window) const {
   const GramGroups& g = *window->groups;
   const Lanes mask = LaneMask(g.letters());
   const Lanes d = Difference(whole, window->t, g.letters());
+  if (g.distinct() <= kCheckGrams) window->partner.assign(g.distinct(), -1);
   for (int id0 = 0; id0 < g.distinct(); ++id0) {
     const int id1 = g.Find(Entries(g.Gram(id0), d, mask));
     if (id1 < 0) continue;
+    if (!window->partner.empty()) window->partner[id0] = id1;
     window->pairs.emplace_back(id0, id1);
     window->weight += static_cast<long>(g.count(id0)) * g.count(id1);
   }
 }
 
-const GramWindow* GramWindows::For(const Overlap::Run& r) {
+GramWindows::Diagonal& GramWindows::DiagonalOf(const Overlap::Run& r, Overlap::Run* whole) {
   assert(r.j0 == 0 || r.j1 == 0);
   const int len0 = static_cast<int>(w_[0].size()), len1 = static_cast<int>(w_[1].size());
-  const Overlap::Run whole{r.j0, r.j1, std::min(len0 - r.j0, len1 - r.j1)};
-  assert(r.n >= 1 && r.n <= whole.n);
+  *whole = Overlap::Run{r.j0, r.j1, std::min(len0 - r.j0, len1 - r.j1)};
+  assert(r.n >= 1 && r.n <= whole->n);
   Diagonal& d = diagonal_[r.j0 - r.j1 + len1 - 1];
-  std::call_once(d.once, [&] { Estimate(whole, &d); });
+  std::call_once(d.once, [&] { Estimate(*whole, &d); });
+  return d;
+}
+
+const GramWindow* GramWindows::Listed(const Overlap::Run& whole, Diagonal& d, int i) {
+  std::call_once(d.listed[i], [&] {
+    List(whole, &d.window[i]);
+    d.ready[i] = true;
+  });
+  return &d.window[i];
+}
+
+std::vector<const GramWindow*> GramWindows::Checks(const Overlap::Run& r) {
+  Overlap::Run whole;
+  Diagonal& d = DiagonalOf(r, &whole);
+  std::vector<const GramWindow*> checks;
+  if (d.window.empty() || d.window[0].groups->distinct() > kCheckGrams) return checks;
+  for (size_t i = 0; i < d.window.size(); ++i) {
+    if (d.window[i].t + d.window[i].groups->letters() > r.n) continue;
+    checks.push_back(Listed(whole, d, static_cast<int>(i)));
+  }
+  return checks;
+}
+
+const GramWindow* GramWindows::For(const Overlap::Run& r) {
+  Overlap::Run whole;
+  Diagonal& d = DiagonalOf(r, &whole);
   // Of the windows inside r, the one that stands for the fewest pairs; but
   // one listed already where it stands for not many more, since listing
   // costs a lookup per gram and runs cut to many key lengths would each
@@ -124,11 +152,7 @@ const GramWindow* GramWindows::For(const Overlap::Run& r) {
   }
   if (best < 0) return nullptr;
   if (listed >= 0 && d.estimate[listed] <= 2 * d.estimate[best] + 64) best = listed;
-  std::call_once(d.listed[best], [&] {
-    List(whole, &d.window[best]);
-    d.ready[best] = true;
-  });
-  return &d.window[best];
+  return Listed(whole, d, best);
 }
 
 }  // namespace keysearch

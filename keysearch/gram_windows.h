@@ -42,7 +42,14 @@ struct GramWindow {
   const GramGroups* groups = nullptr;      // the text's grams of the window's length
   std::vector<std::pair<int, int>> pairs;  // (gram under word 0, gram under word 1)
   long weight = 0;                         // the placement pairs they stand for, over every residue
+  // By gram under word 0, the gram under word 1 that meets it, or -1; kept
+  // only for texts of at most kCheckGrams grams (see GramWindows::Checks).
+  std::vector<int> partner;
 };
+
+// Texts of at most this many grams keep each window's partners, so that a
+// candidate is tested on every window of its runs by two loads each.
+constexpr int kCheckGrams = 4096;
 
 class GramWindows {
  public:
@@ -60,6 +67,11 @@ class GramWindows {
   // first need, once; safe to call from several threads.
   const GramWindow* For(const Overlap::Run& r);
 
+  // Every window of run r's diagonal that lies inside r, each with its
+  // partners, for testing candidates; empty on text of more than
+  // kCheckGrams grams.
+  std::vector<const GramWindow*> Checks(const Overlap::Run& r);
+
  private:
   // The windows of one diagonal, each with the estimated weight that
   // chooses between them; a window's gram pairs are listed on first use.
@@ -73,6 +85,8 @@ class GramWindows {
   const GramGroups* Groups(int letters);
   int WindowLetters();
   void Estimate(const Overlap::Run& whole, Diagonal* d);
+  Diagonal& DiagonalOf(const Overlap::Run& r, Overlap::Run* whole);
+  const GramWindow* Listed(const Overlap::Run& whole, Diagonal& d, int i);
   void List(const Overlap::Run& whole, GramWindow* window) const;
   long Weight(const GramGroups& g, Lanes difference, bool exact) const;
   Lanes Difference(const Overlap::Run& r, int t, int letters) const;

@@ -29,17 +29,41 @@ bool PairFinder::FromGrams(int delta) {
   // groups are no cheaper (every pair of a residue is a candidate).
   long budget = 2L * n_ + 64L * L_;
   if (window->weight / L_ > budget) return false;
+  // Where a window's meetings stand for many pairs of a residue (repetitive
+  // text), most of them fail elsewhere in the overlap: every other window
+  // of both runs tests a candidate first, two loads each.
+  struct Check {
+    const GramWindow* window;
+    int j0, j1;  // offsets of the window in the words
+  };
+  std::vector<Check> checks;
+  if (window->weight / L_ > n_ / 64) {
+    for (int i = 0; i < o.runs; ++i) {
+      for (const GramWindow* w : grams->Checks(o.run[i])) {
+        if (w != window) checks.push_back({w, o.run[i].j0 + w->t, o.run[i].j1 + w->t});
+      }
+    }
+  }
+  auto passes = [&](int p0, int p1) {
+    for (const Check& k : checks) {
+      const GramGroups& g = *k.window->groups;
+      if (k.window->partner[g.IdAt(p0 + k.j0)] != g.IdAt(p1 + k.j1)) return false;
+    }
+    return true;
+  };
   auto p0_last = [this] { return std::min(best_p0_, last0_); };
-  return ForEachMeeting(
-      *window, *run, L_, first_p0_, p0_last, last1_, chains_, &budget, [&](int p0, int p1) {
-        if (after_ && p0 == after_->p0 && p1 <= after_->p1) return Next::kPartner;
-        if (p0 == best_p0_ && p1 >= best_p1_) return Next::kGroup;
-        if (p1 < 0 || Excluded(o, p0, p1) || !Agree(search_, o, p0, p1, &budget)) {
-          return Next::kPartner;
-        }
-        Offer(p0, p1);
-        return Next::kPlacement;
-      });
+  return ForEachMeeting(*window, *run, L_, first_p0_, p0_last, last1_, chains_, &budget,
+                        [&](int p0, int p1) {
+                          --budget;  // a candidate costs a step even where a check drops it
+                          if (after_ && p0 == after_->p0 && p1 <= after_->p1) return Next::kPartner;
+                          if (p0 == best_p0_ && p1 >= best_p1_) return Next::kGroup;
+                          if (p1 < 0 || !passes(p0, p1) || Excluded(o, p0, p1) ||
+                              !Agree(search_, o, p0, p1, &budget)) {
+                            return Next::kPartner;
+                          }
+                          Offer(p0, p1);
+                          return Next::kPlacement;
+                        });
 }
 
 }  // namespace pair_search_internal

@@ -79,6 +79,41 @@ TEST(PairSearchTest, JoinAgreesWithOrderedScan) {
   EXPECT_GT(none, 50);
 }
 
+// Repetitive text of two short blocks, where one window's gram pairs stand
+// for many placement pairs of a residue and the other windows of the
+// overlap test them first: the gram windows against the ordered scan.
+TEST(PairSearchTest, GramChecksAgreeWithOrderedScan) {
+  std::mt19937 rng(12);
+  int found = 0;
+  for (int i = 0; i < 40; ++i) {
+    const std::string blocks[2] = {Text(rng, 2 + rng() % 4, 3), Text(rng, 2 + rng() % 4, 3)};
+    std::string c;
+    while (c.size() < 2500) c += blocks[rng() % 2];
+    auto cut = [&](int len) {
+      std::string w = c.substr(rng() % (c.size() - len), len);
+      if (rng() % 2) w[rng() % len] = static_cast<char>('A' + rng() % 3);
+      return w;
+    };
+    const std::string w0 = cut(16 + rng() % 20), w1 = cut(16 + rng() % 20);
+    const int longest = static_cast<int>(std::max(w0.size(), w1.size()));
+    const int L = longest + 1 + static_cast<int>(rng() % (w0.size() + w1.size() - longest));
+    PairSearch direct{c, {w0, w1}, L, 1L << 40};
+    PairSearch grammed = direct;
+    grammed.direct_budget = 0;
+    CaseTables grams(c, w0, w1, nullptr, 0, 0);
+    grams.SkipWindowMeetings();
+    grammed.tables = &grams;
+    const auto want = FirstNewPair(direct, std::nullopt, nullptr);
+    const auto got = FirstNewPair(grammed, std::nullopt, nullptr);
+    ASSERT_EQ(want.has_value(), got.has_value()) << Describe(direct);
+    if (!want) continue;
+    ++found;
+    ASSERT_EQ(want->p0, got->p0) << Describe(direct);
+    ASSERT_EQ(want->p1, got->p1) << Describe(direct);
+  }
+  EXPECT_GT(found, 5);
+}
+
 // Every meeting of windows, by trying all placement pairs, for both window
 // lengths and several strides, on small alphabets where windows meet often
 // and on letters 13 apart, whose entries differ by exactly half the alphabet.
