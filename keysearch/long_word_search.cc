@@ -211,7 +211,7 @@ std::vector<Key> LongWordSearch::Run(int limit) {
   // it, at a cost that does not grow with the trials times L.
   std::vector<char> agreeing;
   const bool many = static_cast<int>(word_[lw_].size()) == L_ ||
-                    static_cast<long>(trials_.size()) * L_ > 4 * static_cast<long>(c_.size());
+                    static_cast<long>(trials_.size()) * L_ > static_cast<long>(c_.size());
   const bool met = !direct && !whole_ && tables_ != nullptr && many &&
                    AgreeingFromMeetings(c_, word_[0], word_[1], L_, tables_, &agreeing);
   if (!direct && !met) {

@@ -58,13 +58,29 @@ bool PairFinder::FromAnchors(std::vector<char>* covered) {
       if (j + kAnchorLetters <= len) f(k, j);
     }
   };
-  anchor_index_.Reset((last1_ + 1) * (len1_ / spacing + 1));
+  // Word 1's anchors as (32-bit key, placement), counting-sorted by the
+  // key's top bits into buckets, each in placement order: a probe reads its
+  // bucket's start and one short run of entries, and building is two
+  // sequential passes instead of a hash table's scattered inserts.
+  std::vector<uint64_t> entries;
+  entries.reserve(static_cast<size_t>(last1_ + 1) * (len1_ / spacing + 1));
   for (int p1 = 0, s = 0; p1 <= last1_; ++p1, s = s + 1 == L_ ? 0 : s + 1) {
     for_anchors(s, len1_, [&](int k, int j) {
       const Lanes e = Entries(LoadLanes(&lane_text_[p1 + j]), LoadLanes(&lane_word_[1][j]), mask);
-      anchor_index_.Insert(AnchorKey(k, e), p1);
+      entries.push_back((AnchorKey(k, e) & 0xFFFFFFFF00000000ull) | static_cast<uint32_t>(p1));
     });
   }
+  int bits = 8;
+  while ((size_t{4} << bits) < entries.size() && bits < 18) ++bits;
+  std::vector<int> start((size_t{1} << bits) + 1, 0);
+  for (uint64_t e : entries) ++start[(e >> (64 - bits)) + 1];
+  for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+  std::vector<uint64_t> sorted(entries.size());
+  {
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (uint64_t e : entries) sorted[fill[e >> (64 - bits)]++] = e;
+  }
+  entries = std::vector<uint64_t>();
   // On random text a probe meets only true partners; where many pairs share
   // anchors without agreeing (repetitive text) the other phases do better.
   long budget = 4L * n_ + 4096;
@@ -73,13 +89,15 @@ bool PairFinder::FromAnchors(std::vector<char>* covered) {
     const int min_p1 = after_ && p0 == after_->p0 ? after_->p1 + 1 : 0;
     for_anchors(s, len0_, [&](int k, int j) {
       const Lanes e = Entries(LoadLanes(&lane_text_[p0 + j]), LoadLanes(&lane_word_[0][j]), mask);
-      for (int x = anchor_index_.First(AnchorKey(k, e)); x != FingerprintIndex::kNone;
-           x = anchor_index_.Next(x)) {
-        const int p1 = anchor_index_.Value(x);  // ascending along the chain
+      const uint64_t key = AnchorKey(k, e) & 0xFFFFFFFF00000000ull;
+      const size_t b = key >> (64 - bits);
+      for (int x = start[b]; x < start[b + 1]; ++x) {
+        if ((sorted[x] & 0xFFFFFFFF00000000ull) != key) continue;
+        --budget;
+        const int p1 = static_cast<int>(sorted[x] & 0xFFFFFFFFu);  // ascending in a bucket
         if (p1 < min_p1) continue;
         if (p0 == best_p0_ && p1 >= best_p1_) break;
         const Overlap& o = overlap_[((p1 - p0) % L_ + L_) % L_];
-        if (--budget < 0) return;  // the caller gives up below
         if (Excluded(o, p0, p1) || !Agree(search_, o, p0, p1, &budget)) continue;
         Offer(p0, p1);
         break;

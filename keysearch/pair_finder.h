@@ -154,8 +154,7 @@ class PairFinder {
   std::vector<int> candidates_;
   FingerprintFilter in0_, in1_;
   ClassIndex any_p1_, unexplained_p1_;
-  ResidueChains chains_;           // scratch of the gram phase
-  FingerprintIndex anchor_index_;  // of the anchor phase
+  ResidueChains chains_;  // scratch of the gram phase
 };
 
 }  // namespace pair_search_internal
