@@ -1,6 +1,8 @@
 #include "keysearch/case_tables.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "keysearch/overlap.h"
 
@@ -104,8 +106,37 @@ const PlacementClasses* CaseTables::Classes() {
 
 namespace keysearch {
 
+bool CaseTables::Repetitive() {
+  std::call_once(repetitive_once_, [this] {
+    // Distinct 8-letter grams among the first 8192 positions: about one per
+    // position on random text, a few hundred on periodic, block-built or
+    // two-letter text.
+    const size_t n = std::min<size_t>(c_.size(), 8192);
+    if (n < 64) return;
+    std::vector<uint64_t> grams;
+    grams.reserve(n);
+    for (size_t x = 0; x + 8 <= n; ++x) {
+      uint64_t g;
+      std::memcpy(&g, &c_[x], 8);
+      grams.push_back(g);
+    }
+    std::sort(grams.begin(), grams.end());
+    const size_t distinct = std::unique(grams.begin(), grams.end()) - grams.begin();
+    repetitive_ = 2 * distinct < grams.size();
+  });
+  return repetitive_;
+}
+
 GramWindows* CaseTables::Grams() {
   if (c_.size() < min_class_text_) return nullptr;
+  // Where some window meetings serve, the text is not repetitive enough
+  // for grams to pay (on random text they cost a lookup per position and
+  // window); words too short for any window have no meetings at all.
+  const bool overflowed =
+      windows_.overflowed || short_windows_.overflowed || tiny_windows_.overflowed;
+  if (!overflowed && !Repetitive() && std::min(w0_.size(), w1_.size()) >= kTinyWindowLetters) {
+    return nullptr;
+  }
   std::call_once(grams_once_, [this] { grams_.emplace(c_, w0_, w1_); });
   return &*grams_;
 }

@@ -84,7 +84,9 @@ class CaseTables {
   const PlacementClasses* Classes();
 
   // The gram windows of the two words (see gram_windows.h), or nullptr on
-  // texts too short to need them.
+  // texts too short to need them, and on text that is not repetitive
+  // (judged by its first 8192 letters) until some window meetings overflow
+  // (unless a word is too short for any).
   GramWindows* Grams();
 
  private:
@@ -113,6 +115,9 @@ class CaseTables {
       tiny_windows_{kTinyWindowLetters, kTinyWindowStride};
   std::once_flag classes_once_;
   std::optional<PlacementClasses> classes_;
+  bool Repetitive();
+  std::once_flag repetitive_once_;
+  bool repetitive_ = false;
   std::once_flag grams_once_;
   std::optional<GramWindows> grams_;
 };

@@ -57,7 +57,7 @@ class LongWordSearch {
         ow_(1 - lw_),
         span_(std::min(static_cast<int>(word_[ow_].size()), L)),
         whole_(span_ == L),
-        lanes_(!whole_ && span_ <= kLanes),
+        lanes_(!whole_ && span_ <= 2 * kLanes),
         classes_(classes),
         tables_(tables) {}
 
@@ -76,6 +76,11 @@ class LongWordSearch {
   bool ConsistentWithAny(size_t i, const std::vector<int>& other_fits, Key* key) const;
   // Whether the other word at q forces what `key` holds on its residues.
   bool SameOnRun(const Key& key, int q) const;
+  std::vector<Key> ByPlaintext(int limit) const;
+  // Inserts key into the ascending list *best of at most `limit` keys.
+  static void Keep(Key key, int limit, std::vector<Key>* best);
+  // Up to this many trials, each is decrypted and searched for the other word.
+  static constexpr size_t kPlaintextTrials = 8;
   // Up to this many pairs of a trial and another placement, the pairs are
   // compared one by one.
   static constexpr long kDirectPairs = 4096;
@@ -199,9 +204,19 @@ std::vector<Key> LongWordSearch::Run(int limit) {
   const std::string differences = classes_ != nullptr ? std::string() : StepDifferences(c_, L_);
   const std::vector<int> long_fits = Fits(lw_, differences);
   if (long_fits.empty()) return {};
+  trials_ = WithoutRepeats(c_, L_, long_fits);
+  // A trial key is consistent exactly when the other word occurs in the
+  // text it decrypts to. Where the other word is shorter than the key it
+  // fits everywhere, and for a few trials one decryption and one search
+  // each cost less than fingerprinting and indexing it at every position
+  // (or, on short texts, than comparing the pairs).
+  const long everywhere = static_cast<long>(c_.size() - word_[ow_].size() + 1);
+  if (!whole_ && trials_.size() <= kPlaintextTrials &&
+      static_cast<long>(trials_.size()) * everywhere > kDirectPairs) {
+    return ByPlaintext(limit);
+  }
   const std::vector<int> other_fits = Fits(ow_, differences);
   if (other_fits.empty()) return {};
-  trials_ = WithoutRepeats(c_, L_, long_fits);
   // Few pairs of placements (short texts): each compared directly costs
   // less than fingerprints and an index.
   const bool direct = static_cast<long>(trials_.size()) * other_fits.size() <= kDirectPairs;
@@ -210,8 +225,11 @@ std::vector<Key> LongWordSearch::Run(int limit) {
   // meetings or gram windows name its agreeing placements, where they cover
   // it, at a cost that does not grow with the trials times L.
   std::vector<char> agreeing;
-  const bool many = static_cast<int>(word_[lw_].size()) == L_ ||
-                    static_cast<long>(trials_.size()) * L_ > static_cast<long>(c_.size());
+  // Past 4N trial runs the meetings pay even if this length builds them;
+  // past N where the text is repetitive enough for gram windows.
+  const long runs = static_cast<long>(trials_.size()) * L_, n = static_cast<long>(c_.size());
+  const bool many = static_cast<int>(word_[lw_].size()) == L_ || runs > 4 * n ||
+                    (runs > n && tables_ != nullptr && tables_->Grams() != nullptr);
   const bool met = !direct && !whole_ && tables_ != nullptr && many &&
                    AgreeingFromMeetings(c_, word_[0], word_[1], L_, tables_, &agreeing);
   if (!direct && !met) {
@@ -229,10 +247,23 @@ std::vector<Key> LongWordSearch::Run(int limit) {
     } else if (!(direct ? ConsistentWithAny(i, other_fits, &key) : Consistent(i, &key))) {
       continue;
     }
-    const auto at = std::lower_bound(best.begin(), best.end(), key);
-    if (at - best.begin() >= limit || (at != best.end() && *at == key)) continue;
-    best.insert(at, std::move(key));
-    if (static_cast<int>(best.size()) > limit) best.pop_back();
+    Keep(std::move(key), limit, &best);
+  }
+  return best;
+}
+
+void LongWordSearch::Keep(Key key, int limit, std::vector<Key>* best) {
+  const auto at = std::lower_bound(best->begin(), best->end(), key);
+  if (at - best->begin() >= limit || (at != best->end() && *at == key)) return;
+  best->insert(at, std::move(key));
+  if (static_cast<int>(best->size()) > limit) best->pop_back();
+}
+
+std::vector<Key> LongWordSearch::ByPlaintext(int limit) const {
+  std::vector<Key> best;
+  for (int p : trials_) {
+    Key key = TrialKey(c_, word_[lw_], p, L_);
+    if (generate(c_, key).find(word_[ow_]) != std::string::npos) Keep(std::move(key), limit, &best);
   }
   return best;
 }

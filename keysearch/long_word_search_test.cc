@@ -42,9 +42,11 @@ TEST(LongWordSearchTest, AgreesWithDirectEnumeration) {
     const int alphabet = 1 + rng() % 5;
     const int n = 1 + rng() % 200;
     const std::string c = text(n, alphabet, 1 + rng() % 6);
-    const int L = 1 + rng() % std::min(n, 12);
-    const std::string w0 = text(1 + rng() % 15, alphabet, 1 + rng() % 6);
-    const std::string w1 = text(1 + rng() % 15, alphabet, 1 + rng() % 6);
+    // Now and then runs of 17 to 32 entries, two lanes of fingerprint.
+    const bool wide = rng() % 3 == 0;
+    const int L = 1 + rng() % std::min(n, wide ? 40 : 12);
+    const std::string w0 = text(1 + rng() % (wide ? 45 : 15), alphabet, 1 + rng() % 6);
+    const std::string w1 = text(1 + rng() % (wide ? 45 : 15), alphabet, 1 + rng() % 6);
     if (static_cast<int>(std::max(w0.size(), w1.size())) < L) continue;
     const std::vector<Key> want = Direct(c, w0, w1, L, 2);
     nonempty += !want.empty();

@@ -49,8 +49,10 @@ long PairFinder::ScanBudget(const PlacementClasses* classes) const {
   if (search_.tables != nullptr && search_.tables->WindowsMayHelp()) {
     return search_.tables->WindowsFound() ? 4096 + 2L * L_ * L_ : 65536 + 16L * L_ * L_;
   }
-  // So do the gram groups of low-entropy text, where the meetings overflow.
-  if (search_.tables != nullptr) {
+  // So do the gram groups of low-entropy text, where the meetings overflow
+  // (not where the words are merely too short for them).
+  if (search_.tables != nullptr &&
+      (search_.tables->WindowsOverflowed() || search_.tables->ShortWindowsOverflowed())) {
     GramWindows* grams = search_.tables->Grams();
     if (grams != nullptr && grams->usable()) return 4096 + 2L * L_ * L_;
   }

@@ -1,5 +1,7 @@
 #include "keysearch/run_fingerprints.h"
 
+#include <algorithm>
+
 namespace keysearch {
 namespace {
 
@@ -78,8 +80,15 @@ uint64_t KeyRuns::Fingerprint(int r0) const {
   return (prefix_[r0 + span_] - prefix_[r0]).Fingerprint(RunSalt(r0, span_, L_));
 }
 
+// The second lanes of a run of 17 to 32 entries get a digest of their own.
+constexpr uint64_t kSecondLanes = 0xC2B2AE3D27D4EB4Full;
+
 LaneRuns::LaneRuns(std::string_view c, std::string_view w, int p, int L, int span)
-    : p_mod_(p % L), L_(L), mask_(LaneMask(span)) {
+    : p_mod_(p % L),
+      L_(L),
+      two_(span > kLanes),
+      mask_(LaneMask(std::min(span, kLanes))),
+      second_mask_(LaneMask(std::max(span - kLanes, 0))) {
   for (int j = 0; j < L; ++j) {
     const int d = c[p + j] - w[j];
     bytes_[j] = bytes_[j + L] = static_cast<char>(d < 0 ? d + 26 : d);
@@ -89,7 +98,9 @@ LaneRuns::LaneRuns(std::string_view c, std::string_view w, int p, int L, int spa
 uint64_t LaneRuns::Fingerprint(int r0) const {
   // Residue r0 holds the word's letter (r0 - p) mod L.
   const int o = r0 >= p_mod_ ? r0 - p_mod_ : r0 - p_mod_ + L_;
-  return Fold(LoadLanes(bytes_ + o) & mask_) ^ ResidueSalt(r0);
+  uint64_t h = Fold(LoadLanes(bytes_ + o) & mask_);
+  if (two_) h ^= Fold(LoadLanes(bytes_ + o + kLanes) & second_mask_, kSecondLanes);
+  return h ^ ResidueSalt(r0);
 }
 
 std::vector<uint64_t> LaneRunFingerprints(std::string_view c, std::string_view w, int L, int span,
@@ -98,7 +109,9 @@ std::vector<uint64_t> LaneRunFingerprints(std::string_view c, std::string_view w
   // q, sixteen at a time from padded copies; q ascends, so its residue is
   // carried along instead of divided out.
   const std::string text = Padded(c), word = Padded(w);
-  const Lanes letters = LoadLanes(word.data()), mask = LaneMask(span);
+  const Lanes letters = LoadLanes(word.data()), mask = LaneMask(std::min(span, kLanes));
+  const Lanes second = LoadLanes(word.data() + kLanes);
+  const Lanes second_mask = LaneMask(std::max(span - kLanes, 0));
   std::vector<uint64_t> fp;
   fp.reserve(at.size());
   int last = 0, r = 0;
@@ -106,7 +119,11 @@ std::vector<uint64_t> LaneRunFingerprints(std::string_view c, std::string_view w
     r = q - last < L ? r + (q - last) : (r + (q - last)) % L;
     if (r >= L) r -= L;
     last = q;
-    fp.push_back(Fold(Entries(LoadLanes(&text[q]), letters, mask)) ^ ResidueSalt(r));
+    uint64_t h = Fold(Entries(LoadLanes(&text[q]), letters, mask));
+    if (span > kLanes) {
+      h ^= Fold(Entries(LoadLanes(&text[q + kLanes]), second, second_mask), kSecondLanes);
+    }
+    fp.push_back(h ^ ResidueSalt(r));
   }
   return fp;
 }

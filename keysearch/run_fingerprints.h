@@ -36,14 +36,14 @@ class KeyRuns {
   std::vector<ShiftHash> prefix_;
 };
 
-// Lane fingerprints of the runs that w's first `span` <= kLanes letters
-// force at the placements `at`, to match LaneRuns.
+// Lane fingerprints of the runs that w's first `span` <= 2 * kLanes letters
+// force at the placements `at` (ascending), to match LaneRuns.
 std::vector<uint64_t> LaneRunFingerprints(std::string_view c, std::string_view w, int L, int span,
                                           const std::vector<int>& at);
 
-// The fingerprints of a trial key's cyclic runs of `span` <= kLanes entries
-// for every starting residue r0 < L, straight from the entries' bytes: the
-// key written twice, and each run one load. Exact up to the digest, and a
+// The fingerprints of a trial key's cyclic runs of `span` <= 2 * kLanes
+// entries for every starting residue r0 < L, straight from the entries'
+// bytes: the key written twice, and each run one load or two. Exact up to the digest, and a
 // few instructions a run where prefix sums of hashes take dozens.
 class LaneRuns {
  public:
@@ -53,8 +53,9 @@ class LaneRuns {
 
  private:
   int p_mod_, L_;
-  Lanes mask_;
-  char bytes_[2 * kMaxKeyLength + kLanes] = {};
+  bool two_;
+  Lanes mask_, second_mask_;
+  char bytes_[2 * kMaxKeyLength + 2 * kLanes] = {};
 };
 
 }  // namespace keysearch
