@@ -19,7 +19,9 @@ GramWindows::GramWindows(std::string_view c, std::string_view word0, std::string
 }
 
 const GramGroups* GramWindows::Groups(int letters) {
-  std::call_once(groups_once_[letters], [&] { groups_[letters].emplace(c_, letters, kMaxGrams); });
+  std::call_once(groups_once_[letters], [&] {
+    groups_[letters].emplace(c_, letters, static_cast<int>(c_.size() / kMaxGramShare));
+  });
   return groups_[letters]->usable() ? &*groups_[letters] : nullptr;
 }
 

@@ -11,9 +11,9 @@
 // gram pairs stand for the fewest placement pairs, and every key length
 // enumerates only those, residue by residue (see PairFinder::FromGrams).
 //
-// Meant for low-entropy text, where the window meetings overflow, but exact
-// on any: on text with grams at nearly every position distinct, each window
-// only costs a lookup per gram.
+// Meant for low-entropy text, where the window meetings overflow; exact on
+// any text, but where grams of a length are mostly distinct that length is
+// not grouped.
 #ifndef KEYSEARCH_GRAM_WINDOWS_H_
 #define KEYSEARCH_GRAM_WINDOWS_H_
 
@@ -32,9 +32,11 @@
 
 namespace keysearch {
 
-// Distinct grams beyond which a window length is not grouped: above any
-// ciphertext's length, so only memory bounds it.
-constexpr int kMaxGrams = 1 << 17;
+// A window length is grouped only while its distinct grams are at most
+// this share of the text's positions: past it the text is random at that
+// length, the window meetings serve it, and a window's gram pairs could be
+// as many as its positions.
+constexpr int kMaxGramShare = 2;  // at most 1 / kMaxGramShare
 
 // One window of a run and the gram pairs that meet there.
 struct GramWindow {
