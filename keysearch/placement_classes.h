@@ -24,8 +24,9 @@ struct PlacementPair {
 };
 
 // Classes are kept up to this many per word: fits are then tested once per
-// class (FirstFitsPerResidue).
-constexpr int kMaxClasses = 1024;
+// class (FirstFitsPerResidue), which on a near-periodic text leaves about
+// one trial per phase and residue instead of one per period.
+constexpr int kMaxClasses = 4096;
 // Up to this many classes per word the class pair search is the cheaper
 // one: its cost per length is about N + L * (C0 + C1) steps, each a hash
 // and a probe, while the gram windows cost about a lookup per gram once per
