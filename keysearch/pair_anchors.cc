@@ -20,10 +20,45 @@ namespace pair_search_internal {
 namespace {
 
 constexpr int kAnchorLetters = 8;
+constexpr uint64_t kKeyBits = 0xFFFFFFFF00000000ull;
 
 uint64_t AnchorKey(int k, Lanes entries) {
   return Fold(entries) ^ (static_cast<uint64_t>(k + 1) * 0x9E3779B97F4A7C15ull);
 }
+
+// Word 1's anchors as (32-bit key, placement), counting-sorted by the key's
+// top bits into buckets, each in placement order: a probe reads its
+// bucket's start and one short run of entries, and building is two
+// sequential passes instead of a hash table's scattered inserts.
+class AnchorIndex {
+ public:
+  // From entries (key in the high half, placement in the low), placements
+  // ascending.
+  explicit AnchorIndex(const std::vector<uint64_t>& entries) {
+    while ((size_t{4} << bits_) < entries.size() && bits_ < 18) ++bits_;
+    start_.assign((size_t{1} << bits_) + 1, 0);
+    for (uint64_t e : entries) ++start_[(e >> (64 - bits_)) + 1];
+    for (size_t b = 1; b < start_.size(); ++b) start_[b] += start_[b - 1];
+    sorted_.resize(entries.size());
+    std::vector<int> fill(start_.begin(), start_.end() - 1);
+    for (uint64_t e : entries) sorted_[fill[e >> (64 - bits_)]++] = e;
+  }
+
+  // Calls f(p1) for the placements with `key` (kKeyBits only), ascending,
+  // while f returns true.
+  template <typename F>
+  void ForKey(uint64_t key, F&& f) const {
+    const size_t b = key >> (64 - bits_);
+    for (int x = start_[b]; x < start_[b + 1]; ++x) {
+      if ((sorted_[x] & kKeyBits) == key && !f(static_cast<int>(sorted_[x] & 0xFFFFFFFFu))) return;
+    }
+  }
+
+ private:
+  int bits_ = 8;
+  std::vector<int> start_;
+  std::vector<uint64_t> sorted_;
+};
 
 }  // namespace
 
@@ -49,63 +84,43 @@ bool PairFinder::FromAnchors(std::vector<char>* covered) {
     for (int w = 0; w < 2; ++w) lane_word_[w] = Padded(search_.word[w]);
   }
   const Lanes mask = LaneMask(kAnchorLetters);
-  // Calls f(k, j) for each anchor k that a placement starting at residue s
-  // of a word of `len` letters covers whole, j its offset in the word.
-  auto for_anchors = [&](int s, int len, auto&& f) {
+  // Calls f(key) for each anchor that word a placed at p (residue s)
+  // covers whole.
+  auto for_anchors = [&](int a, int p, int s, auto&& f) {
     for (int k = 0; k < anchors; ++k) {
       int j = k * spacing - s;
       if (j < 0) j += L_;
-      if (j + kAnchorLetters <= len) f(k, j);
+      if (j + kAnchorLetters > (a == 0 ? len0_ : len1_)) continue;
+      const Lanes e = Entries(LoadLanes(&lane_text_[p + j]), LoadLanes(&lane_word_[a][j]), mask);
+      f(AnchorKey(k, e) & kKeyBits);
     }
   };
-  // Word 1's anchors as (32-bit key, placement), counting-sorted by the
-  // key's top bits into buckets, each in placement order: a probe reads its
-  // bucket's start and one short run of entries, and building is two
-  // sequential passes instead of a hash table's scattered inserts.
   std::vector<uint64_t> entries;
   entries.reserve(static_cast<size_t>(last1_ + 1) * (len1_ / spacing + 1));
   for (int p1 = 0, s = 0; p1 <= last1_; ++p1, s = s + 1 == L_ ? 0 : s + 1) {
-    for_anchors(s, len1_, [&](int k, int j) {
-      const Lanes e = Entries(LoadLanes(&lane_text_[p1 + j]), LoadLanes(&lane_word_[1][j]), mask);
-      entries.push_back((AnchorKey(k, e) & 0xFFFFFFFF00000000ull) | static_cast<uint32_t>(p1));
-    });
+    for_anchors(1, p1, s,
+                [&](uint64_t key) { entries.push_back(key | static_cast<uint32_t>(p1)); });
   }
-  int bits = 8;
-  while ((size_t{4} << bits) < entries.size() && bits < 18) ++bits;
-  std::vector<int> start((size_t{1} << bits) + 1, 0);
-  for (uint64_t e : entries) ++start[(e >> (64 - bits)) + 1];
-  for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
-  std::vector<uint64_t> sorted(entries.size());
-  {
-    std::vector<int> fill(start.begin(), start.end() - 1);
-    for (uint64_t e : entries) sorted[fill[e >> (64 - bits)]++] = e;
-  }
+  const AnchorIndex index(entries);
   entries = std::vector<uint64_t>();
   // On random text a probe meets only true partners; where many pairs share
   // anchors without agreeing (repetitive text) the other phases do better.
   long budget = 4L * n_ + 4096;
-  for (int p0 = first_p0_, s = first_p0_ % L_; p0 <= std::min(best_p0_, last0_);
+  for (int p0 = first_p0_, s = first_p0_ % L_; p0 <= std::min(best_p0_, last0_) && budget >= 0;
        ++p0, s = s + 1 == L_ ? 0 : s + 1) {
     const int min_p1 = after_ && p0 == after_->p0 ? after_->p1 + 1 : 0;
-    for_anchors(s, len0_, [&](int k, int j) {
-      const Lanes e = Entries(LoadLanes(&lane_text_[p0 + j]), LoadLanes(&lane_word_[0][j]), mask);
-      const uint64_t key = AnchorKey(k, e) & 0xFFFFFFFF00000000ull;
-      const size_t b = key >> (64 - bits);
-      for (int x = start[b]; x < start[b + 1]; ++x) {
-        if ((sorted[x] & 0xFFFFFFFF00000000ull) != key) continue;
-        --budget;
-        const int p1 = static_cast<int>(sorted[x] & 0xFFFFFFFFu);  // ascending in a bucket
-        if (p1 < min_p1) continue;
-        if (p0 == best_p0_ && p1 >= best_p1_) break;
+    for_anchors(0, p0, s, [&](uint64_t key) {
+      index.ForKey(key, [&](int p1) {
+        if (p1 < min_p1) return true;
+        if ((p0 == best_p0_ && p1 >= best_p1_) || --budget < 0) return false;
         const Overlap& o = overlap_[((p1 - p0) % L_ + L_) % L_];
-        if (Excluded(o, p0, p1) || !Agree(search_, o, p0, p1, &budget)) continue;
+        if (Excluded(o, p0, p1) || !Agree(search_, o, p0, p1, &budget)) return true;
         Offer(p0, p1);
-        break;
-      }
+        return false;  // later partners of this anchor come after it
+      });
     });
-    if (budget < 0) return false;
   }
-  return true;
+  return budget >= 0;
 }
 
 }  // namespace pair_search_internal
