@@ -110,7 +110,9 @@ std::vector<uint64_t> LaneRunFingerprints(std::string_view c, std::string_view w
   // carried along instead of divided out.
   const std::string text = Padded(c), word = Padded(w);
   const Lanes letters = LoadLanes(word.data()), mask = LaneMask(std::min(span, kLanes));
-  const Lanes second = LoadLanes(word.data() + kLanes);
+  // Past the first sixteen the padded copy holds sixteen more only for a
+  // longer word.
+  const Lanes second = span > kLanes ? LoadLanes(word.data() + kLanes) : Lanes{};
   const Lanes second_mask = LaneMask(std::max(span - kLanes, 0));
   std::vector<uint64_t> fp;
   fp.reserve(at.size());
