@@ -1,6 +1,7 @@
 #include "keysearch/case_tables.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -57,15 +58,34 @@ void CaseTables::WantedOffsets(const LazyWindows& lazy, std::vector<char> wanted
   }
 }
 
+double CaseTables::ChanceMeetings(const LazyWindows& lazy) const {
+  const double n = static_cast<double>(c_.size());
+  const double len[2] = {static_cast<double>(w0_.size()), static_cast<double>(w1_.size())};
+  double pairs = 0;
+  for (int lead = 0; lead < 2; ++lead) {
+    const double windows = std::min<double>(lazy.stride, len[lead] - lazy.letters + 1);
+    const double probes = (len[1 - lead] - lazy.letters) / lazy.stride + 1;
+    pairs += (n - len[lead] + 1) * windows * (n - len[1 - lead] + 1) * probes;
+  }
+  return pairs / std::pow(26.0, lazy.letters);
+}
+
 const WindowMatches* CaseTables::Get(LazyWindows& lazy) {
   if (lazy.useless) return nullptr;
   std::call_once(lazy.once, [&] {
     // Past 8 meetings per ciphertext letter (and a floor for short texts)
     // the per-length join is the cheaper road: the text is repetitive.
+    const size_t limit = 8 * c_.size() + 4096;
+    // Short windows of long words meet that often by chance even on random
+    // text: then building them only to overflow is skipped.
+    if (ChanceMeetings(lazy) > static_cast<double>(limit)) {
+      lazy.useless = true;
+      lazy.overflowed = true;
+      return;
+    }
     std::vector<char> wanted[2];
     WantedOffsets(lazy, wanted);
-    lazy.table.emplace(c_, w0_, w1_, 8 * c_.size() + 4096, pool_, lazy.letters, lazy.stride,
-                       wanted);
+    lazy.table.emplace(c_, w0_, w1_, limit, pool_, lazy.letters, lazy.stride, wanted);
     lazy.useless = !lazy.table->usable();
     lazy.overflowed = !lazy.table->usable();
     lazy.found = lazy.table->usable();

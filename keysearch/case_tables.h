@@ -102,6 +102,8 @@ class CaseTables {
     std::atomic<bool> overflowed{false};  // built and past its limit
   };
   const WindowMatches* Get(LazyWindows& lazy);
+  // The meetings that windows of this table would have on random text.
+  double ChanceMeetings(const LazyWindows& lazy) const;
   // The offsets, by leading word, whose meetings some length may use.
   void WantedOffsets(const LazyWindows& lazy, std::vector<char> wanted[2]) const;
 
