@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "keysearch/driver.h"
+#include "keysearch/solver.h"
 #include "keysearch/testing/brute_model.h"
 
 namespace fuzzing {
@@ -119,6 +120,20 @@ void CheckKeysearch(const uint8_t* data, size_t size) {
     CheckVerdict(blocks[i], cases[i].c.size());
     if (Tiny(cases[i]) && blocks[i] != keysearch::FormatVerdict(keysearch::ModelSolve(cases[i]))) {
       Fail("verdict differs from the model: " + blocks[i]);
+    }
+    // Short texts also through the roads that long ones take (placement
+    // classes, gram windows, anchors, joins), against the plain ordered
+    // pair scan at every length.
+    if (cases[i].c.size() <= 150) {
+      keysearch::SearchMode plain, grams;
+      plain.plain_scan = true;
+      grams.min_class_text = 0;
+      grams.window_meetings = false;
+      const std::string want = keysearch::FormatVerdict(keysearch::Solve(cases[i], nullptr, plain));
+      if (blocks[i] != want) Fail("verdict differs from the plain scan: " + blocks[i]);
+      if (keysearch::FormatVerdict(keysearch::Solve(cases[i], nullptr, grams)) != want) {
+        Fail("the gram windows change the verdict: " + want);
+      }
     }
   }
 }
