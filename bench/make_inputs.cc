@@ -24,6 +24,8 @@
 //   keysearch_nearly_constant.in  100009 x A with 1000 letters changed, a
 //                            106-letter word R..RBR..R and a random 40-letter
 //                            one, K = 141
+//   keysearch_constant_words.in  random text, words B..BYB..B (95) and
+//                            LB..BRB..B (108), K = 2^31 - 1 (the slowest left)
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -199,6 +201,10 @@ int main(int argc, char** argv) {
                 "2147483647 " + near_word(text, 91, 4) + " " + near_word(text, 102, 4) + " " +
                     text + "\n0\n");
   }
+  ok &= Write(dir, "keysearch_constant_words.in",
+              "2147483647 " + std::string(80, 'B') + "Y" + std::string(14, 'B') + " L" +
+                  std::string(13, 'B') + "R" + std::string(93, 'B') + " " + Letters(100009) +
+                  "\n0\n");
   ok &= Write(dir, "keysearch_nearly_constant.in",
               "141 " + std::string(61, 'R') + "B" + std::string(44, 'R') + " " + Letters(40) + " " +
                   changed(std::string(100009, 'A'), 1000) + "\n0\n");
