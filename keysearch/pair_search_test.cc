@@ -114,6 +114,43 @@ TEST(PairSearchTest, GramChecksAgreeWithOrderedScan) {
   EXPECT_GT(found, 5);
 }
 
+// Words cut from one plaintext where they overlap in it, so that one run of
+// their overlap stands on the same ciphertext letters (its windows meet at
+// every placement) and the other, at least eight letters long, agrees
+// through the key: found through the window meetings as by the ordered
+// scan.
+TEST(PairSearchTest, SameLetterPairsAreFound) {
+  std::mt19937 rng(14);
+  int found = 0;
+  for (int i = 0; i < 300; ++i) {
+    const int n = 200 + rng() % 200, L = 30 + rng() % 10;
+    const std::string plain = Text(rng, n, 2 + rng() % 25), key = Text(rng, L, 26);
+    std::string c = plain;
+    for (int p = 0; p < n; ++p) {
+      c[p] = static_cast<char>('A' + (plain[p] + key[p % L] - 2 * 'A') % 26);
+    }
+    // Word 1 starts delta letters into word 0, both L - 1 letters: the run
+    // where they overlap in the text has L - 1 - delta letters, the wrapped
+    // one delta - 1, at least eight.
+    const int len0 = L - 1, len1 = L - 1, delta = 9 + rng() % 6;
+    const int p0 = rng() % (n - delta - len1);
+    const std::string w0 = plain.substr(p0, len0), w1 = plain.substr(p0 + delta, len1);
+    PairSearch direct{c, {w0, w1}, L, 1L << 40};
+    PairSearch windowed = direct;
+    windowed.direct_budget = 0;
+    CaseTables windows_only(c, w0, w1, nullptr, 0, 0);
+    windowed.tables = &windows_only;
+    const auto want = FirstNewPair(direct, std::nullopt, nullptr);
+    const auto got = FirstNewPair(windowed, std::nullopt, nullptr);
+    ASSERT_TRUE(want.has_value()) << Describe(direct);
+    ASSERT_TRUE(got.has_value()) << Describe(direct);
+    ASSERT_EQ(want->p0, got->p0) << Describe(direct);
+    ASSERT_EQ(want->p1, got->p1) << Describe(direct);
+    found += want->p1 - want->p0 == delta;
+  }
+  EXPECT_GT(found, 100);
+}
+
 // Every meeting of windows, by trying all placement pairs, for both window
 // lengths and several strides, on small alphabets where windows meet often
 // and on letters 13 apart, whose entries differ by exactly half the alphabet.
