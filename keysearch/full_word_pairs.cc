@@ -26,13 +26,13 @@ DeltaSource SourceFor(const Overlap& o, int n, int L, CaseTables* tables) {
   if (source.meetings != nullptr) return source;
   GramWindows* grams = tables->Grams();
   if (grams == nullptr || !grams->usable()) return source;
-  for (int i = 0; i < o.runs; ++i) {
-    const GramWindow* w = grams->For(o.run[i]);
-    if (w != nullptr && (source.window == nullptr || w->weight < source.window->weight)) {
-      source.window = w, source.run = o.run[i];
-    }
+  int run = 0;
+  source.window = grams->ForOverlap(o, &run);
+  if (source.window == nullptr || source.window->weight / L > 2L * n) {
+    source.window = nullptr;
+    return source;
   }
-  if (source.window != nullptr && source.window->weight / L > 2L * n) source.window = nullptr;
+  source.run = o.run[run];
   return source;
 }
 

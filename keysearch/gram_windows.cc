@@ -125,6 +125,15 @@ const GramWindow* GramWindows::Listed(const Overlap::Run& whole, Diagonal& d, in
   return &d.window[i];
 }
 
+const GramWindow* GramWindows::ForOverlap(const Overlap& o, int* run) {
+  const GramWindow* best = nullptr;
+  for (int i = 0; i < o.runs; ++i) {
+    const GramWindow* w = For(o.run[i]);
+    if (w != nullptr && (best == nullptr || w->weight < best->weight)) best = w, *run = i;
+  }
+  return best;
+}
+
 std::vector<const GramWindow*> GramWindows::Checks(const Overlap::Run& r) {
   Overlap::Run whole;
   Diagonal& d = DiagonalOf(r, &whole);

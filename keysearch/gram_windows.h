@@ -69,6 +69,11 @@ class GramWindows {
   // first need, once; safe to call from several threads.
   const GramWindow* For(const Overlap::Run& r);
 
+  // Of the runs of overlap o with a window, the one whose window stands for
+  // the fewest pairs (every candidate of o meets there), its index into
+  // *run; nullptr where no run has one.
+  const GramWindow* ForOverlap(const Overlap& o, int* run);
+
   // Every window of run r's diagonal that lies inside r, each with its
   // partners, for testing candidates; empty on text of more than
   // kCheckGrams grams.

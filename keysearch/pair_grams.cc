@@ -14,17 +14,10 @@ bool PairFinder::FromGrams(int delta) {
   GramWindows* grams = search_.tables != nullptr ? search_.tables->Grams() : nullptr;
   if (grams == nullptr) return false;
   const Overlap& o = overlap_[delta];
-  // The run whose window stands for the fewest pairs; every candidate of
-  // the delta meets there.
-  const GramWindow* window = nullptr;
-  const Overlap::Run* run = nullptr;
-  for (int i = 0; i < o.runs; ++i) {
-    const GramWindow* w = grams->For(o.run[i]);
-    if (w != nullptr && (window == nullptr || w->weight < window->weight)) {
-      window = w, run = &o.run[i];
-    }
-  }
+  int run_index = 0;
+  const GramWindow* window = grams->ForOverlap(o, &run_index);
   if (window == nullptr) return false;
+  const Overlap::Run* run = &o.run[run_index];
   // The join costs a few steps per placement and delta; past that many the
   // groups are no cheaper (every pair of a residue is a candidate).
   long budget = 2L * n_ + 64L * L_;
