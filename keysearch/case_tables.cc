@@ -99,19 +99,18 @@ const WindowMatches* CaseTables::ShortWindows() { return Get(short_windows_); }
 
 const WindowMatches* CaseTables::TinyWindows() { return Get(tiny_windows_); }
 
-const std::vector<WindowMeeting>* CaseTables::MeetingsFor(const Overlap& o) {
+MeetingSource CaseTables::MeetingsFor(const Overlap& o) {
   const int run = LongestRun(o);
   LazyWindows* const lazies[3] = {&windows_, &short_windows_, &tiny_windows_};
   for (LazyWindows* lazy : lazies) {
     if (run >= lazy->letters) {
       const WindowMatches* table = Get(*lazy);
-      if (const std::vector<WindowMeeting>* list = table ? table->ForOverlap(o) : nullptr) {
-        return list;
-      }
+      const MeetingSource source = table ? table->ForOverlap(o) : MeetingSource{};
+      if (source.list != nullptr) return source;
     }
-    if (lazy->overflowed) return nullptr;
+    if (lazy->overflowed) return {};
   }
-  return nullptr;
+  return {};
 }
 
 const PlacementClasses* CaseTables::Classes() {

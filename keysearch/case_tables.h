@@ -54,12 +54,12 @@ class CaseTables {
   // still; nullptr where unusable as above.
   const WindowMatches* TinyWindows();
 
-  // The meetings that name every candidate pair of overlap o, from the
-  // longest windows whose table lists one of its runs; shorter windows only
-  // where the longer ones did not overflow (they would meet more often
-  // still), and each table built only once a run is long enough for it.
-  // nullptr where no table serves.
-  const std::vector<WindowMeeting>* MeetingsFor(const Overlap& o);
+  // The meetings (and aligned pairs) that name every candidate pair of
+  // overlap o, from the longest windows whose table lists one of its runs;
+  // shorter windows only where the longer ones did not overflow (they would
+  // meet more often still), and each table built only once a run is long
+  // enough for it. No list where no table serves.
+  MeetingSource MeetingsFor(const Overlap& o);
 
   // Whether Windows() (ShortWindows()) was built and found too many
   // meetings: shorter windows would meet more often still.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <optional>
 
+#include "keysearch/aligned_pairs.h"
 #include "keysearch/gram_windows.h"
 #include "keysearch/overlap.h"
 
@@ -13,6 +15,7 @@ namespace {
 // gram pairs of one run's window.
 struct DeltaSource {
   const std::vector<WindowMeeting>* meetings = nullptr;
+  int aligned_run = -1;  // with the meetings: the run whose aligned pairs count too
   const GramWindow* window = nullptr;
   Overlap::Run run{};
 };
@@ -22,7 +25,9 @@ struct DeltaSource {
 // pair of a residue class anyway.
 DeltaSource SourceFor(const Overlap& o, int n, int L, CaseTables* tables) {
   DeltaSource source;
-  source.meetings = tables->MeetingsFor(o);
+  const MeetingSource meetings = tables->MeetingsFor(o);
+  source.meetings = meetings.list;
+  source.aligned_run = meetings.aligned_run;
   if (source.meetings != nullptr) return source;
   GramWindows* grams = tables->Grams();
   if (grams == nullptr || !grams->usable()) return source;
@@ -55,6 +60,7 @@ bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::strin
   }
   agreeing->assign(std::max((lw == 0 ? last0 : last1) + 1, 0), 0);
   ResidueChains chains;
+  std::optional<StepGrams> steps;  // for the aligned pairs, on first need
   for (int delta = 0; delta < L; ++delta) {
     const Overlap o = OverlapAt(delta, len0, len1, L);
     auto mark = [&](int p0, int p1) {
@@ -67,6 +73,16 @@ bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::strin
         if (m.p0 <= last0 && m.p1 <= last1 && ((m.p1 - m.p0) % L + L) % L == delta) {
           mark(m.p0, m.p1);
         }
+      }
+      if (source.aligned_run < 0) continue;
+      if (!steps) steps.emplace(c, L);
+      long budget = 2L * n + 4096;
+      if (!ForEachAlignedPair(word0.substr(0, len0), word1.substr(0, len1), o, source.aligned_run,
+                              L, 0, last0, last1, &*steps, &budget, [&](int p0, int p1) {
+                                mark(p0, p1);
+                                return true;
+                              })) {
+        return false;
       }
       continue;
     }

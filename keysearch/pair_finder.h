@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "keysearch/aligned_pairs.h"
 #include "keysearch/fingerprint_index.h"
 #include "keysearch/gram_windows.h"
 #include "keysearch/overlap.h"
@@ -107,6 +108,7 @@ class PairFinder {
   std::optional<PlacementPair> ScanBits() const;
   std::vector<int> DeltaOrder() const;
   void FromMeetings(int delta, const std::vector<WindowMeeting>& meetings);
+  bool FromAligned(int delta, int a);
   bool FromGrams(int delta);
   bool FromAnchors(std::vector<char>* covered);
   bool UseAnchors() const;
@@ -154,7 +156,8 @@ class PairFinder {
   std::vector<int> candidates_;
   FingerprintFilter in0_, in1_;
   ClassIndex any_p1_, unexplained_p1_;
-  ResidueChains chains_;  // scratch of the gram phase
+  ResidueChains chains_;            // scratch of the gram phase
+  std::optional<StepGrams> steps_;  // the L-step differences, on first need
 };
 
 }  // namespace pair_search_internal

@@ -173,6 +173,26 @@ void PairFinder::FromMeetings(int delta, const std::vector<WindowMeeting>& meeti
   }
 }
 
+// Tries the pairs of delta aligned on run a (see aligned_pairs.h); false
+// where that took too long, the join then being the better road.
+bool PairFinder::FromAligned(int delta, int a) {
+  const Overlap& o = overlap_[delta];
+  if (!steps_) steps_.emplace(search_.c, L_);
+  // About one step per placement on any text whose differences are not
+  // mostly one gram; past that the join.
+  long budget = 2L * n_ + 4096;
+  return ForEachAlignedPair(search_.word[0], search_.word[1], o, a, L_, first_p0_,
+                            std::min(best_p0_, last0_), last1_, &*steps_, &budget,
+                            [&](int p0, int p1) {
+                              if (p0 > best_p0_ || (p0 == best_p0_ && p1 >= best_p1_)) return false;
+                              if (after_ && p0 == after_->p0 && p1 <= after_->p1) return true;
+                              if (Excluded(o, p0, p1)) return true;
+                              assert(Agree(search_, o, p0, p1));
+                              Offer(p0, p1);
+                              return false;
+                            });
+}
+
 std::optional<PlacementPair> PairFinder::Run() {
   MarkExplained();
   const PlacementClasses* classes = search_.tables != nullptr ? search_.tables->Classes() : nullptr;
@@ -191,12 +211,13 @@ std::optional<PlacementPair> PairFinder::Run() {
   if (UseAnchors() && !FromAnchors(&anchored)) anchored.clear();
   for (int delta : DeltaOrder()) {
     if (!anchored.empty() && anchored[delta]) continue;
-    // Where window meetings cover the overlap they name every candidate.
-    const std::vector<WindowMeeting>* meetings =
-        search_.tables != nullptr ? search_.tables->MeetingsFor(overlap_[delta]) : nullptr;
-    if (meetings != nullptr) {
-      FromMeetings(delta, *meetings);
-      continue;
+    // Where window meetings cover the overlap they name every candidate,
+    // with the pairs aligned on their run.
+    const MeetingSource source =
+        search_.tables != nullptr ? search_.tables->MeetingsFor(overlap_[delta]) : MeetingSource{};
+    if (source.list != nullptr) {
+      FromMeetings(delta, *source.list);
+      if (source.aligned_run < 0 || FromAligned(delta, source.aligned_run)) continue;
     }
     if (FromGrams(delta)) continue;
     for (int s0 = 0; s0 < L_; ++s0) JoinResidueClass(delta, s0);

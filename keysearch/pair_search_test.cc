@@ -153,7 +153,9 @@ TEST(PairSearchTest, SameLetterPairsAreFound) {
 
 // Every meeting of windows, by trying all placement pairs, for both window
 // lengths and several strides, on small alphabets where windows meet often
-// and on letters 13 apart, whose entries differ by exactly half the alphabet.
+// and on letters 13 apart, whose entries differ by exactly half the alphabet;
+// all but the windows on the same letters, with the stretch of equal letters
+// that tells where those agree.
 TEST(WindowMatchesTest, AgreesWithAllPlacementPairs) {
   std::mt19937 rng(4);
   int meetings = 0;
@@ -200,11 +202,20 @@ TEST(WindowMatchesTest, AgreesWithAllPlacementPairs) {
           const int j0 = lead == 0 ? t : d + t, j1 = lead == 0 ? d + t : t;
           for (int p0 = 0; p0 + len[0] <= n; ++p0) {
             for (int p1 = 0; p1 + len[1] <= n; ++p1) {
-              if (meet(p0 + j0, j0, p1 + j1, j1)) want.push_back({p0, p1});
+              // Windows on the same letters are left to the aligned search.
+              if (p0 + j0 != p1 + j1 && meet(p0 + j0, j0, p1 + j1, j1)) {
+                want.push_back({p0, p1});
+              }
             }
           }
         }
         for (const WindowMeeting& m : got.Meetings(lead, d)) have.push_back({m.p0, m.p1});
+        const std::string_view lead_word = lead == 0 ? w0 : w1, other = lead == 0 ? w1 : w0;
+        int same = 0;
+        while (same < len[lead] && d + same < len[1 - lead] && lead_word[same] == other[d + same]) {
+          ++same;
+        }
+        ASSERT_EQ(got.SameLetters(lead, d), same) << "lead " << lead << " d " << d;
         std::sort(want.begin(), want.end());
         std::sort(have.begin(), have.end());
         ASSERT_EQ(have, want) << c << " " << w0 << " " << w1 << " lead " << lead << " d " << d

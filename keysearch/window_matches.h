@@ -15,6 +15,12 @@
 // of the other word probes them: about (stride + |w| / stride) steps per
 // placement instead of |w|. The price is that a run needs Reach(d) letters,
 // up to stride - 1 more than a window, for its meetings to be listed.
+//
+// Meetings of windows that stand on the same ciphertext letters are left
+// out: they hold wherever the words' letters are equal, whatever the text,
+// and would list every placement for words that share a stretch of letters.
+// Such pairs are found through the overlap's other run instead (see
+// aligned_pairs.h).
 #ifndef KEYSEARCH_WINDOW_MATCHES_H_
 #define KEYSEARCH_WINDOW_MATCHES_H_
 
@@ -43,6 +49,14 @@ constexpr int kTinyWindowStride = 1;
 struct WindowMeeting {
   int p0;  // placement of word 0
   int p1;  // placement of word 1
+};
+
+// The candidates of an overlap: the meetings of one of its runs, and where
+// that run can agree aligned (both words on the same letters, which the
+// meetings leave out), also every pair aligned on it.
+struct MeetingSource {
+  const std::vector<WindowMeeting>* list = nullptr;
+  int aligned_run = -1;  // the run's index in the overlap, or -1
 };
 
 class WindowMatches {
@@ -79,19 +93,27 @@ class WindowMatches {
 
   // The placement pairs whose windows meet on a run that begins word `lead`
   // (0 or 1) and sits at offset d of the other word: the leading word's
-  // window at Lead(d) against the other's at d + Lead(d). Empty where the
-  // words are too short for those windows.
+  // window at Lead(d) against the other's at d + Lead(d), unless they stand
+  // on the same letters. Empty where the words are too short for those
+  // windows.
   const std::vector<WindowMeeting>& Meetings(int lead, int d) const;
 
-  // The meetings that name every candidate pair of overlap o (its runs each
-  // begin a word): of the runs long enough for this table, the one with the
-  // fewest meetings; nullptr where no run is.
-  const std::vector<WindowMeeting>* ForOverlap(const Overlap& o) const;
+  // The letters from the start of that run's diagonal on which both words
+  // are equal: a run of at most that many letters agrees where it is
+  // aligned.
+  int SameLetters(int lead, int d) const { return same_[lead][d]; }
+
+  // The candidates of overlap o (its runs each begin a word): of the runs
+  // long enough for this table, the one with the fewest meetings, and one
+  // that never agrees aligned before one that may; no list where no run is
+  // long enough.
+  MeetingSource ForOverlap(const Overlap& o) const;
 
  private:
   bool usable_ = false;
   int letters_, stride_;
   std::vector<char> wanted_[2];
+  std::vector<int> same_[2];                              // SameLetters by lead, then offset d
   std::vector<std::vector<WindowMeeting>> by_offset_[2];  // by lead, then offset d
   std::vector<WindowMeeting> none_;
 };

@@ -1,0 +1,39 @@
+#include "keysearch/aligned_pairs.h"
+
+namespace keysearch {
+
+StepGrams::StepGrams(std::string_view c, int L) {
+  const int n = static_cast<int>(c.size());
+  diff_.resize(static_cast<size_t>(std::max(n - L, 0)));
+  for (int x = 0; x + L < n; ++x) {
+    diff_[x] = static_cast<uint8_t>((c[x + L] - c[x] + 26) % 26);
+  }
+}
+
+uint32_t StepGrams::Bucket(const uint8_t* d, int q) {
+  uint32_t code = 0;
+  for (int k = 0; k < q; ++k) code = code * 26 + d[k];
+  // Up to three letters index directly; four fold into 2^16 buckets, whose
+  // collisions the comparison of the whole pattern sorts out.
+  return q < kMaxGram ? code : (code * 2654435761u) >> 16;
+}
+
+const StepGrams::Index& StepGrams::IndexOf(int q) {
+  Index& ix = index_[q];
+  if (!ix.start.empty()) return ix;
+  const size_t buckets = q < kMaxGram ? size_t{1} << (5 * q) : size_t{1} << 16;
+  ix.start.assign(buckets + 1, 0);
+  const int grams = std::max(static_cast<int>(diff_.size()) - q + 1, 0);
+  std::vector<uint32_t> bucket(grams);
+  for (int x = 0; x < grams; ++x) {
+    bucket[x] = Bucket(diff_.data() + x, q);
+    ++ix.start[bucket[x] + 1];
+  }
+  for (size_t b = 1; b <= buckets; ++b) ix.start[b] += ix.start[b - 1];
+  ix.pos.resize(grams);
+  std::vector<uint32_t> fill(ix.start.begin(), ix.start.end() - 1);
+  for (int x = 0; x < grams; ++x) ix.pos[fill[bucket[x]]++] = static_cast<uint32_t>(x);
+  return ix;
+}
+
+}  // namespace keysearch
