@@ -1,0 +1,63 @@
+#include "keysearch/window_index.h"
+
+#include <algorithm>
+
+namespace keysearch {
+namespace window_index {
+
+void LeadIndex::Build(const char* text, const char* word, Lanes mask, int placements, int windows,
+                      const int* cls, bool by_class) {
+  windows_ = windows;
+  const size_t entries = static_cast<size_t>(placements) * windows;
+  while ((size_t{1} << filter_bits_) < 16 * entries && filter_bits_ < 22) ++filter_bits_;
+  while ((size_t{8} << bucket_bits_) < entries && bucket_bits_ < 16) ++bucket_bits_;
+  filter_.assign((size_t{1} << filter_bits_) / 64 + 1, 0);
+  if (by_class) {
+    class_filter_.assign(filter_.size(), 0);
+    for (int t = 0; t < windows; ++t) {
+      if (cls[t] == t) classes_.push_back(t);
+    }
+  }
+  start_.assign((size_t{1} << bucket_bits_) + 1, 0);
+  std::vector<uint64_t> digest(entries);
+  for (int p = 0; p < placements; ++p) {
+    for (int t = 0; t < windows; ++t) {
+      const uint64_t f = Fold(Entries(LoadLanes(text + p + t), LoadLanes(word + t), mask));
+      digest[static_cast<size_t>(p) * windows + t] = f;
+      Set(filter_, FilterBit(f));
+      if (by_class) Set(class_filter_, FilterBit(f ^ Salt(cls[t])));
+      ++start_[BucketOf(f) + 1];
+    }
+  }
+  for (size_t b = 1; b < start_.size(); ++b) start_[b] += start_[b - 1];
+  value_.resize(entries);
+  tag_.resize(entries);
+  std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
+  for (size_t v = 0; v < entries; ++v) {
+    const uint32_t at = fill[BucketOf(digest[v])]++;
+    value_[at] = static_cast<uint32_t>(v);
+    tag_[at] = Tag(digest[v]);
+  }
+}
+
+std::vector<char> Repeats(const std::string& text, int n, Lanes mask) {
+  size_t capacity = 16;
+  while (capacity < 2 * static_cast<size_t>(n)) capacity *= 2;
+  std::vector<uint64_t> key(capacity, 0);
+  std::vector<uint8_t> count(capacity, 0);
+  std::vector<size_t> slot(n);
+  for (int x = 0; x < n; ++x) {
+    const uint64_t f = Fold(LoadLanes(text.data() + x) & mask) | 1;  // 0 marks a free slot
+    size_t i = f & (capacity - 1);
+    while (key[i] != 0 && key[i] != f) i = (i + 1) & (capacity - 1);
+    key[i] = f;
+    if (count[i] < 2) ++count[i];
+    slot[x] = i;
+  }
+  std::vector<char> repeat(n);
+  for (int x = 0; x < n; ++x) repeat[x] = count[slot[x]] > 1;
+  return repeat;
+}
+
+}  // namespace window_index
+}  // namespace keysearch
