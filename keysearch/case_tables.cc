@@ -43,9 +43,28 @@ void CaseTables::WantedOffsets(const LazyWindows& lazy, std::vector<char> wanted
   // From the length that one word exactly fills, where the other is
   // shorter (see full_word_pairs.h).
   const int first = std::max(len0, len1) + (len0 == len1 ? 1 : 0);
+  // The tables of longer windows that may serve (those a word is too short
+  // for never do): an overlap one of them lists needs nothing here.
+  std::vector<const LazyWindows*> longer;
+  for (const LazyWindows* t : {&windows_, &short_windows_, &tiny_windows_}) {
+    if (t == &lazy) break;
+    if (std::min(len0, len1) >= t->letters) longer.push_back(t);
+  }
+  auto listed_by = [](const LazyWindows& t, const Overlap& o) {
+    for (int i = 0; i < o.runs; ++i) {
+      const Overlap::Run& r = o.run[i];
+      const int d = r.j1 == 0 ? r.j0 : r.j1;
+      if (r.n >= WindowMatches::LeadOf(d, t.stride) + t.letters) return true;
+    }
+    return false;
+  };
   for (int L = first; L <= last; ++L) {
     for (int delta = 0; delta < L; ++delta) {
       const Overlap o = OverlapAt(delta, len0, len1, L);
+      if (std::any_of(longer.begin(), longer.end(),
+                      [&](const LazyWindows* t) { return listed_by(*t, o); })) {
+        continue;
+      }
       int best_lead = -1, best_d = 0;
       for (int i = 0; i < o.runs; ++i) {
         const Overlap::Run& r = o.run[i];
@@ -58,13 +77,23 @@ void CaseTables::WantedOffsets(const LazyWindows& lazy, std::vector<char> wanted
   }
 }
 
-double CaseTables::ChanceMeetings(const LazyWindows& lazy) const {
+double CaseTables::ChanceMeetings(const LazyWindows& lazy,
+                                  const std::vector<char> wanted[2]) const {
   const double n = static_cast<double>(c_.size());
-  const double len[2] = {static_cast<double>(w0_.size()), static_cast<double>(w1_.size())};
+  const int len[2] = {static_cast<int>(w0_.size()), static_cast<int>(w1_.size())};
   double pairs = 0;
   for (int lead = 0; lead < 2; ++lead) {
-    const double windows = std::min<double>(lazy.stride, len[lead] - lazy.letters + 1);
-    const double probes = (len[1 - lead] - lazy.letters) / lazy.stride + 1;
+    const double windows = std::min(lazy.stride, len[lead] - lazy.letters + 1);
+    // Probe j serves the offsets j - stride + 1 .. j.
+    int probes = 0;
+    for (int j = 0; j + lazy.letters <= len[1 - lead]; j += lazy.stride) {
+      for (int d = std::max(j - lazy.stride + 1, 0); d <= j; ++d) {
+        if (wanted[lead][d]) {
+          ++probes;
+          break;
+        }
+      }
+    }
     pairs += (n - len[lead] + 1) * windows * (n - len[1 - lead] + 1) * probes;
   }
   return pairs / std::pow(26.0, lazy.letters);
@@ -78,13 +107,13 @@ const WindowMatches* CaseTables::Get(LazyWindows& lazy) {
     const size_t limit = 8 * c_.size() + 4096;
     // Short windows of long words meet that often by chance even on random
     // text: then building them only to overflow is skipped.
-    if (ChanceMeetings(lazy) > static_cast<double>(limit)) {
+    std::vector<char> wanted[2];
+    WantedOffsets(lazy, wanted);
+    if (ChanceMeetings(lazy, wanted) > static_cast<double>(limit)) {
       lazy.useless = true;
       lazy.overflowed = true;
       return;
     }
-    std::vector<char> wanted[2];
-    WantedOffsets(lazy, wanted);
     lazy.table.emplace(c_, w0_, w1_, limit, pool_, lazy.letters, lazy.stride, wanted);
     lazy.useless = !lazy.table->usable();
     lazy.overflowed = !lazy.table->usable();
