@@ -1,6 +1,7 @@
 // Searches for slow keysearch inputs: draws cases from structured families
-// (short periods, words one letter from occurring, periodic words,
-// near-periodic and block-built ciphertexts, K near |W0| + |W1|), times the
+// (short periods, words one letter from occurring, periodic words, words
+// that share a stretch of letters, near-periodic and block-built
+// ciphertexts, K near |W0| + |W1|), times the
 // whole search of each on one thread, and mutates the slowest found so far.
 // Prints each new slowest case's time and family, and writes the slowest to
 // OUT.
@@ -117,11 +118,28 @@ class Generator {
     }
   }
 
+  // A word that shares a long stretch of letters with `other`, at either
+  // end or in the middle, the rest random or repeated letters.
+  std::string Sharing(const std::string& other, std::string* family) {
+    const int len = static_cast<int>(other.size());
+    const int n = Pick(std::min(len, 8), len);
+    std::string w = other.substr(Pick(0, len - n), n);
+    const std::string pad =
+        Pick(0, 1) ? Letters(Pick(0, 109 - n), 26) : std::string(Pick(0, 109 - n), w[0]);
+    const int split = Pick(0, static_cast<int>(pad.size()));
+    w = pad.substr(0, split) + w + pad.substr(split);
+    if (Pick(0, 1))
+      w[Pick(0, static_cast<int>(w.size()) - 1)] = static_cast<char>('A' + Pick(0, 25));
+    *family += " sharing-word";
+    return w;
+  }
+
   Candidate Draw() {
     Candidate cand;
     cand.in.c = Text(&cand.family);
     cand.in.word[0] = Word(cand.in.c, &cand.family);
-    cand.in.word[1] = Word(cand.in.c, &cand.family);
+    cand.in.word[1] =
+        Pick(0, 3) == 0 ? Sharing(cand.in.word[0], &cand.family) : Word(cand.in.c, &cand.family);
     cand.in.K = Bound(cand.in);
     return cand;
   }

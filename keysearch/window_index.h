@@ -50,19 +50,16 @@ class LeadIndex {
   }
 
   // Calls found(v) for every entry whose digest equals f in its bucket and
-  // tag (a superset of the entries whose key is f's); returns how many.
+  // tag (a superset of the entries whose key is f's); returns the entries
+  // read.
   template <typename Found>
   size_t Lookup(uint64_t f, Found&& found) const {
     const size_t bucket = BucketOf(f);
     const uint16_t tag = Tag(f);
-    size_t calls = 0;
     for (uint32_t i = start_[bucket], end = start_[bucket + 1]; i < end; ++i) {
-      if (tag_[i] == tag) {
-        found(value_[i]);
-        ++calls;
-      }
+      if (tag_[i] == tag) found(value_[i]);
     }
-    return calls;
+    return start_[bucket + 1] - start_[bucket];
   }
   int windows() const { return windows_; }
 
