@@ -25,7 +25,12 @@
 //                            106-letter word R..RBR..R and a random 40-letter
 //                            one, K = 141
 //   keysearch_constant_words.in  random text, words B..BYB..B (95) and
-//                            LB..BRB..B (108), K = 2^31 - 1 (the slowest left)
+//                            LB..BRB..B (108), K = 2^31 - 1 (2.3 s before
+//                            aligned windows were left out of the meetings)
+//   keysearch_sparse_changes.in  100009 x M with 954 letters changed, words
+//                            of 94 and 92 that are nearly M..M, K = 181: the
+//                            slowest case the slow-input search found, as it
+//                            found it (sparse_changes_case.h)
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -35,6 +40,7 @@
 #include <set>
 #include <string>
 
+#include "bench/sparse_changes_case.h"
 #include "stackgen/driver.h"
 
 namespace {
@@ -208,6 +214,14 @@ int main(int argc, char** argv) {
   ok &= Write(dir, "keysearch_nearly_constant.in",
               "141 " + std::string(61, 'R') + "B" + std::string(44, 'R') + " " + Letters(40) + " " +
                   changed(std::string(100009, 'A'), 1000) + "\n0\n");
+  {
+    namespace sc = sparse_changes_case;
+    std::string text(sc::kLetters, sc::kFill);
+    for (const sc::Change& change : sc::kChanges) text[change.at] = change.letter;
+    ok &= Write(dir, "keysearch_sparse_changes.in",
+                std::to_string(sc::kBound) + " " + sc::kWord0 + " " + sc::kWord1 + " " + text +
+                    "\n0\n");
+  }
 
   if (!ok) {
     std::perror("make_inputs");
