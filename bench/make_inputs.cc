@@ -218,9 +218,9 @@ int main(int argc, char** argv) {
     namespace sc = sparse_changes_case;
     std::string text(sc::kLetters, sc::kFill);
     for (const sc::Change& change : sc::kChanges) text[change.at] = change.letter;
-    ok &= Write(dir, "keysearch_sparse_changes.in",
-                std::to_string(sc::kBound) + " " + sc::kWord0 + " " + sc::kWord1 + " " + text +
-                    "\n0\n");
+    ok &= Write(
+        dir, "keysearch_sparse_changes.in",
+        std::to_string(sc::kBound) + " " + sc::kWord0 + " " + sc::kWord1 + " " + text + "\n0\n");
   }
 
   if (!ok) {
