@@ -200,8 +200,11 @@ bool LongWordSearch::MatchesAny(size_t i, Key* key, RunFingerprint&& fingerprint
 }
 
 std::vector<Key> LongWordSearch::Run(int limit) {
-  // With classes no fit needs the text's differences.
-  const std::string differences = classes_ != nullptr ? std::string() : StepDifferences(c_, L_);
+  // With classes no fit needs the text's differences, nor where neither
+  // word is longer than the key.
+  const bool longer = std::max(word_[0].size(), word_[1].size()) > static_cast<size_t>(L_);
+  const std::string differences =
+      classes_ != nullptr || !longer ? std::string() : StepDifferences(c_, L_);
   const std::vector<int> long_fits = Fits(lw_, differences);
   if (long_fits.empty()) return {};
   trials_ = WithoutRepeats(c_, L_, long_fits);

@@ -34,6 +34,9 @@ int NextPair(const char* text, int from, int n, char a, char b) {
   return n;
 }
 
+// Patterns up to this long keep their tables on the stack.
+constexpr int kStackPattern = 128;
+
 // Knuth-Morris-Pratt: the starts of `pattern` in `text` up to last_start,
 // ascending, handed to visit(start) in turn until it returns false; linear
 // time even on the highly repetitive texts that shifts of one letter
@@ -47,7 +50,14 @@ void VisitAll(std::string_view text, std::string_view pattern, int last_start, V
     }
     return;
   }
-  std::vector<int> fail(m + 1, 0);
+  // Patterns are at most a word long: the failure table fits on the stack.
+  int small_fail[kStackPattern + 1];
+  std::vector<int> big_fail;
+  int* fail = small_fail;
+  if (m > kStackPattern) {
+    big_fail.resize(m + 1);
+    fail = big_fail.data();
+  }
   fail[0] = -1;
   for (int i = 1, k = -1; i <= m; ++i) {
     while (k >= 0 && pattern[k] != pattern[i - 1]) k = fail[k];
@@ -98,7 +108,11 @@ void VisitFits(std::string_view c, std::string_view w, int L, std::string_view d
   if (len <= L) return VisitAll({}, {}, n - len, visit);
   // Letters j and j + L share an entry, so the word fits at pos exactly when
   // the L-step differences of the ciphertext there equal those of the word.
-  VisitAll(differences, StepDifferences(w, L), n - len, visit);
+  char small[kStackPattern];
+  const int m = len - L;
+  if (m > kStackPattern) return VisitAll(differences, StepDifferences(w, L), n - len, visit);
+  for (int q = 0; q < m; ++q) small[q] = static_cast<char>(((w[q] - w[q + L]) % 26 + 26) % 26);
+  VisitAll(differences, std::string_view(small, m), n - len, visit);
 }
 
 }  // namespace
