@@ -110,6 +110,13 @@ class PairFinder {
   void FromMeetings(int delta, const std::vector<WindowMeeting>& meetings);
   bool FromAligned(int delta, int a);
   bool FromGrams(int delta);
+  // A gram window at offsets j0, j1 of the words, with its partners.
+  struct AnchorWindow {
+    const GramWindow* window;
+    int j0, j1;
+  };
+  bool FromTwoWindows(int delta, const std::vector<AnchorWindow>& windows, long* budget);
+  bool PassesWindows(const std::vector<AnchorWindow>& windows, int p0, int p1) const;
   bool FromAnchors(std::vector<char>* covered);
   bool UseAnchors() const;
   void JoinResidueClass(int delta, int s0);

@@ -28,25 +28,22 @@ bool PairFinder::FromGrams(int delta) {
   // Where a window's meetings stand for many pairs of a residue (repetitive
   // text), most of them fail elsewhere in the overlap: every other window
   // of both runs tests a candidate first, two loads each.
-  struct Check {
-    const GramWindow* window;
-    int j0, j1;  // offsets of the window in the words
-  };
-  std::vector<Check> checks;
+  std::vector<AnchorWindow> checks;
   if (window->weight / L_ > n_ / 64) {
     for (int i = 0; i < o.runs; ++i) {
       for (const GramWindow* w : grams->Checks(o.run[i])) {
         if (w != window) checks.push_back({w, o.run[i].j0 + w->t, o.run[i].j1 + w->t});
       }
     }
-  }
-  auto passes = [&](int p0, int p1) {
-    for (const Check& k : checks) {
-      const GramGroups& g = *k.window->groups;
-      if (k.window->partner[g.IdAt(p0 + k.j0)] != g.IdAt(p1 + k.j1)) return false;
+    // Nearly constant text: two windows together name far fewer pairs.
+    if (!checks.empty() && !window->partner.empty()) {
+      std::vector<AnchorWindow> all = checks;
+      all.push_back({window, run->j0 + window->t, run->j1 + window->t});
+      long two_budget = budget;
+      if (FromTwoWindows(delta, all, &two_budget)) return true;
     }
-    return true;
-  };
+  }
+  auto passes = [&](int p0, int p1) { return PassesWindows(checks, p0, p1); };
   auto p0_last = [this] { return std::min(best_p0_, last0_); };
   return ForEachMeeting(*window, *run, L_, first_p0_, p0_last, last1_, chains_, &budget,
                         [&](int p0, int p1) {
