@@ -27,6 +27,9 @@
 //   keysearch_constant_words.in  random text, words B..BYB..B (95) and
 //                            LB..BRB..B (108), K = 2^31 - 1 (2.3 s before
 //                            aligned windows were left out of the meetings)
+//   keysearch_three_letters.in  random text over A-C, words M..MVM..M (108)
+//                            and M..MNM..M (98), K = 206 (2.5 s before the
+//                            16-letter windows)
 //   keysearch_sparse_changes.in  100009 x M with 954 letters changed, words
 //                            of 94 and 92 that are nearly M..M, K = 181: the
 //                            slowest case the slow-input search found, as it
@@ -214,6 +217,13 @@ int main(int argc, char** argv) {
   ok &= Write(dir, "keysearch_nearly_constant.in",
               "141 " + std::string(61, 'R') + "B" + std::string(44, 'R') + " " + Letters(40) + " " +
                   changed(std::string(100009, 'A'), 1000) + "\n0\n");
+  {
+    std::string text(100009, 'A');
+    for (char& ch : text) ch = static_cast<char>('A' + Pick(0, 2));
+    ok &= Write(dir, "keysearch_three_letters.in",
+                "206 " + std::string(23, 'M') + "V" + std::string(84, 'M') + " " +
+                    std::string(51, 'M') + "N" + std::string(46, 'M') + " " + text + "\n0\n");
+  }
   {
     namespace sc = sparse_changes_case;
     std::string text(sc::kLetters, sc::kFill);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "keysearch/letter_lanes.h"
 #include "keysearch/overlap.h"
 
 namespace keysearch {
@@ -18,7 +19,7 @@ CaseTables::CaseTables(std::string_view c, std::string_view word0, std::string_v
       max_classes_(max_classes),
       min_class_text_(min_class_text),
       max_length_(max_length) {
-  for (LazyWindows* lazy : {&windows_, &short_windows_, &tiny_windows_}) {
+  for (LazyWindows* lazy : {&windows_, &long_windows_, &short_windows_, &tiny_windows_}) {
     const size_t letters = static_cast<size_t>(lazy->letters);
     lazy->useless =
         std::min(w0_.size(), w1_.size()) < letters || std::max(w0_.size(), w1_.size()) > c_.size();
@@ -26,7 +27,7 @@ CaseTables::CaseTables(std::string_view c, std::string_view word0, std::string_v
 }
 
 void CaseTables::SkipWindowMeetings() {
-  for (LazyWindows* lazy : {&windows_, &short_windows_, &tiny_windows_}) {
+  for (LazyWindows* lazy : {&windows_, &long_windows_, &short_windows_, &tiny_windows_}) {
     lazy->useless = true;
     lazy->overflowed = true;
   }
@@ -45,9 +46,10 @@ void CaseTables::WantedOffsets(const LazyWindows& lazy, std::vector<char> wanted
   const int first = std::max(len0, len1) + (len0 == len1 ? 1 : 0);
   // The tables of longer windows that may serve (those a word is too short
   // for never do): an overlap one of them lists needs nothing here.
+  // (The long windows stand in for the first table, on the same overlaps.)
   std::vector<const LazyWindows*> longer;
   for (const LazyWindows* t : {&windows_, &short_windows_, &tiny_windows_}) {
-    if (t == &lazy) break;
+    if (t == &lazy || &lazy == &long_windows_) break;
     if (std::min(len0, len1) >= t->letters) longer.push_back(t);
   }
   auto listed_by = [](const LazyWindows& t, const Overlap& o) {
@@ -137,7 +139,12 @@ MeetingSource CaseTables::MeetingsFor(const Overlap& o) {
       const MeetingSource source = table ? table->ForOverlap(o) : MeetingSource{};
       if (source.list != nullptr) return source;
     }
-    if (lazy->overflowed) return {};
+    if (lazy->overflowed) {
+      if (lazy != &windows_ || run < long_windows_.letters || !DistinctLongGrams()) return {};
+      // Text of few letters: its longer windows may still meet rarely.
+      const WindowMatches* table = Get(long_windows_);
+      return table ? table->ForOverlap(o) : MeetingSource{};
+    }
   }
   return {};
 }
@@ -153,6 +160,26 @@ const PlacementClasses* CaseTables::Classes() {
 }  // namespace keysearch
 
 namespace keysearch {
+
+bool CaseTables::DistinctLongGrams() {
+  std::call_once(distinct_long_once_, [this] {
+    // Text of few letters but no structure (random over three letters)
+    // repeats its 12-letter grams, not its 16-letter ones; blocks, periods
+    // and nearly constant text repeat both, and there the long windows
+    // would only overflow too.
+    const size_t n = std::min<size_t>(c_.size(), 8192);
+    const size_t letters = kLongWindowLetters;
+    if (n < 64 + letters) return;
+    std::vector<uint64_t> grams;
+    for (size_t x = 0; x + letters <= n; ++x) {
+      grams.push_back(Fold(LoadLanes(c_.data() + x) & LaneMask(letters)));
+    }
+    std::sort(grams.begin(), grams.end());
+    const size_t distinct = std::unique(grams.begin(), grams.end()) - grams.begin();
+    distinct_long_ = 4 * distinct > 3 * grams.size();
+  });
+  return distinct_long_;
+}
 
 bool CaseTables::Repetitive() {
   std::call_once(repetitive_once_, [this] {

@@ -114,11 +114,16 @@ class CaseTables {
   size_t min_class_text_;
   int max_length_;
   LazyWindows windows_{kWindowLetters, kWindowStride},
+      long_windows_{kLongWindowLetters, kLongWindowStride},
       short_windows_{kShortWindowLetters, kShortWindowStride},
       tiny_windows_{kTinyWindowLetters, kTinyWindowStride};
   std::once_flag classes_once_;
   std::optional<PlacementClasses> classes_;
   bool Repetitive();
+  // Whether the first 8192 letters' 16-letter grams are mostly distinct.
+  bool DistinctLongGrams();
+  std::once_flag distinct_long_once_;
+  bool distinct_long_ = false;
   std::once_flag repetitive_once_;
   bool repetitive_ = false;
   std::once_flag grams_once_;

@@ -36,6 +36,11 @@ class WorkPool;
 
 constexpr int kWindowLetters = 12;
 constexpr int kWindowStride = 6;
+// Where text of few letters repeats its 12-letter grams so often that those
+// windows meet everywhere, windows of 16 letters may still meet rarely
+// (3^16 values for three letters against 3^12).
+constexpr int kLongWindowLetters = 16;
+constexpr int kLongWindowStride = 6;
 // The short windows serve overlaps whose runs are too short for the others;
 // on random text even they meet rarely (26^6 values).
 constexpr int kShortWindowLetters = 6;
