@@ -164,9 +164,9 @@ namespace keysearch {
 bool CaseTables::DistinctLongGrams() {
   std::call_once(distinct_long_once_, [this] {
     // Text of few letters but no structure (random over three letters)
-    // repeats its 12-letter grams, not its 16-letter ones; blocks, periods
-    // and nearly constant text repeat both, and there the long windows
-    // would only overflow too.
+    // repeats its 12-letter grams, not its 16-letter ones; blocks, periods,
+    // nearly constant and binary text repeat both, and there the long
+    // windows would only overflow too.
     const size_t n = std::min<size_t>(c_.size(), 8192);
     const size_t letters = kLongWindowLetters;
     if (n < 64 + letters) return;
@@ -176,7 +176,14 @@ bool CaseTables::DistinctLongGrams() {
     }
     std::sort(grams.begin(), grams.end());
     const size_t distinct = std::unique(grams.begin(), grams.end()) - grams.begin();
-    distinct_long_ = 4 * distinct > 3 * grams.size();
+    // s sampled grams out of V equally likely collide about s^2 / 2V
+    // times, and over the whole text a window's gram recurs about N / V
+    // times: the long windows pay only while that stays well below one
+    // (binary text has V = 65536: few collisions in the sample, but N / V
+    // above one).
+    const double s = static_cast<double>(grams.size());
+    const double collisions = static_cast<double>(grams.size() - distinct);
+    distinct_long_ = 16.0 * static_cast<double>(c_.size()) * collisions < s * s;
   });
   return distinct_long_;
 }

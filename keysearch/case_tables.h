@@ -120,7 +120,8 @@ class CaseTables {
   std::once_flag classes_once_;
   std::optional<PlacementClasses> classes_;
   bool Repetitive();
-  // Whether the first 8192 letters' 16-letter grams are mostly distinct.
+  // Whether the text's 16-letter grams are so rarely repeated (judged by
+  // the first 8192 letters) that 16-letter windows meet rarely.
   bool DistinctLongGrams();
   std::once_flag distinct_long_once_;
   bool distinct_long_ = false;
