@@ -35,6 +35,7 @@ constexpr int kLightShare = 64;  // 1 / kLightShare
 struct Sides {
   bool usable = true;
   long light0 = 0, light1 = 0;  // placements light under word 0 (1), about
+  long both = 0;                // position pairs of the pairs light on both sides
   std::vector<int> lh0;         // p0 light under word 0 where word 1's gram is heavy
   std::vector<int> hl1;         // p1 light under word 1 where word 0's gram is heavy
 };
@@ -61,6 +62,7 @@ class Anchor {
       }
       if (light0) s.light0 += g_.count(id0);
       if (light1) s.light1 += g_.count(id1);
+      if (light0 && light1) s.both += static_cast<long>(g_.count(id0)) * g_.count(id1);
       if (light0 && !light1) Add(id0, j0_, last0_, &s.lh0);
       if (light1 && !light0) Add(id1, j1_, last1_, &s.hl1);
     }
@@ -132,7 +134,11 @@ class TwoWindowCandidates {
   TwoWindowCandidates(int L, int delta, int p0_lo, int p0_hi, int last1)
       : L_(L), delta_(delta), p0_lo_(p0_lo), p0_hi_(p0_hi), last1_(last1) {}
 
-  void Collect(const Anchor& a, const Sides& sa, Anchor& b) {
+  // Names the candidates; false, leaving them incomplete, once they pass
+  // `cap` (text where a placement light at both windows takes whole
+  // residue classes, or where every gram is light).
+  bool Collect(const Anchor& a, const Sides& sa, Anchor& b, size_t cap) {
+    cap_ = cap;
     a.ForEachLightPair([&](const int* x0, const int* x1, const int* y0, const int* y1) {
       ByResidue(y0, y1, a.j1());
       for (const int* x = x0; x != x1; ++x) Partners(*x - a.j0());
@@ -152,6 +158,7 @@ class TwoWindowCandidates {
         if (b.Light1(p1)) AnyPlacement(p1);
       }
     }
+    return pairs_.size() <= cap_;
   }
   const std::vector<PlacementPair>& pairs() const { return pairs_; }
 
@@ -187,33 +194,38 @@ class TwoWindowCandidates {
   void Partners(int p0) {
     if (!In0(p0)) return;
     const int s = (p0 + delta_) % L_;
-    for (int k = start_[s]; k < start_[s + 1]; ++k) pairs_.push_back({p0, at_[k]});
+    for (int k = start_[s]; k < start_[s + 1]; ++k) Add(p0, at_[k]);
   }
   void Placements(int p1) {
     if (!In1(p1)) return;
     const int s = ((p1 - delta_) % L_ + L_) % L_;
-    for (int k = start_[s]; k < start_[s + 1]; ++k) pairs_.push_back({at_[k], p1});
+    for (int k = start_[s]; k < start_[s + 1]; ++k) Add(at_[k], p1);
   }
   void AnyPartner(int p0) {
     if (!In0(p0)) return;
-    for (int p1 = (p0 + delta_) % L_; p1 <= last1_; p1 += L_) pairs_.push_back({p0, p1});
+    for (int p1 = (p0 + delta_) % L_; p1 <= last1_; p1 += L_) Add(p0, p1);
   }
   void AnyPlacement(int p1) {
     if (!In1(p1)) return;
     const int s0 = ((p1 - delta_) % L_ + L_) % L_;
-    for (int p0 = p0_lo_ + ((s0 - p0_lo_) % L_ + L_) % L_; p0 <= p0_hi_; p0 += L_) {
-      pairs_.push_back({p0, p1});
-    }
+    for (int p0 = p0_lo_ + ((s0 - p0_lo_) % L_ + L_) % L_; p0 <= p0_hi_; p0 += L_) Add(p0, p1);
+  }
+
+  // Keeps a candidate while there are not too many.
+  void Add(int p0, int p1) {
+    if (pairs_.size() <= cap_) pairs_.push_back({p0, p1});
   }
 
   const int L_, delta_, p0_lo_, p0_hi_, last1_;
+  size_t cap_ = 0;
   std::vector<int> start_, at_;
   std::vector<PlacementPair> pairs_;
 };
 
 }  // namespace
 
-bool PairFinder::FromTwoWindows(int delta, const std::vector<AnchorWindow>& windows, long* budget) {
+bool PairFinder::FromTwoWindows(int delta, const std::vector<AnchorWindow>& windows, long single,
+                                long* budget) {
   std::vector<Anchor> anchors;
   std::vector<Sides> sides;
   for (const AnchorWindow& w : windows) {
@@ -229,17 +241,19 @@ bool PairFinder::FromTwoWindows(int delta, const std::vector<AnchorWindow>& wind
     for (size_t b = 0; b < sides.size() && sides[a].usable; ++b) {
       if (a == b || !sides[b].usable) continue;
       const long cost = sides[a].light0 + sides[a].light1 +
-                        (static_cast<long>(sides[a].lh0.size()) * sides[b].light1 +
+                        (sides[a].both + static_cast<long>(sides[a].lh0.size()) * sides[b].light1 +
                          static_cast<long>(sides[a].hl1.size()) * sides[b].light0) /
                             L_;
       if (cost < best) best = cost, best_a = static_cast<int>(a), best_b = static_cast<int>(b);
     }
   }
-  if (best_a < 0 || best > *budget) return false;
+  // Worth it only well below what the single window's meetings cost:
+  // where every gram is light the two come to the same pairs.
+  if (best_a < 0 || best > *budget || best > single / 4) return false;
   TwoWindowCandidates named(L_, delta, first_p0_, std::min(best_p0_, last0_), last1_);
-  named.Collect(anchors[best_a], sides[best_a], anchors[best_b]);
-  *budget -= best + static_cast<long>(named.pairs().size());
-  if (*budget < 0) return false;
+  *budget -= best;
+  if (!named.Collect(anchors[best_a], sides[best_a], anchors[best_b], *budget)) return false;
+  *budget -= static_cast<long>(named.pairs().size());
   // In any order: each candidate that beats the best so far is tried.
   const Overlap& o = overlap_[delta];
   for (const PlacementPair& c : named.pairs()) {
@@ -252,14 +266,6 @@ bool PairFinder::FromTwoWindows(int delta, const std::vector<AnchorWindow>& wind
     Offer(c.p0, c.p1);
   }
   return *budget >= 0;
-}
-
-bool PairFinder::PassesWindows(const std::vector<AnchorWindow>& windows, int p0, int p1) const {
-  for (const AnchorWindow& k : windows) {
-    const GramGroups& g = *k.window->groups;
-    if (k.window->partner[g.IdAt(p0 + k.j0)] != g.IdAt(p1 + k.j1)) return false;
-  }
-  return true;
 }
 
 }  // namespace pair_search_internal

@@ -115,8 +115,20 @@ class PairFinder {
     const GramWindow* window;
     int j0, j1;
   };
-  bool FromTwoWindows(int delta, const std::vector<AnchorWindow>& windows, long* budget);
-  bool PassesWindows(const std::vector<AnchorWindow>& windows, int p0, int p1) const;
+  // The candidates of delta through two of `windows` at once, where that
+  // costs well below `single`, the pairs one window names; false where it
+  // does not pay or took too long.
+  bool FromTwoWindows(int delta, const std::vector<AnchorWindow>& windows, long single,
+                      long* budget);
+  // Whether p0 and p1 meet on each of `windows`, two loads each; inline, as
+  // the gram phases call it once per candidate.
+  bool PassesWindows(const std::vector<AnchorWindow>& windows, int p0, int p1) const {
+    for (const AnchorWindow& k : windows) {
+      const GramGroups& g = *k.window->groups;
+      if (k.window->partner[g.IdAt(p0 + k.j0)] != g.IdAt(p1 + k.j1)) return false;
+    }
+    return true;
+  }
   bool FromAnchors(std::vector<char>* covered);
   bool UseAnchors() const;
   void JoinResidueClass(int delta, int s0);

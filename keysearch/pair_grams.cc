@@ -3,6 +3,7 @@
 // (see gram_windows.h), matched residue by residue, and are confirmed
 // letter by letter.
 #include <algorithm>
+#include <climits>
 
 #include "keysearch/gram_windows.h"
 #include "keysearch/pair_finder.h"
@@ -40,7 +41,8 @@ bool PairFinder::FromGrams(int delta) {
       std::vector<AnchorWindow> all = checks;
       all.push_back({window, run->j0 + window->t, run->j1 + window->t});
       long two_budget = budget;
-      if (FromTwoWindows(delta, all, &two_budget)) return true;
+      const long single = search_.two_windows_always ? LONG_MAX : window->weight / L_;
+      if (FromTwoWindows(delta, all, single, &two_budget)) return true;
     }
   }
   auto passes = [&](int p0, int p1) { return PassesWindows(checks, p0, p1); };

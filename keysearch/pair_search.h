@@ -30,6 +30,11 @@ struct PairSearch {
   // a length searches over classes where a word has few, and otherwise
   // takes its candidates from the meetings where they are few.
   CaseTables* tables = nullptr;
+  // Where the gram windows serve, name candidates through two windows at
+  // once wherever they can, not only where that is much cheaper than one
+  // window's meetings: tests use it on texts too small for it to pay. The
+  // result is the same either way.
+  bool two_windows_always = false;
 };
 
 // The first pair after `after` (from the start when absent) whose forced

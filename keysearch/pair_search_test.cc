@@ -136,6 +136,7 @@ TEST(PairSearchTest, TwoWindowCandidatesAgreeWithOrderedScan) {
     PairSearch direct{c, {w0, w1}, L, 1L << 40};
     PairSearch grammed = direct;
     grammed.direct_budget = 0;
+    grammed.two_windows_always = i % 2 == 0;
     CaseTables grams(c, w0, w1, nullptr, 0, 0);
     grams.SkipWindowMeetings();
     grammed.tables = &grams;
@@ -192,6 +193,7 @@ TEST(PairSearchTest, PlantedPairsNamedAcrossTwoWindows) {
     PairSearch direct{c, {w0, w1}, L, 1L << 40};
     PairSearch grammed = direct;
     grammed.direct_budget = 0;
+    grammed.two_windows_always = true;
     CaseTables grams(c, w0, w1, nullptr, 0, 0);
     grams.SkipWindowMeetings();
     grammed.tables = &grams;
