@@ -7,14 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "keysearch/testing/random_text.h"
+
 namespace keysearch {
 namespace {
-
-std::string Text(std::mt19937& rng, int len, int alphabet) {
-  std::string s;
-  for (int i = 0; i < len; ++i) s += static_cast<char>('A' + rng() % alphabet);
-  return s;
-}
 
 // The string search over the L-step differences finds what a plain scan
 // finds, from any start, for patterns shorter and longer than its grams.

@@ -6,16 +6,11 @@
 #include <random>
 
 #include "keysearch/overlap.h"
+#include "keysearch/testing/random_text.h"
 #include "keysearch/work_pool.h"
 
 namespace keysearch {
 namespace {
-
-std::string Text(std::mt19937& rng, int len, int alphabet) {
-  std::string s;
-  for (int i = 0; i < len; ++i) s += static_cast<char>('A' + rng() % alphabet);
-  return s;
-}
 
 std::string Describe(const PairSearch& s) {
   return std::string(s.c) + " " + std::string(s.word[0]) + " " + std::string(s.word[1]) +
