@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "keysearch/testing/random_text.h"
+#include "keysearch/testing/search_cases.h"
 
 namespace keysearch {
 namespace {

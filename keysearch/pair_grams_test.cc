@@ -1,0 +1,153 @@
+// The gram phases of the pair search (pair_grams.cc, pair_anchored_grams.cc)
+// on repetitive and nearly constant texts, against the ordered scan.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "keysearch/case_tables.h"
+#include "keysearch/overlap.h"
+#include "keysearch/pair_search.h"
+#include "keysearch/testing/search_cases.h"
+
+namespace keysearch {
+namespace {
+
+// Repetitive text of two short blocks, where one window's gram pairs stand
+// for many placement pairs of a residue and the other windows of the
+// overlap test them first: the gram windows against the ordered scan.
+TEST(PairSearchTest, GramChecksAgreeWithOrderedScan) {
+  std::mt19937 rng(12);
+  int found = 0;
+  for (int i = 0; i < 40; ++i) {
+    const std::string blocks[2] = {Text(rng, 2 + rng() % 4, 3), Text(rng, 2 + rng() % 4, 3)};
+    std::string c;
+    while (c.size() < 2500) c += blocks[rng() % 2];
+    auto cut = [&](int len) {
+      std::string w = c.substr(rng() % (c.size() - len), len);
+      if (rng() % 2) w[rng() % len] = static_cast<char>('A' + rng() % 3);
+      return w;
+    };
+    const std::string w0 = cut(16 + rng() % 20), w1 = cut(16 + rng() % 20);
+    const int longest = static_cast<int>(std::max(w0.size(), w1.size()));
+    const int L = longest + 1 + static_cast<int>(rng() % (w0.size() + w1.size() - longest));
+    PairSearch direct{c, {w0, w1}, L, 1L << 40};
+    PairSearch grammed = direct;
+    grammed.direct_budget = 0;
+    CaseTables grams(c, w0, w1, nullptr, 0, 0);
+    grams.SkipWindowMeetings();
+    grammed.tables = &grams;
+    const auto want = FirstNewPair(direct, std::nullopt, nullptr);
+    const auto got = FirstNewPair(grammed, std::nullopt, nullptr);
+    ASSERT_EQ(want.has_value(), got.has_value()) << Describe(direct);
+    if (!want) continue;
+    ++found;
+    ASSERT_EQ(want->p0, got->p0) << Describe(direct);
+    ASSERT_EQ(want->p1, got->p1) << Describe(direct);
+  }
+  EXPECT_GT(found, 5);
+}
+
+// Nearly constant texts (one letter, a few percent changed) and words cut
+// from them: a window's gram pairs pair the constant gram with ones that
+// differ from it, and the candidates come from two windows at once.
+TEST(PairSearchTest, TwoWindowCandidatesAgreeWithOrderedScan) {
+  std::mt19937 rng(15);
+  int found = 0;
+  for (int i = 0; i < 40; ++i) {
+    std::string c(1500 + rng() % 1000, 'M');
+    const int changes = static_cast<int>(c.size()) / (15 + rng() % 40);
+    for (int k = 0; k < changes; ++k) c[rng() % c.size()] = static_cast<char>('A' + rng() % 26);
+    auto cut = [&](int len) {
+      std::string w = c.substr(rng() % (c.size() - len), len);
+      for (int k = rng() % 3; k > 0; --k) w[rng() % len] = static_cast<char>('A' + rng() % 26);
+      return w;
+    };
+    const std::string w0 = cut(20 + rng() % 40), w1 = cut(20 + rng() % 40);
+    const int longest = static_cast<int>(std::max(w0.size(), w1.size()));
+    const int L = longest + 1 + static_cast<int>(rng() % (w0.size() + w1.size() - longest));
+    PairSearch direct{c, {w0, w1}, L, 1L << 40};
+    PairSearch grammed = direct;
+    grammed.direct_budget = 0;
+    grammed.two_windows_always = i % 2 == 0;
+    CaseTables grams(c, w0, w1, nullptr, 0, 0);
+    grams.SkipWindowMeetings();
+    grammed.tables = &grams;
+    std::optional<PlacementPair> after;
+    // Pair after pair, so that the pairs named only through one window's
+    // light side against the other's come up too.
+    for (int round = 0; round < 30; ++round) {
+      const auto want = FirstNewPair(direct, after, nullptr);
+      const auto got = FirstNewPair(grammed, after, nullptr);
+      ASSERT_EQ(want.has_value(), got.has_value()) << Describe(direct);
+      if (!want) break;
+      ++found;
+      ASSERT_EQ(want->p0, got->p0) << Describe(direct);
+      ASSERT_EQ(want->p1, got->p1) << Describe(direct);
+      after = want;
+    }
+  }
+  EXPECT_GT(found, 100);
+}
+
+// A pair planted in a nearly constant text: word 0 differs from M at one
+// shared letter and word 1 at another, far apart, and the text under the
+// other word makes up for each. Windows over the first see word 0's gram
+// constant and word 1's changed; those over the second the other way round:
+// the pair is named only where one window's light side under one word
+// meets the other window's under the other.
+TEST(PairSearchTest, PlantedPairsNamedAcrossTwoWindows) {
+  std::mt19937 rng(16);
+  auto letter = [](int v) { return static_cast<char>('A' + (v % 26 + 26) % 26); };
+  int planted = 0;
+  for (int i = 0; i < 120; ++i) {
+    const int n = 1500 + rng() % 1000, m0 = 40 + rng() % 20, m1 = 40 + rng() % 20;
+    const int L = std::max(m0, m1) + 1 + static_cast<int>(rng() % 20), delta = rng() % L;
+    const Overlap o = OverlapAt(delta, m0, m1, L);
+    std::vector<std::pair<int, int>> shared;  // (letter of word 0, of word 1)
+    for (int r = 0; r < o.runs; ++r) {
+      for (int t = 0; t < o.run[r].n; ++t) shared.push_back({o.run[r].j0 + t, o.run[r].j1 + t});
+    }
+    if (shared.size() < 40) continue;
+    std::string c(n, 'M');
+    for (int k = n / 40; k > 0; --k) c[rng() % n] = letter(rng() % 26);
+    std::string w0(m0, 'M'), w1(m1, 'M');
+    const auto [ia, ja] = shared[rng() % 8];
+    const auto [ib, jb] = shared[shared.size() - 1 - rng() % 8];
+    w0[ia] = letter('M' - 'A' + 1 + rng() % 25);
+    w1[jb] = letter('M' - 'A' + 1 + rng() % 25);
+    const int p0 = rng() % (n - m0 + 1), s1 = (p0 + delta) % L;
+    if (s1 > n - m1) continue;
+    const int p1 = s1 + L * static_cast<int>(rng() % ((n - m1 - s1) / L + 1));
+    for (const auto& [x, y] : shared) c[p0 + x] = c[p1 + y] = 'M';
+    c[p1 + ja] = letter(2 * ('M' - 'A') - (w0[ia] - 'A'));
+    c[p0 + ib] = letter(2 * ('M' - 'A') - (w1[jb] - 'A'));
+    if (!Agree(c, w0, w1, o, p0, p1)) continue;  // the two texts crossed
+    PairSearch direct{c, {w0, w1}, L, 1L << 40};
+    PairSearch grammed = direct;
+    grammed.direct_budget = 0;
+    grammed.two_windows_always = true;
+    CaseTables grams(c, w0, w1, nullptr, 0, 0);
+    grams.SkipWindowMeetings();
+    grammed.tables = &grams;
+    // From just before the planted pair: it is the next one.
+    if (p1 == 0) continue;
+    const PlacementPair after{p0, p1 - 1};
+    const auto want = FirstNewPair(direct, after, nullptr);
+    const auto got = FirstNewPair(grammed, after, nullptr);
+    ASSERT_TRUE(want.has_value() && got.has_value()) << Describe(direct);
+    ASSERT_EQ(want->p0, p0) << Describe(direct);
+    ASSERT_EQ(want->p1, p1) << Describe(direct);
+    ASSERT_EQ(got->p0, p0) << Describe(direct);
+    ASSERT_EQ(got->p1, p1) << Describe(direct);
+    ++planted;
+  }
+  EXPECT_GT(planted, 40);
+}
+
+}  // namespace
+}  // namespace keysearch

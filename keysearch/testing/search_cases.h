@@ -1,0 +1,28 @@
+// Test-only: random letters for the tests that draw texts and words, and
+// how a failing pair search names itself.
+#ifndef KEYSEARCH_TESTING_SEARCH_CASES_H_
+#define KEYSEARCH_TESTING_SEARCH_CASES_H_
+
+#include <random>
+#include <string>
+
+#include "keysearch/pair_search.h"
+
+namespace keysearch {
+
+// `len` letters drawn from the first `alphabet` capitals.
+inline std::string Text(std::mt19937& rng, int len, int alphabet) {
+  std::string s;
+  for (int i = 0; i < len; ++i) s += static_cast<char>('A' + rng() % alphabet);
+  return s;
+}
+
+// The text, the words and the key length of a search, for a failure message.
+inline std::string Describe(const PairSearch& s) {
+  return std::string(s.c) + " " + std::string(s.word[0]) + " " + std::string(s.word[1]) +
+         " L=" + std::to_string(s.L);
+}
+
+}  // namespace keysearch
+
+#endif  // KEYSEARCH_TESTING_SEARCH_CASES_H_
