@@ -19,12 +19,12 @@ bool PairFinder::FromGrams(int delta) {
   const GramWindow* window = grams->ForOverlap(o, &run_index);
   if (window == nullptr) return false;
   const Overlap::Run* run = &o.run[run_index];
-  // The join costs a few dozen instructions per placement and delta (two
-  // fingerprints and their filters); a step here, a position touched or a
-  // candidate, costs a few. Past that many the groups are no cheaper. On
-  // nearly constant text a window's heavy gram group is touched whole by
-  // the one gram pair it is in, a large share of a smaller budget.
-  long budget = 8L * n_ + 64L * L_;
+  // The join costs a few steps per placement and delta; past that many the
+  // groups are no cheaper (every pair of a residue is a candidate). A larger
+  // budget (8N) lost more on periodic text, where the meetings keep failing
+  // elsewhere, than it won on nearly constant text, which the two-window
+  // phase serves.
+  long budget = 2L * n_ + 64L * L_;
   if (window->weight / L_ > budget) return false;
   // Where a window's meetings stand for many pairs of a residue (repetitive
   // text), most of them fail elsewhere in the overlap: every other window
