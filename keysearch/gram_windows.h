@@ -47,7 +47,16 @@ struct GramWindow {
   // By gram under word 0, the gram under word 1 that meets it, or -1; kept
   // only for texts of at most kCheckGrams grams (see GramWindows::Checks).
   std::vector<int> partner;
+  // Of its pairs' grams, those at most LightGrams(N) positions are light:
+  // whether every pair has a light side, the positions of the light grams
+  // under each word, and the position pairs of the pairs light on both
+  // (for naming candidates through two windows, pair_anchored_grams.cc).
+  bool light_sided = true;
+  long light0 = 0, light1 = 0, both_light = 0;
 };
+
+// A gram at more than this many of a text's N positions is heavy.
+inline int LightGrams(size_t n) { return std::max(16, static_cast<int>(n / 64)); }
 
 // Texts of at most this many grams keep each window's partners, so that a
 // candidate is tested on every window of its runs by two loads each.

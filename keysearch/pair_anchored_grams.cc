@@ -26,14 +26,10 @@ namespace keysearch {
 namespace pair_search_internal {
 namespace {
 
-// A gram at more than this share of the text's positions is heavy.
-constexpr int kLightShare = 64;  // 1 / kLightShare
-
-// One window (at offsets j0, j1 of the words) as an anchor: whether every
-// pair has a light side, how many placements its light sides hold, and the
-// few that are light under one word only, ascending.
+// One window (at offsets j0, j1 of the words) as an anchor: how many
+// placements its light sides hold, and the few that are light under one
+// word only, ascending.
 struct Sides {
-  bool usable = true;
   long light0 = 0, light1 = 0;  // placements light under word 0 (1), about
   long both = 0;                // position pairs of the pairs light on both sides
   std::vector<int> lh0;         // p0 light under word 0 where word 1's gram is heavy
@@ -49,20 +45,17 @@ class Anchor {
         j1_(j1),
         last0_(last0),
         last1_(last1),
-        light_(std::max(16, n / kLightShare)) {}
+        light_(LightGrams(n)) {}
 
-  // The window's sides; *budget pays for the positions read.
+  // The window's sides (every pair of it has a light side); *budget pays
+  // for what is read.
   Sides Summary(long* budget) const {
     Sides s;
+    s.light0 = w_.light0;
+    s.light1 = w_.light1;
+    s.both = w_.both_light;
     for (const auto& [id0, id1] : w_.pairs) {
       const bool light0 = Light(id0), light1 = Light(id1);
-      if (!light0 && !light1) {
-        s.usable = false;
-        return s;
-      }
-      if (light0) s.light0 += g_.count(id0);
-      if (light1) s.light1 += g_.count(id1);
-      if (light0 && light1) s.both += static_cast<long>(g_.count(id0)) * g_.count(id1);
       if (light0 && !light1) Add(id0, j0_, last0_, &s.lh0);
       if (light1 && !light0) Add(id1, j1_, last1_, &s.hl1);
     }
@@ -79,14 +72,16 @@ class Anchor {
   }
   bool Light1(int p1) const {
     const int id = g_.IdAt(p1 + j1_);
-    return Light(id) && std::binary_search(light_ids1_.begin(), light_ids1_.end(), id);
-  }
-  // Prepares Light1: the light grams under word 1 of the pairs.
-  void IndexLight1() {
-    for (const auto& pair : w_.pairs) {
-      if (Light(pair.second)) light_ids1_.push_back(pair.second);
+    if (!Light(id)) return false;
+    if (!indexed1_) {
+      // The light grams under word 1 of the pairs, on first need.
+      for (const auto& pair : w_.pairs) {
+        if (Light(pair.second)) light_ids1_.push_back(pair.second);
+      }
+      std::sort(light_ids1_.begin(), light_ids1_.end());
+      indexed1_ = true;
     }
-    std::sort(light_ids1_.begin(), light_ids1_.end());
+    return std::binary_search(light_ids1_.begin(), light_ids1_.end(), id);
   }
 
   // Calls f(p) for every placement light under word a (0 or 1).
@@ -122,7 +117,8 @@ class Anchor {
   const GramGroups& g_;
   const int j0_, j1_, last0_, last1_;
   const int light_;  // the most positions of a light gram
-  std::vector<int> light_ids1_;
+  mutable bool indexed1_ = false;
+  mutable std::vector<int> light_ids1_;
 };
 
 // The candidates named through anchors a and b (see the top of this file):
@@ -137,7 +133,7 @@ class TwoWindowCandidates {
   // Names the candidates; false, leaving them incomplete, once they pass
   // `cap` (text where a placement light at both windows takes whole
   // residue classes, or where every gram is light).
-  bool Collect(const Anchor& a, const Sides& sa, Anchor& b, size_t cap) {
+  bool Collect(const Anchor& a, const Sides& sa, const Anchor& b, size_t cap) {
     cap_ = cap;
     a.ForEachLightPair([&](const int* x0, const int* x1, const int* y0, const int* y1) {
       ByResidue(y0, y1, a.j1());
@@ -151,7 +147,6 @@ class TwoWindowCandidates {
       }
     }
     if (!sa.hl1.empty()) {
-      b.IndexLight1();
       Buckets(b, 0);
       for (int p1 : sa.hl1) Placements(p1);
       for (int p1 : sa.hl1) {
@@ -226,10 +221,23 @@ class TwoWindowCandidates {
 
 bool PairFinder::FromTwoWindows(int delta, const std::vector<AnchorWindow>& windows, long single,
                                 long* budget) {
+  // Naming costs at least a window's light placements: past a quarter of
+  // the single window's meetings it does not pay. Of the windows under
+  // that, the few with the fewest light placements are considered.
+  constexpr size_t kConsidered = 3;
+  std::vector<const AnchorWindow*> picked;
+  for (const AnchorWindow& w : windows) {
+    const GramWindow& g = *w.window;
+    if (g.light_sided && g.light0 + g.light1 <= single / 4) picked.push_back(&w);
+  }
+  auto light = [](const AnchorWindow* w) { return w->window->light0 + w->window->light1; };
+  std::sort(picked.begin(), picked.end(),
+            [&](const AnchorWindow* x, const AnchorWindow* y) { return light(x) < light(y); });
+  if (picked.size() > kConsidered) picked.resize(kConsidered);
   std::vector<Anchor> anchors;
   std::vector<Sides> sides;
-  for (const AnchorWindow& w : windows) {
-    anchors.emplace_back(*w.window, w.j0, w.j1, n_, last0_, last1_);
+  for (const AnchorWindow* w : picked) {
+    anchors.emplace_back(*w->window, w->j0, w->j1, n_, last0_, last1_);
     sides.push_back(anchors.back().Summary(budget));
     if (*budget < 0) return false;
   }
@@ -238,12 +246,18 @@ bool PairFinder::FromTwoWindows(int delta, const std::vector<AnchorWindow>& wind
   int best_a = -1, best_b = -1;
   long best = LONG_MAX;
   for (size_t a = 0; a < sides.size(); ++a) {
-    for (size_t b = 0; b < sides.size() && sides[a].usable; ++b) {
-      if (a == b || !sides[b].usable) continue;
-      const long cost = sides[a].light0 + sides[a].light1 +
-                        (sides[a].both + static_cast<long>(sides[a].lh0.size()) * sides[b].light1 +
-                         static_cast<long>(sides[a].hl1.size()) * sides[b].light0) /
-                            L_;
+    for (size_t b = 0; b < sides.size(); ++b) {
+      if (a == b) continue;
+      // b's light placements are bucketed by residue for a's one-sided ones.
+      long cost = sides[a].light0 + sides[a].light1 + 4L * L_ +
+                  (sides[a].lh0.empty() ? 0 : sides[b].light1) +
+                  (sides[a].hl1.empty() ? 0 : sides[b].light0) +
+                  (sides[a].both + static_cast<long>(sides[a].lh0.size()) * sides[b].light1 +
+                   static_cast<long>(sides[a].hl1.size()) * sides[b].light0) /
+                      L_;
+      // A placement light at both takes a whole residue class of partners.
+      for (int p0 : sides[a].lh0) cost += anchors[b].Light0(p0) ? last1_ / L_ + 1 : 0;
+      for (int p1 : sides[a].hl1) cost += anchors[b].Light1(p1) ? last0_ / L_ + 1 : 0;
       if (cost < best) best = cost, best_a = static_cast<int>(a), best_b = static_cast<int>(b);
     }
   }
