@@ -6,16 +6,18 @@ namespace keysearch {
 namespace window_index {
 
 void LeadIndex::Build(const char* text, const char* word, Lanes mask, int placements, int windows,
-                      const int* cls, bool by_class) {
+                      const int* cls, const std::vector<char>& own) {
   windows_ = windows;
   const size_t entries = static_cast<size_t>(placements) * windows;
   while ((size_t{1} << filter_bits_) < 16 * entries && filter_bits_ < 22) ++filter_bits_;
   while ((size_t{8} << bucket_bits_) < entries && bucket_bits_ < 16) ++bucket_bits_;
   filter_.assign((size_t{1} << filter_bits_) / 64 + 1, 0);
-  if (by_class) {
-    class_filter_.assign(filter_.size(), 0);
-    for (int t = 0; t < windows; ++t) {
-      if (cls[t] == t) classes_.push_back(t);
+  other_.assign(windows, {});
+  std::vector<int> owns;
+  for (int k = 0; k < windows; ++k) {
+    if (k < static_cast<int>(own.size()) && own[k]) {
+      other_[k].assign(filter_.size(), 0);
+      owns.push_back(k);
     }
   }
   start_.assign((size_t{1} << bucket_bits_) + 1, 0);
@@ -25,7 +27,9 @@ void LeadIndex::Build(const char* text, const char* word, Lanes mask, int placem
       const uint64_t f = Fold(Entries(LoadLanes(text + p + t), LoadLanes(word + t), mask));
       digest[static_cast<size_t>(p) * windows + t] = f;
       Set(filter_, FilterBit(f));
-      if (by_class) Set(class_filter_, FilterBit(f ^ Salt(cls[t])));
+      for (int k : owns) {
+        if (cls[t] != k) Set(other_[k], FilterBit(f));
+      }
       ++start_[BucketOf(f) + 1];
     }
   }

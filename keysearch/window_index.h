@@ -25,10 +25,11 @@ namespace window_index {
 class LeadIndex {
  public:
   // cls[t]: the window's letter class, the first window t' <= t with the
-  // same letters; with `by_class`, a second filter keyed by digest and
-  // class is kept too (see MayContainOther).
+  // same letters. For each class k with own[k] set (the class of some probe
+  // window), a filter of the windows of the other classes is kept too (see
+  // MayContainOther).
   void Build(const char* text, const char* word, Lanes mask, int placements, int windows,
-             const int* cls, bool by_class);
+             const int* cls, const std::vector<char>& own);
 
   // Whether f's filter bit is set: 0 or 1, without a branch, so that a
   // loop over many probes keeps their memory reads in flight together.
@@ -38,15 +39,11 @@ class LeadIndex {
   }
 
   // Whether some window of a class other than `own` may have digest f: 0
-  // or 1, as MayContain (Build with `by_class` only).
+  // or 1, as MayContain (`own` marked in Build only): one load, however
+  // many classes the word's windows fall into.
   uint64_t MayContainOther(uint64_t f, int own) const {
-    uint64_t any = 0;
-    for (int k : classes_) {
-      if (k == own) continue;
-      const uint64_t b = FilterBit(f ^ Salt(k));
-      any |= (class_filter_[b >> 6] >> (b & 63)) & 1;
-    }
-    return any;
+    const uint64_t b = FilterBit(f);
+    return (other_[own][b >> 6] >> (b & 63)) & 1;
   }
 
   // Calls found(v) for every entry whose digest equals f in its bucket and
@@ -69,16 +66,15 @@ class LeadIndex {
   uint64_t FilterBit(uint64_t f) const { return f >> (64 - filter_bits_); }
   size_t BucketOf(uint64_t f) const { return f & ((size_t{1} << bucket_bits_) - 1); }
   static uint16_t Tag(uint64_t f) { return static_cast<uint16_t>(f >> 16); }
-  static uint64_t Salt(int cls) { return static_cast<uint64_t>(cls + 1) * 0x9E3779B97F4A7C15ull; }
   static void Set(std::vector<uint64_t>& bits, uint64_t b) {
     bits[b >> 6] |= uint64_t{1} << (b & 63);
   }
 
   int windows_ = 1;
   int filter_bits_ = 9, bucket_bits_ = 4;
-  std::vector<uint64_t> filter_, class_filter_;
-  std::vector<int> classes_;     // the letter classes of the windows
-  std::vector<uint32_t> start_;  // by bucket, into value_ and tag_
+  std::vector<uint64_t> filter_;
+  std::vector<std::vector<uint64_t>> other_;  // by probe class: the other classes' filter
+  std::vector<uint32_t> start_;               // by bucket, into value_ and tag_
   std::vector<uint32_t> value_;
   std::vector<uint16_t> tag_;
 };

@@ -45,7 +45,7 @@ class MeetingSearch {
   void ClassifyWindows();
   void BuildIndex(int lead) {
     index_[lead].Build(text_.data(), word_[lead].data(), mask_, placements_[lead], windows_[lead],
-                       cls_[lead].data(), by_class_[lead]);
+                       cls_[lead].data(), own_[lead]);
   }
   // Probes slice i: lead i / slices, part i % slices of the placements.
   void ProbeSlice(int i);
@@ -69,6 +69,7 @@ class MeetingSearch {
   // and of each probe window the class that spells it, or -1.
   std::vector<int> cls_[2], same_class_[2];
   bool by_class_[2] = {false, false};
+  std::vector<char> own_[2];  // by lead and class: whether a probe window spells it
   std::vector<char> repeat_;
   LeadIndex index_[2];
   std::vector<std::vector<std::vector<WindowMeeting>>> parts_[2];  // by lead, slice, offset
@@ -99,6 +100,8 @@ void MeetingSearch::ClassifyWindows() {
       while (k < windows_[lead] && !same(w + k, word_[1 - lead].data() + j)) ++k;
       same_class_[lead].push_back(k < windows_[lead] ? cls_[lead][k] : -1);
       by_class_[lead] = by_class_[lead] || k < windows_[lead];
+      own_[lead].resize(windows_[lead], 0);
+      if (k < windows_[lead]) own_[lead][cls_[lead][k]] = 1;
     }
   }
   if (by_class_[0] || by_class_[1]) repeat_ = window_index::Repeats(text_, n_, mask_);
