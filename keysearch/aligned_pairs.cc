@@ -1,13 +1,12 @@
 #include "keysearch/aligned_pairs.h"
 
+#include "keysearch/placements.h"
+
 namespace keysearch {
 
-StepGrams::StepGrams(std::string_view c, int L) {
-  const int n = static_cast<int>(c.size());
-  diff_.resize(static_cast<size_t>(std::max(n - L, 0)));
-  for (int x = 0; x + L < n; ++x) {
-    diff_[x] = static_cast<uint8_t>((c[x + L] - c[x] + 26) % 26);
-  }
+StepGrams::StepGrams(std::string_view c, int L)
+    : diff_(static_cast<size_t>(std::max(static_cast<int>(c.size()) - L, 0))) {
+  StepDifferencesInto(c, L, reinterpret_cast<char*>(diff_.data()));
 }
 
 uint32_t StepGrams::Bucket(const uint8_t* d, int q) {

@@ -11,7 +11,8 @@
 // words of one repeated letter, overflow any table of them), so the window
 // tables leave them out and this finds those pairs instead: an overlap's
 // other run then lies at e = +L or -L, and agrees exactly where the text's
-// L-step differences c[x + L] - c[x] spell the words' differences along it.
+// L-step differences c[x] - c[x + L] (StepDifferences) spell the words'
+// differences along it.
 // That is a string search, answered from an index of the differences'
 // q-grams: about N steps to build per key length, and per run a lookup of
 // its rarest q-gram (N / 26^4 positions on random text).
@@ -29,8 +30,9 @@
 
 namespace keysearch {
 
-// The L-step differences of a text, (c[x + L] - c[x]) mod 26 for
-// 0 <= x < N - L, with an index of their q-grams built on first need.
+// The L-step differences of a text, StepDifferences(c, L): (c[x] - c[x + L])
+// mod 26 for 0 <= x < N - L, with an index of their q-grams built on first
+// need.
 class StepGrams {
  public:
   // For ciphertext c, which must outlive this, and 1 <= L.
@@ -122,12 +124,12 @@ bool ForEachAlignedPair(std::string_view w0, std::string_view w1, const Overlap&
   // Word 0's letter at x = p0 + rb.j0 + k meets word 1's at x + e.
   const int e = dd + rb.j1 - rb.j0;
   assert(e == L || e == -L);
-  // For e = L the differences from x spell w1 - w0; for e = -L those from
-  // x - L spell w0 - w1.
+  // For e = L the differences from x spell w0 - w1; for e = -L those from
+  // x - L spell w1 - w0.
   uint8_t pattern[256];
   assert(rb.n <= 256);
   for (int k = 0; k < rb.n; ++k) {
-    const int v = w1[rb.j1 + k] - w0[rb.j0 + k];
+    const int v = w0[rb.j0 + k] - w1[rb.j1 + k];
     pattern[k] = static_cast<uint8_t>(((e > 0 ? v : -v) % 26 + 26) % 26);
   }
   const int shift = e > 0 ? -rb.j0 : L - rb.j0;  // p0 = x + shift

@@ -24,7 +24,7 @@ TEST(StepGramsTest, MatchesAgreeWithScan) {
     if (L >= static_cast<int>(c.size())) continue;
     StepGrams steps(c, L);
     std::vector<uint8_t> diff;
-    for (size_t x = 0; x + L < c.size(); ++x) diff.push_back((c[x + L] - c[x] + 26) % 26);
+    for (size_t x = 0; x + L < c.size(); ++x) diff.push_back((c[x] - c[x + L] + 26) % 26);
     for (int k = 0; k < 8; ++k) {
       const int n = 1 + rng() % 9;
       std::vector<uint8_t> pattern(n);

@@ -111,7 +111,7 @@ void VisitFits(std::string_view c, std::string_view w, int L, std::string_view d
   char small[kStackPattern];
   const int m = len - L;
   if (m > kStackPattern) return VisitAll(differences, StepDifferences(w, L), n - len, visit);
-  for (int q = 0; q < m; ++q) small[q] = static_cast<char>(((w[q] - w[q + L]) % 26 + 26) % 26);
+  StepDifferencesInto(w, L, small);
   VisitAll(differences, std::string_view(small, m), n - len, visit);
 }
 
@@ -136,17 +136,21 @@ std::string generate(std::string_view c, const Key& key) {
   return text;
 }
 
-std::string StepDifferences(std::string_view c, int L) {
+void StepDifferencesInto(std::string_view c, int L, char* to) {
   const int n = static_cast<int>(c.size());
-  std::string d(std::max(n - L, 0), '\0');
   const unsigned char* __restrict in = reinterpret_cast<const unsigned char*>(c.data());
-  unsigned char* __restrict out = reinterpret_cast<unsigned char*>(d.data());
+  unsigned char* __restrict out = reinterpret_cast<unsigned char*>(to);
   // Differences of capitals lie in -25..25; folding them without a division,
   // through pointers that cannot alias, lets the loop vectorize.
   for (int q = 0; q + L < n; ++q) {
     const unsigned char x = static_cast<unsigned char>(in[q] - in[q + L] + 26);
     out[q] = x >= 26 ? x - 26 : x;
   }
+}
+
+std::string StepDifferences(std::string_view c, int L) {
+  std::string d(std::max(static_cast<int>(c.size()) - L, 0), '\0');
+  StepDifferencesInto(c, L, d.data());
   return d;
 }
 

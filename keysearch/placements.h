@@ -58,6 +58,9 @@ void ForEachFit(std::string_view c, std::string_view w, int L, std::string_view 
 // The L-step differences (s[q] - s[q + L]) mod 26 of a text of capitals.
 std::string StepDifferences(std::string_view s, int L);
 
+// The same into out[0 .. |s| - L), for callers that keep their own buffer.
+void StepDifferencesInto(std::string_view s, int L, char* out);
+
 // The key of length L forced by word `w` placed at `pos`; w must be at least
 // L letters long and fit there.
 Key TrialKey(std::string_view c, std::string_view w, int pos, int L);
