@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "keysearch/letter_lanes.h"
 #include "keysearch/overlap.h"
 
 namespace keysearch {
@@ -161,28 +160,36 @@ const PlacementClasses* CaseTables::Classes() {
 
 namespace keysearch {
 
+size_t CaseTables::SampledGrams(size_t letters, size_t* sampled) const {
+  // Each gram exactly, zero-padded to sixteen bytes.
+  const size_t n = std::min<size_t>(c_.size(), kGramSample);
+  std::vector<unsigned __int128> grams;
+  for (size_t x = 0; x + letters <= n; ++x) {
+    unsigned __int128 g = 0;
+    std::memcpy(&g, &c_[x], letters);
+    grams.push_back(g);
+  }
+  std::sort(grams.begin(), grams.end());
+  *sampled = grams.size();
+  return std::unique(grams.begin(), grams.end()) - grams.begin();
+}
+
 bool CaseTables::DistinctLongGrams() {
   std::call_once(distinct_long_once_, [this] {
     // Text of few letters but no structure (random over three letters)
     // repeats its 12-letter grams, not its 16-letter ones; blocks, periods,
     // nearly constant and binary text repeat both, and there the long
     // windows would only overflow too.
-    const size_t n = std::min<size_t>(c_.size(), 8192);
-    const size_t letters = kLongWindowLetters;
-    if (n < 64 + letters) return;
-    std::vector<uint64_t> grams;
-    for (size_t x = 0; x + letters <= n; ++x) {
-      grams.push_back(Fold(LoadLanes(c_.data() + x) & LaneMask(letters)));
-    }
-    std::sort(grams.begin(), grams.end());
-    const size_t distinct = std::unique(grams.begin(), grams.end()) - grams.begin();
+    if (std::min<size_t>(c_.size(), kGramSample) < 64 + kLongWindowLetters) return;
+    size_t sampled = 0;
+    const size_t distinct = SampledGrams(kLongWindowLetters, &sampled);
     // s sampled grams out of V equally likely collide about s^2 / 2V
     // times, and over the whole text a window's gram recurs about N / V
     // times: the long windows pay only while that stays well below one
     // (binary text has V = 65536: few collisions in the sample, but N / V
     // above one).
-    const double s = static_cast<double>(grams.size());
-    const double collisions = static_cast<double>(grams.size() - distinct);
+    const double s = static_cast<double>(sampled);
+    const double collisions = static_cast<double>(sampled - distinct);
     distinct_long_ = 16.0 * static_cast<double>(c_.size()) * collisions < s * s;
   });
   return distinct_long_;
@@ -193,18 +200,10 @@ bool CaseTables::Repetitive() {
     // Distinct 8-letter grams among the first 8192 positions: about one per
     // position on random text, a few hundred on periodic, block-built or
     // two-letter text.
-    const size_t n = std::min<size_t>(c_.size(), 8192);
-    if (n < 64) return;
-    std::vector<uint64_t> grams;
-    grams.reserve(n);
-    for (size_t x = 0; x + 8 <= n; ++x) {
-      uint64_t g;
-      std::memcpy(&g, &c_[x], 8);
-      grams.push_back(g);
-    }
-    std::sort(grams.begin(), grams.end());
-    const size_t distinct = std::unique(grams.begin(), grams.end()) - grams.begin();
-    repetitive_ = 2 * distinct < grams.size();
+    if (std::min<size_t>(c_.size(), kGramSample) < 64) return;
+    size_t sampled = 0;
+    const size_t distinct = SampledGrams(8, &sampled);
+    repetitive_ = 2 * distinct < sampled;
   });
   return repetitive_;
 }

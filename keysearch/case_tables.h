@@ -119,6 +119,11 @@ class CaseTables {
       tiny_windows_{kTinyWindowLetters, kTinyWindowStride};
   std::once_flag classes_once_;
   std::optional<PlacementClasses> classes_;
+  // The letters at the start of the text that judge its repetition.
+  static constexpr size_t kGramSample = 8192;
+  // The distinct grams of `letters` (at most 16) letters among those, and
+  // in *sampled how many positions were read.
+  size_t SampledGrams(size_t letters, size_t* sampled) const;
   bool Repetitive();
   // Whether the text's 16-letter grams are so rarely repeated (judged by
   // the first 8192 letters) that 16-letter windows meet rarely.
