@@ -56,8 +56,8 @@ class Anchor {
     s.both = w_.both_light;
     for (const auto& [id0, id1] : w_.pairs) {
       const bool light0 = Light(id0), light1 = Light(id1);
-      if (light0 && !light1) Add(id0, j0_, last0_, &s.lh0);
-      if (light1 && !light0) Add(id1, j1_, last1_, &s.hl1);
+      if (light0 && !light1) ForEachPlacement(id0, j0_, last0_, [&](int p) { s.lh0.push_back(p); });
+      if (light1 && !light0) ForEachPlacement(id1, j1_, last1_, [&](int p) { s.hl1.push_back(p); });
     }
     *budget -= static_cast<long>(w_.pairs.size() + s.lh0.size() + s.hl1.size());
     std::sort(s.lh0.begin(), s.lh0.end());
@@ -88,11 +88,8 @@ class Anchor {
   template <typename F>
   void ForEachLight(int a, F&& f) const {
     for (const auto& [id0, id1] : w_.pairs) {
-      const int id = a == 0 ? id0 : id1, j = a == 0 ? j0_ : j1_, last = a == 0 ? last0_ : last1_;
-      if (!Light(id)) continue;
-      for (const int* x = g_.begin(id); x != g_.end(id); ++x) {
-        if (*x >= j && *x - j <= last) f(*x - j);
-      }
+      const int id = a == 0 ? id0 : id1;
+      if (Light(id)) ForEachPlacement(id, a == 0 ? j0_ : j1_, a == 0 ? last0_ : last1_, f);
     }
   }
   // The pairs light on both sides, as position ranges of their grams.
@@ -107,9 +104,12 @@ class Anchor {
 
  private:
   bool Light(int id) const { return g_.count(id) <= light_; }
-  void Add(int id, int j, int last, std::vector<int>* to) const {
+  // Calls f(x - j) for the positions x of gram `id` that stand for a
+  // placement from 0 to `last` of a word whose window is at offset j.
+  template <typename F>
+  void ForEachPlacement(int id, int j, int last, F&& f) const {
     for (const int* x = g_.begin(id); x != g_.end(id); ++x) {
-      if (*x >= j && *x - j <= last) to->push_back(*x - j);
+      if (*x >= j && *x - j <= last) f(*x - j);
     }
   }
 
