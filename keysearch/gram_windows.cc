@@ -98,13 +98,13 @@ void GramWindows::List(const Overlap::Run& whole, GramWindow* window) const {
   const Lanes mask = LaneMask(g.letters());
   const Lanes d = Difference(whole, window->t, g.letters());
   if (g.distinct() <= kCheckGrams) window->partner.assign(g.distinct(), -1);
+  const int light = LightGrams(c_.size());
   for (int id0 = 0; id0 < g.distinct(); ++id0) {
     const int id1 = g.Find(Entries(g.Gram(id0), d, mask));
     if (id1 < 0) continue;
     if (!window->partner.empty()) window->partner[id0] = id1;
     window->pairs.emplace_back(id0, id1);
     window->weight += static_cast<long>(g.count(id0)) * g.count(id1);
-    const int light = LightGrams(c_.size());
     const bool light0 = g.count(id0) <= light, light1 = g.count(id1) <= light;
     window->light_sided = window->light_sided && (light0 || light1);
     if (light0) window->light0 += g.count(id0);
