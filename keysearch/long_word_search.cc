@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "keysearch/fingerprint_index.h"
 #include "keysearch/full_word_pairs.h"
 #include "keysearch/letter_lanes.h"
+#include "keysearch/probed_trials.h"
 #include "keysearch/run_fingerprints.h"
 
 namespace keysearch {
@@ -68,7 +72,7 @@ class LongWordSearch {
   int RunsPerTrial() const { return whole_ ? 1 : L_; }
   void TrialFingerprints();
   void IndexOthers(const std::vector<int>& other_fits);
-  bool Consistent(size_t i, Key* key) const;
+  bool Consistent(size_t i, Key* key);
   // Whether some run of trial i, fingerprint(r0) for the run at residue r0,
   // matches an indexed placement; the trial's key lands in *key on need.
   template <typename RunFingerprint>
@@ -76,6 +80,15 @@ class LongWordSearch {
   bool ConsistentWithAny(size_t i, const std::vector<int>& other_fits, Key* key) const;
   // Whether the other word at q forces what `key` holds on its residues.
   bool SameOnRun(const Key& key, int q) const;
+  // Whether an indexed placement forces what `key` holds on the run whose
+  // fingerprint is fp.
+  bool RunMatches(const Key& key, uint64_t fp) const {
+    if (!maybe_other_.MayContain(fp)) return false;
+    for (int e = other_.First(fp); e != FingerprintIndex::kNone; e = other_.Next(e)) {
+      if (SameOnRun(key, other_.Value(e))) return true;
+    }
+    return false;
+  }
   std::vector<Key> ByPlaintext(int limit) const;
   // Inserts key into the ascending list *best of at most `limit` keys.
   static void Keep(Key key, int limit, std::vector<Key>* best);
@@ -84,6 +97,9 @@ class LongWordSearch {
   // Up to this many pairs of a trial and another placement, the pairs are
   // compared one by one.
   static constexpr long kDirectPairs = 4096;
+  // From this many trials on, each probed one by one learns from the ones
+  // before it (ProbedTrials).
+  static constexpr size_t kLearningTrials = 256;
 
   std::string_view c_;
   std::string_view word_[2];
@@ -102,6 +118,22 @@ class LongWordSearch {
   std::vector<uint64_t> trial_fp_;  // RunsPerTrial() per trial, when known up front
   FingerprintIndex other_;
   FingerprintFilter maybe_other_;
+  // For trials probed one by one, made on first need (most lengths of
+  // small cases never do): padded copies of the text and the words for
+  // lane loads, one trial's lane runs, and the recent trials whose runs
+  // are known.
+  struct OneByOne {
+    // Lane runs serve only runs of up to 2 * kLanes entries.
+    OneByOne(std::string_view c, const std::string_view* words, int L, int span)
+        : text(Padded(c)),
+          word{Padded(words[0]), Padded(words[1])},
+          runs(L, std::min(span, 2 * kLanes)),
+          probed(L, span) {}
+    std::string text, word[2];
+    LaneRuns runs;
+    ProbedTrials probed;
+  };
+  std::unique_ptr<OneByOne> one_by_one_;
 };
 
 std::vector<int> LongWordSearch::Fits(int a, std::string_view differences) const {
@@ -121,10 +153,12 @@ void LongWordSearch::TrialFingerprints() {
     return;
   }
   trial_fp_.reserve(trials_.size() * L_);
+  std::optional<LaneRuns> lane_runs;
+  if (lanes_) lane_runs.emplace(L_, span_);
   for (int p : trials_) {
     if (lanes_) {
-      const LaneRuns runs(c_, word_[lw_], p, L_, span_);
-      for (int r0 = 0; r0 < L_; ++r0) trial_fp_.push_back(runs.Fingerprint(r0));
+      lane_runs->Set(c_, word_[lw_], p);
+      for (int r0 = 0; r0 < L_; ++r0) trial_fp_.push_back(lane_runs->Fingerprint(r0));
     } else {
       const KeyRuns runs(TrialKey(c_, word_[lw_], p, L_), span_);
       for (int r0 = 0; r0 < L_; ++r0) trial_fp_.push_back(runs.Fingerprint(r0));
@@ -171,19 +205,42 @@ bool LongWordSearch::ConsistentWithAny(size_t i, const std::vector<int>& other_f
   return false;
 }
 
-bool LongWordSearch::Consistent(size_t i, Key* key) const {
+bool LongWordSearch::Consistent(size_t i, Key* key) {
   // A partial other word may sit on any residue: every run of the trial key
   // is a candidate, fingerprinted up front or here.
   if (!trial_fp_.empty()) {
     return MatchesAny(i, key, [&](int r0) { return trial_fp_[i * RunsPerTrial() + r0]; });
   }
-  if (lanes_) {
-    const LaneRuns runs(c_, word_[lw_], trials_[i], L_, span_);
+  // Few trials learn little from each other and would pay for the copies.
+  if (trials_.size() < kLearningTrials) {
+    if (lanes_) {
+      LaneRuns runs(L_, span_);
+      runs.Set(c_, word_[lw_], trials_[i]);
+      return MatchesAny(i, key, [&](int r0) { return runs.Fingerprint(r0); });
+    }
+    *key = TrialKey(c_, word_[lw_], trials_[i], L_);
+    const KeyRuns runs(*key, span_);
     return MatchesAny(i, key, [&](int r0) { return runs.Fingerprint(r0); });
+  }
+  if (!one_by_one_) one_by_one_ = std::make_unique<OneByOne>(c_, word_, L_, span_);
+  OneByOne& o = *one_by_one_;
+  if (lanes_) {
+    o.runs.Set(o.text.data(), o.word[lw_].data(), trials_[i]);
+    const bool any = o.probed.AnyRunMatches(o.runs.ByResidue(), [&](int r0) {
+      const uint64_t fp = o.runs.Fingerprint(r0);
+      if (!maybe_other_.MayContain(fp)) return false;
+      for (int e = other_.First(fp); e != FingerprintIndex::kNone; e = other_.Next(e)) {
+        if (o.runs.Forces(r0, o.text.data(), o.word[ow_].data(), other_.Value(e))) return true;
+      }
+      return false;
+    });
+    if (any) *key = TrialKey(c_, word_[lw_], trials_[i], L_);
+    return any;
   }
   *key = TrialKey(c_, word_[lw_], trials_[i], L_);
   const KeyRuns runs(*key, span_);
-  return MatchesAny(i, key, [&](int r0) { return runs.Fingerprint(r0); });
+  return o.probed.AnyRunMatches(reinterpret_cast<const uint8_t*>(key->data()),
+                                [&](int r0) { return RunMatches(*key, runs.Fingerprint(r0)); });
 }
 
 template <typename RunFingerprint>

@@ -104,5 +104,37 @@ TEST(LongWordSearchTest, MeetingsGiveTheSameKeys) {
   EXPECT_GT(nonempty, 100);
 }
 
+// Nearly periodic text, long enough that the trials are probed run by run:
+// most trials differ from a recent one on a residue or two, which is where
+// the search learns from the trials before (runs of up to 32 entries from
+// their bytes, longer ones from prefix sums).
+TEST(LongWordSearchTest, NearlyRepeatingTrialsGiveTheSameKeys) {
+  std::mt19937 rng(10);
+  int nonempty = 0;
+  for (int i = 0; i < 160; ++i) {
+    const int n = 1000 + rng() % 2000, period = 1 + rng() % 6, alphabet = 2 + rng() % 24;
+    std::string c(n, 'A');
+    for (int p = 0; p < n; ++p) {
+      c[p] = p >= period && rng() % 60 != 0 ? c[p - period]
+                                            : static_cast<char>('A' + rng() % alphabet);
+    }
+    const int L = 8 + rng() % 60;
+    const int span = 1 + rng() % std::min(L - 1, 45);
+    auto cut = [&](int len) {
+      std::string w = c.substr(rng() % (n - len + 1), len);
+      for (char& ch : w) ch = static_cast<char>('A' + (ch - 'A' + (i % 3 == 0 ? 0 : 5)) % 26);
+      if (rng() % 3 == 0) w[rng() % len] = static_cast<char>('A' + rng() % 26);
+      return w;
+    };
+    std::string w0 = cut(L + static_cast<int>(rng() % 8)), w1 = cut(span);
+    if (rng() % 2) std::swap(w0, w1);
+    const std::vector<Key> want = Direct(c, w0, w1, L, 2);
+    nonempty += !want.empty();
+    ASSERT_EQ(SmallestConsistentKeys(c, w0, w1, L, 2), want)
+        << "case " << i << ": " << w0 << " " << w1 << " L " << L;
+  }
+  EXPECT_GT(nonempty, 30);
+}
+
 }  // namespace
 }  // namespace keysearch

@@ -83,24 +83,55 @@ uint64_t KeyRuns::Fingerprint(int r0) const {
 // The second lanes of a run of 17 to 32 entries get a digest of their own.
 constexpr uint64_t kSecondLanes = 0xC2B2AE3D27D4EB4Full;
 
-LaneRuns::LaneRuns(std::string_view c, std::string_view w, int p, int L, int span)
-    : p_mod_(p % L),
-      L_(L),
+LaneRuns::LaneRuns(int L, int span)
+    : L_(L),
       two_(span > kLanes),
       mask_(LaneMask(std::min(span, kLanes))),
-      second_mask_(LaneMask(std::max(span - kLanes, 0))) {
-  for (int j = 0; j < L; ++j) {
-    const int d = c[p + j] - w[j];
-    bytes_[j] = bytes_[j + L] = static_cast<char>(d < 0 ? d + 26 : d);
+      second_mask_(LaneMask(std::max(span - kLanes, 0))) {}
+
+void LaneRuns::Set(const char* text, const char* word, int p) {
+  // The entries by word offset, sixteen at a time, then turned so that
+  // residue r holds the word's letter (r - p) mod L, and written twice.
+  char by_offset[kMaxKeyLength + kLanes];
+  const Lanes all = LaneMask(kLanes);
+  for (int j = 0; j < L_; j += kLanes) {
+    const Lanes e = Entries(LoadLanes(text + p + j), LoadLanes(word + j), all);
+    std::memcpy(by_offset + j, &e, sizeof e);
   }
+  ByResidue(by_offset, p);
+}
+
+void LaneRuns::Set(std::string_view c, std::string_view w, int p) {
+  char by_offset[kMaxKeyLength];
+  for (int j = 0; j < L_; ++j) {
+    const int d = c[p + j] - w[j];
+    by_offset[j] = static_cast<char>(d < 0 ? d + 26 : d);
+  }
+  ByResidue(by_offset, p);
+}
+
+void LaneRuns::ByResidue(const char* by_offset, int p) {
+  const int p_mod = p % L_;
+  std::memcpy(bytes_ + p_mod, by_offset, L_ - p_mod);
+  std::memcpy(bytes_, by_offset + (L_ - p_mod), p_mod);
+  std::memcpy(bytes_ + L_, bytes_, L_);
 }
 
 uint64_t LaneRuns::Fingerprint(int r0) const {
-  // Residue r0 holds the word's letter (r0 - p) mod L.
-  const int o = r0 >= p_mod_ ? r0 - p_mod_ : r0 - p_mod_ + L_;
-  uint64_t h = Fold(LoadLanes(bytes_ + o) & mask_);
-  if (two_) h ^= Fold(LoadLanes(bytes_ + o + kLanes) & second_mask_, kSecondLanes);
+  uint64_t h = Fold(LoadLanes(bytes_ + r0) & mask_);
+  if (two_) h ^= Fold(LoadLanes(bytes_ + r0 + kLanes) & second_mask_, kSecondLanes);
   return h ^ ResidueSalt(r0);
+}
+
+bool LaneRuns::Forces(int r0, const char* text, const char* word, int q) const {
+  if (q % L_ != r0) return false;
+  if (!SameLanes(Entries(LoadLanes(text + q), LoadLanes(word), mask_),
+                 LoadLanes(bytes_ + r0) & mask_)) {
+    return false;
+  }
+  return !two_ ||
+         SameLanes(Entries(LoadLanes(text + q + kLanes), LoadLanes(word + kLanes), second_mask_),
+                   LoadLanes(bytes_ + r0 + kLanes) & second_mask_);
 }
 
 std::vector<uint64_t> LaneRunFingerprints(std::string_view c, std::string_view w, int L, int span,

@@ -43,16 +43,31 @@ std::vector<uint64_t> LaneRunFingerprints(std::string_view c, std::string_view w
 
 // The fingerprints of a trial key's cyclic runs of `span` <= 2 * kLanes
 // entries for every starting residue r0 < L, straight from the entries'
-// bytes: the key written twice, and each run one load or two. Exact up to the digest, and a
-// few instructions a run where prefix sums of hashes take dozens.
+// bytes: the key written twice, and each run one load or two. Exact up to
+// the digest, and a few instructions a run where prefix sums of hashes take
+// dozens. One object serves trial after trial.
 class LaneRuns {
  public:
-  // The trial of word w (at least L letters) at p.
-  LaneRuns(std::string_view c, std::string_view w, int p, int L, int span);
+  // Runs of span <= 2 * kLanes entries.
+  LaneRuns(int L, int span);
+  // The trial of a word at least L letters long at p, from padded copies
+  // (see Padded) of the text and the word.
+  void Set(const char* text, const char* word, int p);
+  // The same from the text and word themselves, letter by letter: for a
+  // few trials, where padded copies would cost more than they save.
+  void Set(std::string_view c, std::string_view w, int p);
+  // The trial's entries by residue, (text - word) mod 26: L of them.
+  const uint8_t* ByResidue() const { return reinterpret_cast<const uint8_t*>(bytes_); }
   uint64_t Fingerprint(int r0) const;
+  // Whether the word (padded) at q forces the trial's run from residue r0:
+  // r0 is q's residue and the entries agree.
+  bool Forces(int r0, const char* text, const char* word, int q) const;
 
  private:
-  int p_mod_, L_;
+  // Turns the entries by word offset of the trial at p to entries by residue.
+  void ByResidue(const char* by_offset, int p);
+
+  int L_;
   bool two_;
   Lanes mask_, second_mask_;
   char bytes_[2 * kMaxKeyLength + 2 * kLanes] = {};
