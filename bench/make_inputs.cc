@@ -34,6 +34,9 @@
 //                            of 94 and 92 that are nearly M..M, K = 181: the
 //                            slowest case the slow-input search found, as it
 //                            found it (sparse_changes_case.h)
+//   keysearch_period_three.in  period 3 (DIF) with 1000 letters changed,
+//                            words (FDI)x33F and AFHCAA, K = 100 (0.9 s before
+//                            trials learnt from the trials before them)
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -223,6 +226,18 @@ int main(int argc, char** argv) {
     ok &= Write(dir, "keysearch_three_letters.in",
                 "206 " + std::string(23, 'M') + "V" + std::string(84, 'M') + " " +
                     std::string(51, 'M') + "N" + std::string(46, 'M') + " " + text + "\n0\n");
+  }
+  {
+    // Period 3 with 1000 letters changed, a 100-letter word of the period
+    // and a 6-letter one that fits nowhere on it: every trial of the long
+    // word is probed against the short one at each length.
+    std::string text;
+    while (text.size() < 100009) text += "DIF";
+    text = changed(text.substr(0, 100009), 1000);
+    std::string period;
+    while (period.size() < 100) period += "FDI";
+    ok &= Write(dir, "keysearch_period_three.in",
+                "100 " + period.substr(0, 100) + " AFHCAA " + text + "\n0\n");
   }
   {
     namespace sc = sparse_changes_case;
