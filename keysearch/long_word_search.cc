@@ -16,16 +16,19 @@
 namespace keysearch {
 namespace {
 
-// Placements of the long word that cover all its trial keys. A placement p
-// repeats the key of p - L exactly when the ciphertext repeats itself over
-// those L letters; that test is exact, and drops the bulk of the copies that
-// repetitive ciphertexts produce. `fits` ascends, so p - L is found by a
-// second cursor. Few fits compare their letters directly (at most N letters
-// in all); many share one O(N) table of repeat runs, kept per thread so
-// that no length pays for an allocation.
-std::vector<int> WithoutRepeats(std::string_view c, int L, const std::vector<int>& fits) {
+// The placements among `fits` (ascending) of a word whose first `span`
+// letters force what no placement L earlier among them forces: the trials
+// of the long word (span L), which cover all its trial keys, or the other
+// word's placements, which cover every run it forces. A placement p repeats
+// what p - L forces exactly when the ciphertext repeats itself over those
+// span letters; that test is exact, and drops the bulk of the copies that
+// repetitive ciphertexts produce. p - L is found by a second cursor. Few
+// fits compare their letters directly (at most N letters in all); many
+// share one O(N) table of repeat runs, kept per thread so that no length
+// pays for an allocation.
+std::vector<int> WithoutRepeats(std::string_view c, int L, int span, const std::vector<int>& fits) {
   const int n = static_cast<int>(c.size());
-  const bool direct = static_cast<long>(fits.size()) * L <= n;
+  const bool direct = static_cast<long>(fits.size()) * span <= n;
   thread_local std::vector<int> repeat_run;  // how many t >= q in a row have c[t] == c[t + L]
   if (!direct) {
     if (repeat_run.size() < static_cast<size_t>(n) + 1) repeat_run.resize(n + 1);
@@ -39,7 +42,8 @@ std::vector<int> WithoutRepeats(std::string_view c, int L, const std::vector<int
     const int p = fits[i];
     while (fits[back] < p - L) ++back;
     if (fits[back] == p - L) {
-      const bool same = direct ? std::memcmp(&c[p - L], &c[p], L) == 0 : repeat_run[p - L] >= L;
+      const bool same =
+          direct ? std::memcmp(&c[p - L], &c[p], span) == 0 : repeat_run[p - L] >= span;
       if (same) continue;
     }
     kept.push_back(p);
@@ -166,7 +170,10 @@ void LongWordSearch::TrialFingerprints() {
   }
 }
 
-void LongWordSearch::IndexOthers(const std::vector<int>& other_fits) {
+void LongWordSearch::IndexOthers(const std::vector<int>& fits) {
+  // A placement that forces what one L earlier does adds nothing to the
+  // index: on text whose period divides L, most of them.
+  const std::vector<int> other_fits = WithoutRepeats(c_, L_, span_, fits);
   const std::vector<uint64_t> all = lanes_
                                         ? LaneRunFingerprints(c_, word_[ow_], L_, span_, other_fits)
                                         : RunFingerprints(c_, word_[ow_], L_, span_, other_fits);
@@ -264,7 +271,7 @@ std::vector<Key> LongWordSearch::Run(int limit) {
       classes_ != nullptr || !longer ? std::string() : StepDifferences(c_, L_);
   const std::vector<int> long_fits = Fits(lw_, differences);
   if (long_fits.empty()) return {};
-  trials_ = WithoutRepeats(c_, L_, long_fits);
+  trials_ = WithoutRepeats(c_, L_, L_, long_fits);
   // A trial key is consistent exactly when the other word occurs in the
   // text it decrypts to. Where the other word is shorter than the key it
   // fits everywhere, and for a few trials one decryption and one search

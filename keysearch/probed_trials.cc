@@ -17,9 +17,11 @@ int CountDifferent(const uint8_t* a, const uint8_t* b, int n) {
                                              Lanes);
     sum -= ne;  // 0xFF where they differ: one more
   }
-  int total = 0;
-  for (int i = 0; i < kLanes; ++i) total += sum[i];
-  return total;
+  // Eight lanes of at most 16 each sum in one multiplication's top byte.
+  uint64_t half[2];
+  std::memcpy(half, &sum, sizeof half);
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  return static_cast<int>((half[0] * kOnes >> 56) + (half[1] * kOnes >> 56));
 }
 
 }  // namespace
@@ -29,14 +31,22 @@ ProbedTrials::ProbedTrials(int L, int span)
 
 int ProbedTrials::Nearest(const uint8_t* key) {
   std::memcpy(key_.data(), key, L_);  // the padding stays zero in every copy
-  int best = -1, best_differ = 0;
-  for (int t = 0; t < used_; ++t) {
+  // The trial that served last is tried first, and kept where it differs
+  // on no more than one residue: the others could only save a probe or so.
+  int best = -1, best_differ = L_ + 1;
+  if (last_ >= 0) {
+    best = last_;
+    best_differ = CountDifferent(slots_[last_].key.data(), key_.data(), padded_);
+  }
+  for (int t = 0; t < used_ && best_differ > 1; ++t) {
+    if (t == last_) continue;
     const int differ = CountDifferent(slots_[t].key.data(), key_.data(), padded_);
     if (best < 0 || differ < best_differ) best = t, best_differ = differ;
   }
   // Each differing residue changes up to span runs; past half the runs,
   // probing from scratch (which stops at a match) costs no more.
   if (best < 0 || 2L * best_differ * span_ > L_) return -1;
+  last_ = best;
   return best;
 }
 

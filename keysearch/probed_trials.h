@@ -49,6 +49,7 @@ class ProbedTrials {
   const int L_, span_, padded_;
   Probed slots_[kSlots];
   int used_ = 0, next_ = 0;
+  int last_ = -1;             // the slot that served the last trial learnt
   int misses_ = 0;            // trials in a row that found no near one
   int skipped_ = 0;           // trials since the misses began that did not look
   std::vector<uint8_t> key_;  // scratch: the trial being asked about
