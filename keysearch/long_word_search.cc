@@ -51,6 +51,17 @@ std::vector<int> WithoutRepeats(std::string_view c, int L, int span, const std::
   return kept;
 }
 
+// Whether c[q] == c[q + L] at half or more of 256 positions spread over
+// the text, or of all where it is shorter.
+bool RepeatsOften(std::string_view c, int L) {
+  const int n = static_cast<int>(c.size()) - L;
+  if (n <= 0) return false;
+  const int step = std::max(n / 256, 1);
+  int same = 0, seen = 0;
+  for (int q = 0; q < n; q += step, ++seen) same += c[q] == c[q + L];
+  return 2 * same >= seen;
+}
+
 // One call of SmallestConsistentKeys, phase by phase: the fits of both
 // words, the trial placements of the longer word, an index of the other
 // word's placements by the entries they force, and the trials probing it.
@@ -82,6 +93,10 @@ class LongWordSearch {
   template <typename RunFingerprint>
   bool MatchesAny(size_t i, Key* key, RunFingerprint&& fingerprint) const;
   bool ConsistentWithAny(size_t i, const std::vector<int>& other_fits, Key* key) const;
+  // Whether the other word (at most 64 letters) occurs in the decryption
+  // under trial i's key, by shift-and over the text: O(N) a trial, where
+  // comparing it at each placement costs a few letters a placement more.
+  bool OccursUnderTrial(size_t i) const;
   // Whether the other word at q forces what `key` holds on its residues.
   bool SameOnRun(const Key& key, int q) const;
   // Whether an indexed placement forces what `key` holds on the run whose
@@ -122,6 +137,8 @@ class LongWordSearch {
   std::vector<uint64_t> trial_fp_;  // RunsPerTrial() per trial, when known up front
   FingerprintIndex other_;
   FingerprintFilter maybe_other_;
+  bool shift_and_ = false;           // whether ConsistentWithAny calls OccursUnderTrial
+  uint64_t other_letters_[26] = {};  // for it: bit j where the other word has that letter
   // For trials probed one by one, made on first need (most lengths of
   // small cases never do): padded copies of the text and the words for
   // lane loads, one trial's lane runs, and the recent trials whose runs
@@ -172,8 +189,11 @@ void LongWordSearch::TrialFingerprints() {
 
 void LongWordSearch::IndexOthers(const std::vector<int>& fits) {
   // A placement that forces what one L earlier does adds nothing to the
-  // index: on text whose period divides L, most of them.
-  const std::vector<int> other_fits = WithoutRepeats(c_, L_, span_, fits);
+  // index: on text whose period divides L, most of them. Where a sample
+  // shows the text seldom repeating itself L letters on, few would go, and
+  // the search for them would cost more than it saves.
+  const std::vector<int> other_fits =
+      RepeatsOften(c_, L_) ? WithoutRepeats(c_, L_, span_, fits) : fits;
   const std::vector<uint64_t> all = lanes_
                                         ? LaneRunFingerprints(c_, word_[ow_], L_, span_, other_fits)
                                         : RunFingerprints(c_, word_[ow_], L_, span_, other_fits);
@@ -203,8 +223,35 @@ bool LongWordSearch::SameOnRun(const Key& key, int q) const {
   return true;
 }
 
+bool LongWordSearch::OccursUnderTrial(size_t i) const {
+  const int p = trials_[i], n = static_cast<int>(c_.size());
+  // The letter shifts of the trial by word offset; position x has offset
+  // (x - p) mod L.
+  uint8_t shift[kMaxKeyLength];
+  for (int j = 0; j < L_; ++j) {
+    const int d = c_[p + j] - word_[lw_][j];
+    shift[j] = static_cast<uint8_t>(d < 0 ? d + 26 : d);
+  }
+  const uint64_t whole = uint64_t{1} << (word_[ow_].size() - 1);
+  uint64_t state = 0;  // bit j: the decryption ends with the word's first j + 1 letters
+  for (int x = 0, j = (L_ - p % L_) % L_; x < n; ++x, j = j + 1 == L_ ? 0 : j + 1) {
+    int letter = c_[x] - 'A' - shift[j];
+    if (letter < 0) letter += 26;
+    state = ((state << 1) | 1) & other_letters_[letter];
+    if (state & whole) return true;
+  }
+  return false;
+}
+
 bool LongWordSearch::ConsistentWithAny(size_t i, const std::vector<int>& other_fits,
                                        Key* key) const {
+  // The other word fits at q and forces the trial's entries exactly where
+  // it occurs at q in the trial's decryption.
+  if (shift_and_) {
+    if (!OccursUnderTrial(i)) return false;
+    *key = TrialKey(c_, word_[lw_], trials_[i], L_);
+    return true;
+  }
   *key = TrialKey(c_, word_[lw_], trials_[i], L_);
   for (int q : other_fits) {
     if (SameOnRun(*key, q)) return true;
@@ -287,6 +334,14 @@ std::vector<Key> LongWordSearch::Run(int limit) {
   // Few pairs of placements (short texts): each compared directly costs
   // less than fingerprints and an index.
   const bool direct = static_cast<long>(trials_.size()) * other_fits.size() <= kDirectPairs;
+  // Shift-and reads every letter, so it serves where the other word fits
+  // at most places (a word shorter than the key fits everywhere).
+  shift_and_ = direct && word_[ow_].size() <= 64 && 2 * other_fits.size() >= c_.size();
+  if (shift_and_) {
+    for (size_t j = 0; j < word_[ow_].size(); ++j) {
+      other_letters_[word_[ow_][j] - 'A'] |= uint64_t{1} << j;
+    }
+  }
   // A word exactly L letters long fits everywhere, and a longer one may fit
   // nearly everywhere on repetitive text; against a shorter word the window
   // meetings or gram windows name its agreeing placements, where they cover
