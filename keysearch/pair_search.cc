@@ -97,7 +97,7 @@ std::optional<PlacementPair> PairFinder::ScanBits() const {
   // that agree so far, all of them at once.
   uint64_t at[26] = {};
   for (int p = 0; p < n_; ++p) at[search_.c[p] - 'A'] |= uint64_t{1} << p;
-  std::vector<uint64_t> in_class(L_, 0);  // placements of word 1 by residue
+  uint64_t in_class[kBitScanLetters] = {};  // placements of word 1 by residue (L <= n)
   uint64_t unexplained1 = 0;
   for (int p1 = 0; p1 <= last1_; ++p1) {
     in_class[p1 % L_] |= uint64_t{1} << p1;
