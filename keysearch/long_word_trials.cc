@@ -1,0 +1,188 @@
+// Deciding the trial keys of the long-word search: fingerprints of their
+// runs, the index of the other word's placements, and the probes, one by
+// one or by shift-and over the decryption.
+#include "keysearch/long_word_trials.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace keysearch {
+namespace long_word_internal {
+
+std::vector<Key> LongWordSearch::ConsistentTrials(int limit, const std::vector<char>* agreeing,
+                                                  const std::vector<int>& other_fits, bool direct) {
+  std::vector<Key> best;  // ascending, at most `limit`
+  for (size_t i = 0; i < trials_.size(); ++i) {
+    Key key;
+    if (agreeing != nullptr) {
+      if (!(*agreeing)[trials_[i]]) continue;
+      key = TrialKey(c_, word_[lw_], trials_[i], L_);
+    } else if (!(direct ? ConsistentWithAny(i, other_fits, &key) : Consistent(i, &key))) {
+      continue;
+    }
+    Keep(std::move(key), limit, &best);
+  }
+  return best;
+}
+
+void LongWordSearch::Keep(Key key, int limit, std::vector<Key>* best) {
+  const auto at = std::lower_bound(best->begin(), best->end(), key);
+  if (at - best->begin() >= limit || (at != best->end() && *at == key)) return;
+  best->insert(at, std::move(key));
+  if (static_cast<int>(best->size()) > limit) best->pop_back();
+}
+
+void LongWordSearch::TrialFingerprints() {
+  // When the trials' runs are no more than the other word's placements,
+  // their fingerprints come first, and a filter of them keeps out of the
+  // index the other placements that cannot match (on random text nearly
+  // all), so the index stays small enough for the cache instead of taking
+  // one miss per insert.
+  if (whole_) {
+    trial_fp_ = RunFingerprints(c_, word_[lw_], L_, L_, trials_);
+    return;
+  }
+  trial_fp_.reserve(trials_.size() * L_);
+  std::optional<LaneRuns> lane_runs;
+  if (lanes_) lane_runs.emplace(L_, span_);
+  for (int p : trials_) {
+    if (lanes_) {
+      lane_runs->Set(c_, word_[lw_], p);
+      for (int r0 = 0; r0 < L_; ++r0) trial_fp_.push_back(lane_runs->Fingerprint(r0));
+    } else {
+      const KeyRuns runs(TrialKey(c_, word_[lw_], p, L_), span_);
+      for (int r0 = 0; r0 < L_; ++r0) trial_fp_.push_back(runs.Fingerprint(r0));
+    }
+  }
+}
+
+void LongWordSearch::IndexOthers(const std::vector<int>& fits) {
+  // A placement that forces what one L earlier does adds nothing to the
+  // index: on text whose period divides L, most of them. Where a sample
+  // shows the text seldom repeating itself L letters on, few would go, and
+  // the search for them would cost more than it saves.
+  const std::vector<int> other_fits =
+      RepeatsOften(c_, L_) ? WithoutRepeats(c_, L_, span_, fits) : fits;
+  const std::vector<uint64_t> all = lanes_
+                                        ? LaneRunFingerprints(c_, word_[ow_], L_, span_, other_fits)
+                                        : RunFingerprints(c_, word_[ow_], L_, span_, other_fits);
+  std::vector<size_t> kept;
+  if (trial_fp_.empty()) {
+    for (size_t i = 0; i < all.size(); ++i) kept.push_back(i);
+  } else {
+    FingerprintFilter maybe_trial;
+    maybe_trial.Reset(static_cast<int>(trial_fp_.size()) / 4, 40, size_t{1} << 22);
+    for (uint64_t fp : trial_fp_) maybe_trial.Add(fp);
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (maybe_trial.MayContain(all[i])) kept.push_back(i);
+    }
+  }
+  other_.Reset(static_cast<int>(kept.size()));
+  maybe_other_.Reset(static_cast<int>(kept.size()) / 4, 40, size_t{1} << 22);
+  for (size_t i : kept) {
+    other_.Insert(all[i], other_fits[i]);
+    maybe_other_.Add(all[i]);
+  }
+}
+
+bool LongWordSearch::SameOnRun(const Key& key, int q) const {
+  for (int j = 0, r = q % L_; j < span_; ++j, r = r + 1 == L_ ? 0 : r + 1) {
+    if (ForcedEntry(c_[q + j], word_[ow_][j]) != key[r]) return false;
+  }
+  return true;
+}
+
+bool LongWordSearch::OccursUnderTrial(size_t i) const {
+  const int p = trials_[i], n = static_cast<int>(c_.size());
+  // The letter shifts of the trial by word offset, as 26 minus the shift so
+  // that a letter's index in other_letters_ (twice over) needs no fold.
+  // Position x has offset (x - p) mod L: the text goes by in stretches of
+  // whole offset cycles.
+  uint8_t unshift[kMaxKeyLength];
+  for (int j = 0; j < L_; ++j) {
+    const int d = c_[p + j] - word_[lw_][j];
+    unshift[j] = static_cast<uint8_t>(d <= 0 ? -d : 26 - d);
+  }
+  const uint64_t whole = uint64_t{1} << (word_[ow_].size() - 1);
+  uint64_t state = 0;  // bit j: the decryption ends with the word's first j + 1 letters
+  for (int x = 0, j = (L_ - p % L_) % L_; x < n; j = 0) {
+    const int end = std::min(n, x + (L_ - j));
+    uint64_t seen = 0;
+    for (; x < end; ++x, ++j) {
+      state = ((state << 1) | 1) & other_letters_[c_[x] - 'A' + unshift[j]];
+      seen |= state;
+    }
+    if (seen & whole) return true;
+  }
+  return false;
+}
+
+bool LongWordSearch::ConsistentWithAny(size_t i, const std::vector<int>& other_fits,
+                                       Key* key) const {
+  // The other word fits at q and forces the trial's entries exactly where
+  // it occurs at q in the trial's decryption.
+  if (shift_and_) {
+    if (!OccursUnderTrial(i)) return false;
+    *key = TrialKey(c_, word_[lw_], trials_[i], L_);
+    return true;
+  }
+  *key = TrialKey(c_, word_[lw_], trials_[i], L_);
+  for (int q : other_fits) {
+    if (SameOnRun(*key, q)) return true;
+  }
+  return false;
+}
+
+bool LongWordSearch::Consistent(size_t i, Key* key) {
+  // A partial other word may sit on any residue: every run of the trial key
+  // is a candidate, fingerprinted up front or here.
+  if (!trial_fp_.empty()) {
+    return MatchesAny(i, key, [&](int r0) { return trial_fp_[i * RunsPerTrial() + r0]; });
+  }
+  // Few trials learn little from each other and would pay for the copies.
+  if (trials_.size() < kLearningTrials) {
+    if (lanes_) {
+      LaneRuns runs(L_, span_);
+      runs.Set(c_, word_[lw_], trials_[i]);
+      return MatchesAny(i, key, [&](int r0) { return runs.Fingerprint(r0); });
+    }
+    *key = TrialKey(c_, word_[lw_], trials_[i], L_);
+    const KeyRuns runs(*key, span_);
+    return MatchesAny(i, key, [&](int r0) { return runs.Fingerprint(r0); });
+  }
+  if (!one_by_one_) one_by_one_ = std::make_unique<OneByOne>(c_, word_, L_, span_);
+  OneByOne& o = *one_by_one_;
+  if (lanes_) {
+    o.runs.Set(o.text.data(), o.word[lw_].data(), trials_[i]);
+    const bool any = o.probed.AnyRunMatches(o.runs.ByResidue(), [&](int r0) {
+      const uint64_t fp = o.runs.Fingerprint(r0);
+      if (!maybe_other_.MayContain(fp)) return false;
+      for (int e = other_.First(fp); e != FingerprintIndex::kNone; e = other_.Next(e)) {
+        if (o.runs.Forces(r0, o.text.data(), o.word[ow_].data(), other_.Value(e))) return true;
+      }
+      return false;
+    });
+    if (any) *key = TrialKey(c_, word_[lw_], trials_[i], L_);
+    return any;
+  }
+  *key = TrialKey(c_, word_[lw_], trials_[i], L_);
+  const KeyRuns runs(*key, span_);
+  return o.probed.AnyRunMatches(reinterpret_cast<const uint8_t*>(key->data()),
+                                [&](int r0) { return RunMatches(*key, runs.Fingerprint(r0)); });
+}
+
+template <typename RunFingerprint>
+bool LongWordSearch::MatchesAny(size_t i, Key* key, RunFingerprint&& fingerprint) const {
+  for (int r0 = 0; r0 < RunsPerTrial(); ++r0) {
+    const uint64_t fp = fingerprint(r0);
+    if (!maybe_other_.MayContain(fp)) continue;
+    for (int e = other_.First(fp); e != FingerprintIndex::kNone; e = other_.Next(e)) {
+      if (key->empty()) *key = TrialKey(c_, word_[lw_], trials_[i], L_);
+      if (SameOnRun(*key, other_.Value(e))) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace long_word_internal
+}  // namespace keysearch

@@ -1,0 +1,148 @@
+// The state of one SmallestConsistentKeys call, shared by the two files
+// that hold its phases: long_word_search.cc (the fits, the trials and the
+// road each length takes) and long_word_trials.cc (deciding trial keys:
+// their fingerprints, the index of the other word's placements, and the
+// probes). Not an interface: nothing outside those two files includes it.
+#ifndef KEYSEARCH_LONG_WORD_TRIALS_H_
+#define KEYSEARCH_LONG_WORD_TRIALS_H_
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "keysearch/case_tables.h"
+#include "keysearch/fingerprint_index.h"
+#include "keysearch/letter_lanes.h"
+#include "keysearch/placement_classes.h"
+#include "keysearch/placements.h"
+#include "keysearch/probed_trials.h"
+#include "keysearch/run_fingerprints.h"
+
+namespace keysearch {
+namespace long_word_internal {
+
+// The placements among `fits` (ascending) of a word whose first `span`
+// letters force what no placement L earlier among them forces: the trials
+// of the long word (span L), which cover all its trial keys, or the other
+// word's placements, which cover every run it forces. A placement p repeats
+// what p - L forces exactly when the ciphertext repeats itself over those
+// span letters; that test is exact, and drops the bulk of the copies that
+// repetitive ciphertexts produce. p - L is found by a second cursor. Few
+// fits compare their letters directly (at most N letters in all); many
+// share one O(N) table of repeat runs, kept per thread so that no length
+// pays for an allocation.
+std::vector<int> WithoutRepeats(std::string_view c, int L, int span, const std::vector<int>& fits);
+
+// Whether c[q] == c[q + L] at half or more of 256 positions spread over
+// the text, or of all where it is shorter.
+bool RepeatsOften(std::string_view c, int L);
+
+// One call of SmallestConsistentKeys, phase by phase: the fits of both
+// words, the trial placements of the longer word, an index of the other
+// word's placements by the entries they force, and the trials probing it.
+class LongWordSearch {
+ public:
+  LongWordSearch(std::string_view c, std::string_view word0, std::string_view word1, int L,
+                 const PlacementClasses* classes, CaseTables* tables)
+      : c_(c),
+        word_{word0, word1},
+        L_(L),
+        lw_(word0.size() >= word1.size() ? 0 : 1),
+        ow_(1 - lw_),
+        span_(std::min(static_cast<int>(word_[ow_].size()), L)),
+        whole_(span_ == L),
+        lanes_(!whole_ && span_ <= 2 * kLanes),
+        classes_(classes),
+        tables_(tables) {}
+
+  std::vector<Key> Run(int limit);
+
+ private:
+  std::vector<int> Fits(int a, std::string_view differences) const;
+  int RunsPerTrial() const { return whole_ ? 1 : L_; }
+  // The smallest `limit` keys of the trials, ascending, that are
+  // consistent: those `agreeing` marks by placement where given, else
+  // those whose decryption holds the other word (`direct`: compared with
+  // each of other_fits, or by shift-and; otherwise through the index).
+  std::vector<Key> ConsistentTrials(int limit, const std::vector<char>* agreeing,
+                                    const std::vector<int>& other_fits, bool direct);
+  void TrialFingerprints();
+  void IndexOthers(const std::vector<int>& other_fits);
+  bool Consistent(size_t i, Key* key);
+  // Whether some run of trial i, fingerprint(r0) for the run at residue r0,
+  // matches an indexed placement; the trial's key lands in *key on need.
+  template <typename RunFingerprint>
+  bool MatchesAny(size_t i, Key* key, RunFingerprint&& fingerprint) const;
+  bool ConsistentWithAny(size_t i, const std::vector<int>& other_fits, Key* key) const;
+  // Whether the other word (at most 64 letters) occurs in the decryption
+  // under trial i's key, by shift-and over the text: O(N) a trial, where
+  // comparing it at each placement costs a few letters a placement more.
+  bool OccursUnderTrial(size_t i) const;
+  // Whether the other word at q forces what `key` holds on its residues.
+  bool SameOnRun(const Key& key, int q) const;
+  // Whether an indexed placement forces what `key` holds on the run whose
+  // fingerprint is fp.
+  bool RunMatches(const Key& key, uint64_t fp) const {
+    if (!maybe_other_.MayContain(fp)) return false;
+    for (int e = other_.First(fp); e != FingerprintIndex::kNone; e = other_.Next(e)) {
+      if (SameOnRun(key, other_.Value(e))) return true;
+    }
+    return false;
+  }
+  std::vector<Key> ByPlaintext(int limit) const;
+  // Inserts key into the ascending list *best of at most `limit` keys.
+  static void Keep(Key key, int limit, std::vector<Key>* best);
+  // Up to this many trials, each is decrypted and searched for the other word.
+  static constexpr size_t kPlaintextTrials = 8;
+  // Up to this many pairs of a trial and another placement, the pairs are
+  // compared one by one.
+  static constexpr long kDirectPairs = 4096;
+  // From this many trials on, each probed one by one learns from the ones
+  // before it (ProbedTrials).
+  static constexpr size_t kLearningTrials = 256;
+
+  std::string_view c_;
+  std::string_view word_[2];
+  const int L_;
+  const int lw_, ow_;  // the longer word supplies the trial keys; it fits in fewer places
+  // A word of at least L letters forces a whole key, which fixes no residue;
+  // a shorter one forces a run of `span_` residues from its placement's.
+  const int span_;
+  const bool whole_;
+  // Partial runs of at most kLanes letters are fingerprinted from their
+  // letters (LaneRuns), longer ones from prefix sums of hashes (KeyRuns).
+  const bool lanes_;
+  const PlacementClasses* classes_;
+  CaseTables* tables_;
+  std::vector<int> trials_;
+  std::vector<uint64_t> trial_fp_;  // RunsPerTrial() per trial, when known up front
+  FingerprintIndex other_;
+  FingerprintFilter maybe_other_;
+  bool shift_and_ = false;  // whether ConsistentWithAny calls OccursUnderTrial
+  // For it: bit j where the other word has that letter, and again 26 on.
+  uint64_t other_letters_[52] = {};
+  // For trials probed one by one, made on first need (most lengths of
+  // small cases never do): padded copies of the text and the words for
+  // lane loads, one trial's lane runs, and the recent trials whose runs
+  // are known.
+  struct OneByOne {
+    // Lane runs serve only runs of up to 2 * kLanes entries.
+    OneByOne(std::string_view c, const std::string_view* words, int L, int span)
+        : text(Padded(c)),
+          word{Padded(words[0]), Padded(words[1])},
+          runs(L, std::min(span, 2 * kLanes)),
+          probed(L, span) {}
+    std::string text, word[2];
+    LaneRuns runs;
+    ProbedTrials probed;
+  };
+  std::unique_ptr<OneByOne> one_by_one_;
+};
+
+}  // namespace long_word_internal
+}  // namespace keysearch
+
+#endif  // KEYSEARCH_LONG_WORD_TRIALS_H_
