@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <string>
 
 #include "keysearch/aligned_pairs.h"
@@ -56,7 +57,11 @@ class MeetingSearch {
  private:
   static constexpr int kBlock = 64;
   bool Wanted(int lead, int j) const;
-  void ProbeBlock(int lead, int j, int block, int count, std::vector<WindowMeeting>* out);
+  // Meetings gather in blocks rather than in vectors that double: up to
+  // 8N of them, and a vector's copy on growth held old and new at once
+  // (24 MB seen at the peak for 6 MB of meetings).
+  using Gathered = std::deque<WindowMeeting>;
+  void ProbeBlock(int lead, int j, int block, int count, Gathered* out);
 
   const int n_, letters_, stride_, slices_;
   // Padded copies, so that every window loads sixteen bytes in bounds.
@@ -72,7 +77,7 @@ class MeetingSearch {
   std::vector<char> own_[2];  // by lead and class: whether a probe window spells it
   std::vector<char> repeat_;
   LeadIndex index_[2];
-  std::vector<std::vector<std::vector<WindowMeeting>>> parts_[2];  // by lead, slice, offset
+  std::vector<std::vector<Gathered>> parts_[2];  // by lead, slice, offset
   std::atomic<long> room_;
   // Entries read but not listed count too: where one key stands at nearly
   // every placement, the probe of offset 0 reads the whole bucket at every
@@ -119,7 +124,7 @@ bool MeetingSearch::Wanted(int lead, int j) const {
 
 void MeetingSearch::ProbeSlice(int i) {
   const int lead = i / slices_, part = i % slices_, other = 1 - lead;
-  std::vector<std::vector<WindowMeeting>>& out = parts_[lead][part];
+  std::vector<Gathered>& out = parts_[lead][part];
   out.assign(len_[other] - letters_ + 1, {});
   const long placements = placements_[other];
   const int begin = static_cast<int>(placements * part / slices_);
@@ -134,8 +139,7 @@ void MeetingSearch::ProbeSlice(int i) {
 
 // Blocks of placements: first every filter bit, collecting the few
 // placements that pass, then the buckets of those.
-void MeetingSearch::ProbeBlock(int lead, int j, int block, int count,
-                               std::vector<WindowMeeting>* out) {
+void MeetingSearch::ProbeBlock(int lead, int j, int block, int count, Gathered* out) {
   const int other = 1 - lead, own = same_class_[lead][j / stride_];
   const LeadIndex& ix = index_[lead];
   const Lanes w = LoadLanes(word_[other].data() + j);
@@ -186,12 +190,17 @@ void MeetingSearch::ProbeBlock(int lead, int j, int block, int count,
 }
 
 void MeetingSearch::Merge(std::vector<std::vector<WindowMeeting>> by_offset[2]) {
+  // Each offset's list at its exact size, its blocks freed as it is made.
   for (int lead = 0; lead < 2; ++lead) {
     std::vector<std::vector<WindowMeeting>>& out = by_offset[lead];
-    out = std::move(parts_[lead][0]);
-    for (int i = 1; i < slices_; ++i) {
-      for (size_t d = 0; d < out.size(); ++d) {
-        out[d].insert(out[d].end(), parts_[lead][i][d].begin(), parts_[lead][i][d].end());
+    out.assign(parts_[lead][0].size(), {});
+    for (size_t d = 0; d < out.size(); ++d) {
+      size_t total = 0;
+      for (const std::vector<Gathered>& part : parts_[lead]) total += part[d].size();
+      out[d].reserve(total);
+      for (std::vector<Gathered>& part : parts_[lead]) {
+        out[d].insert(out[d].end(), part[d].begin(), part[d].end());
+        Gathered().swap(part[d]);
       }
     }
   }
