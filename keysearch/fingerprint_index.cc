@@ -11,6 +11,8 @@ void FingerprintIndex::Reset(int expected) {
   slot_.assign(capacity, Slot{0, kNone, kNone});
   value_.clear();
   next_.clear();
+  value_.reserve(expected);
+  next_.reserve(expected);
 }
 
 size_t FingerprintIndex::Find(uint64_t fp) const {

@@ -61,25 +61,27 @@ void LongWordSearch::IndexOthers(const std::vector<int>& fits) {
   // index: on text whose period divides L, most of them. Where a sample
   // shows the text seldom repeating itself L letters on, few would go, and
   // the search for them would cost more than it saves.
-  const std::vector<int> other_fits =
-      RepeatsOften(c_, L_) ? WithoutRepeats(c_, L_, span_, fits) : fits;
+  std::vector<int> distinct;
+  const bool repeats = RepeatsOften(c_, L_);
+  if (repeats) distinct = WithoutRepeats(c_, L_, span_, fits);
+  const std::vector<int>& other_fits = repeats ? distinct : fits;
   const std::vector<uint64_t> all = lanes_
                                         ? LaneRunFingerprints(c_, word_[ow_], L_, span_, other_fits)
                                         : RunFingerprints(c_, word_[ow_], L_, span_, other_fits);
-  std::vector<size_t> kept;
-  if (trial_fp_.empty()) {
-    for (size_t i = 0; i < all.size(); ++i) kept.push_back(i);
-  } else {
-    FingerprintFilter maybe_trial;
+  FingerprintFilter maybe_trial;
+  if (!trial_fp_.empty()) {
     maybe_trial.Reset(static_cast<int>(trial_fp_.size()) / 4, 40, size_t{1} << 22);
     for (uint64_t fp : trial_fp_) maybe_trial.Add(fp);
-    for (size_t i = 0; i < all.size(); ++i) {
-      if (maybe_trial.MayContain(all[i])) kept.push_back(i);
-    }
   }
-  other_.Reset(static_cast<int>(kept.size()));
-  maybe_other_.Reset(static_cast<int>(kept.size()) / 4, 40, size_t{1} << 22);
-  for (size_t i : kept) {
+  // Counted first, so that the index is sized once: with threads every
+  // length in flight holds one.
+  auto kept = [&](size_t i) { return trial_fp_.empty() || maybe_trial.MayContain(all[i]); };
+  int count = 0;
+  for (size_t i = 0; i < all.size(); ++i) count += kept(i) ? 1 : 0;
+  other_.Reset(count);
+  maybe_other_.Reset(count / 4, 40, size_t{1} << 22);
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (!kept(i)) continue;
     other_.Insert(all[i], other_fits[i]);
     maybe_other_.Add(all[i]);
   }
