@@ -37,6 +37,10 @@
 //   keysearch_period_three.in  period 3 (DIF) with 1000 letters changed,
 //                            words (FDI)x33F and AFHCAA, K = 100 (0.9 s before
 //                            trials learnt from the trials before them)
+//   keysearch_many_changes.in  100009 x A with 5000 letters changed, words
+//                            A..A of 94 and 98 with 7 and 3 letters changed,
+//                            K = 2^31 - 8: the family of the slowest case the
+//                            last slow-input search found
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -238,6 +242,14 @@ int main(int argc, char** argv) {
     while (period.size() < 100) period += "FDI";
     ok &= Write(dir, "keysearch_period_three.in",
                 "100 " + period.substr(0, 100) + " AFHCAA " + text + "\n0\n");
+  }
+  {
+    // 5000 letters changed on a constant text, and words of the constant
+    // letter with a few changed, so that each sits nowhere exactly.
+    const std::string text = changed(std::string(100009, 'A'), 5000);
+    ok &= Write(dir, "keysearch_many_changes.in",
+                "2147483640 " + changed(std::string(94, 'A'), 7) + " " +
+                    changed(std::string(98, 'A'), 3) + " " + text + "\n0\n");
   }
   {
     namespace sc = sparse_changes_case;
