@@ -12,15 +12,22 @@ namespace long_word_internal {
 std::vector<Key> LongWordSearch::ConsistentTrials(int limit, const std::vector<char>* agreeing,
                                                   const std::vector<int>& other_fits, bool direct) {
   std::vector<Key> best;  // ascending, at most `limit`
+  Key key;                // one buffer for every trial: a word as long as the key fits N times
   for (size_t i = 0; i < trials_.size(); ++i) {
-    Key key;
+    key.clear();
+    bool consistent;
     if (agreeing != nullptr) {
-      if (!(*agreeing)[trials_[i]]) continue;
-      key = TrialKey(c_, word_[lw_], trials_[i], L_);
-    } else if (!(direct ? ConsistentWithAny(i, other_fits, &key) : Consistent(i, &key))) {
-      continue;
+      consistent = (*agreeing)[trials_[i]] != 0;
+      if (consistent) key = TrialKey(c_, word_[lw_], trials_[i], L_);
+    } else if (direct) {
+      consistent = ConsistentWithAny(i, other_fits, &key);
+    } else if (!trial_fp_.empty()) {
+      // Fingerprinted up front: a lookup a run, here in the loop.
+      consistent = MatchesAny(i, &key, [&](int r0) { return trial_fp_[i * RunsPerTrial() + r0]; });
+    } else {
+      consistent = Consistent(i, &key);
     }
-    Keep(std::move(key), limit, &best);
+    if (consistent) Keep(std::move(key), limit, &best);
   }
   return best;
 }
@@ -65,25 +72,30 @@ void LongWordSearch::IndexOthers(const std::vector<int>& fits) {
   const bool repeats = RepeatsOften(c_, L_);
   if (repeats) distinct = WithoutRepeats(c_, L_, span_, fits);
   const std::vector<int>& other_fits = repeats ? distinct : fits;
-  const std::vector<uint64_t> all = lanes_
-                                        ? LaneRunFingerprints(c_, word_[ow_], L_, span_, other_fits)
-                                        : RunFingerprints(c_, word_[ow_], L_, span_, other_fits);
-  FingerprintFilter maybe_trial;
+  std::vector<uint64_t> fp = lanes_ ? LaneRunFingerprints(c_, word_[ow_], L_, span_, other_fits)
+                                    : RunFingerprints(c_, word_[ow_], L_, span_, other_fits);
+  // Where the trials' fingerprints are known, only the placements a filter
+  // of them lets through, moved to the front of fp with their positions
+  // beside them; on random text nearly none.
+  std::vector<int> passed;
+  const std::vector<int>* at = &other_fits;
   if (!trial_fp_.empty()) {
+    FingerprintFilter maybe_trial;
     maybe_trial.Reset(static_cast<int>(trial_fp_.size()) / 4, 40, size_t{1} << 22);
-    for (uint64_t fp : trial_fp_) maybe_trial.Add(fp);
+    for (uint64_t f : trial_fp_) maybe_trial.Add(f);
+    for (size_t i = 0; i < fp.size(); ++i) {
+      if (!maybe_trial.MayContain(fp[i])) continue;
+      fp[passed.size()] = fp[i];
+      passed.push_back(other_fits[i]);
+    }
+    fp.resize(passed.size());
+    at = &passed;
   }
-  // Counted first, so that the index is sized once: with threads every
-  // length in flight holds one.
-  auto kept = [&](size_t i) { return trial_fp_.empty() || maybe_trial.MayContain(all[i]); };
-  int count = 0;
-  for (size_t i = 0; i < all.size(); ++i) count += kept(i) ? 1 : 0;
-  other_.Reset(count);
-  maybe_other_.Reset(count / 4, 40, size_t{1} << 22);
-  for (size_t i = 0; i < all.size(); ++i) {
-    if (!kept(i)) continue;
-    other_.Insert(all[i], other_fits[i]);
-    maybe_other_.Add(all[i]);
+  other_.Reset(static_cast<int>(fp.size()));
+  maybe_other_.Reset(static_cast<int>(fp.size()) / 4, 40, size_t{1} << 22);
+  for (size_t i = 0; i < fp.size(); ++i) {
+    other_.Insert(fp[i], (*at)[i]);
+    maybe_other_.Add(fp[i]);
   }
 }
 
@@ -137,10 +149,8 @@ bool LongWordSearch::ConsistentWithAny(size_t i, const std::vector<int>& other_f
 
 bool LongWordSearch::Consistent(size_t i, Key* key) {
   // A partial other word may sit on any residue: every run of the trial key
-  // is a candidate, fingerprinted up front or here.
-  if (!trial_fp_.empty()) {
-    return MatchesAny(i, key, [&](int r0) { return trial_fp_[i * RunsPerTrial() + r0]; });
-  }
+  // is a candidate, fingerprinted here (those fingerprinted up front are
+  // looked up in ConsistentTrials).
   // Few trials learn little from each other and would pay for the copies.
   if (trials_.size() < kLearningTrials) {
     if (lanes_) {

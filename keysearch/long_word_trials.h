@@ -71,6 +71,9 @@ class LongWordSearch {
                                     const std::vector<int>& other_fits, bool direct);
   void TrialFingerprints();
   void IndexOthers(const std::vector<int>& other_fits);
+  // Whether trial i's decryption holds the other word, its runs
+  // fingerprinted as it goes (trial_fp_ empty); its key lands in *key
+  // where it does.
   bool Consistent(size_t i, Key* key);
   // Whether some run of trial i, fingerprint(r0) for the run at residue r0,
   // matches an indexed placement; the trial's key lands in *key on need.
