@@ -61,6 +61,8 @@ class LongWordSearch {
   std::vector<Key> Run(int limit);
 
  private:
+  // The placements where word a fits (with classes, the first of each
+  // class in each residue); differences are the text's L-step ones.
   std::vector<int> Fits(int a, std::string_view differences) const;
   int RunsPerTrial() const { return whole_ ? 1 : L_; }
   // The smallest `limit` keys of the trials, ascending, that are
@@ -69,7 +71,10 @@ class LongWordSearch {
   // each of other_fits, or by shift-and; otherwise through the index).
   std::vector<Key> ConsistentTrials(int limit, const std::vector<char>* agreeing,
                                     const std::vector<int>& other_fits, bool direct);
+  // Fills trial_fp_ with the fingerprints of every trial's runs.
   void TrialFingerprints();
+  // Indexes the fingerprints of the other word's runs at other_fits (where
+  // trial_fp_ is known, only those it may hold) in other_ and maybe_other_.
   void IndexOthers(const std::vector<int>& other_fits);
   // Whether trial i's decryption holds the other word, its runs
   // fingerprinted as it goes (trial_fp_ empty); its key lands in *key
@@ -79,6 +84,8 @@ class LongWordSearch {
   // matches an indexed placement; the trial's key lands in *key on need.
   template <typename RunFingerprint>
   bool MatchesAny(size_t i, Key* key, RunFingerprint&& fingerprint) const;
+  // Whether the other word at some q of other_fits forces trial i's
+  // entries, trying them all; its key lands in *key where it does.
   bool ConsistentWithAny(size_t i, const std::vector<int>& other_fits, Key* key) const;
   // Whether the other word (at most 64 letters) occurs in the decryption
   // under trial i's key, by shift-and over the text: O(N) a trial, where
@@ -95,6 +102,8 @@ class LongWordSearch {
     }
     return false;
   }
+  // The smallest `limit` trial keys whose decryption contains the other
+  // word, each decrypted and searched.
   std::vector<Key> ByPlaintext(int limit) const;
   // Inserts key into the ascending list *best of at most `limit` keys.
   static void Keep(Key key, int limit, std::vector<Key>* best);
@@ -115,7 +124,7 @@ class LongWordSearch {
   // a shorter one forces a run of `span_` residues from its placement's.
   const int span_;
   const bool whole_;
-  // Partial runs of at most kLanes letters are fingerprinted from their
+  // Partial runs of at most 2 * kLanes letters are fingerprinted from their
   // letters (LaneRuns), longer ones from prefix sums of hashes (KeyRuns).
   const bool lanes_;
   const PlacementClasses* classes_;
