@@ -41,6 +41,9 @@
 //                            A..A of 94 and 98 with 7 and 3 letters changed,
 //                            K = 2^31 - 8: the family of the slowest case the
 //                            last slow-input search found
+//   keysearch_two_letters.in  random text over A-B, words C..CRC..C (109) and
+//                            C..CDC..CMC..CBC..C (95), K = 2^31 - 5: the
+//                            shape of the slowest case the search found
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -250,6 +253,16 @@ int main(int argc, char** argv) {
     ok &= Write(dir, "keysearch_many_changes.in",
                 "2147483640 " + changed(std::string(94, 'A'), 7) + " " +
                     changed(std::string(98, 'A'), 3) + " " + text + "\n0\n");
+  }
+  {
+    // Random text over two letters and words of a third with a few others:
+    // the slowest case the last slow-input search found, in its shape.
+    std::string text(100009, 'A');
+    for (char& ch : text) ch = static_cast<char>('A' + Pick(0, 1));
+    ok &= Write(dir, "keysearch_two_letters.in",
+                "2147483643 " + std::string(58, 'C') + "R" + std::string(50, 'C') + " " +
+                    std::string(11, 'C') + "D" + std::string(54, 'C') + "M" + std::string(23, 'C') +
+                    "B" + std::string(4, 'C') + " " + text + "\n0\n");
   }
   {
     namespace sc = sparse_changes_case;
