@@ -17,9 +17,19 @@ TermTable::TermTable() {
     for (int i = 0; i < 12; ++i) weight[i] = static_cast<uint8_t>(next() % 13);
     const uint64_t bits = next();
     for (int i = 12; i < 16; ++i) weight[i] = static_cast<uint8_t>(bits >> (8 * (i - 12)));
+    // weight * m mod 13 for m = 0..12 by running sums: every process builds
+    // this table before its first case, so it should cost little.
+    uint8_t times[13][12];
+    for (int i = 0; i < 12; ++i) times[0][i] = 0;
+    for (int m = 1; m < 13; ++m) {
+      for (int i = 0; i < 12; ++i) {
+        const int sum = times[m - 1][i] + weight[i];
+        times[m][i] = static_cast<uint8_t>(sum >= 13 ? sum - 13 : sum);
+      }
+    }
     for (int v = 0; v < 26; ++v) {
       uint8_t scaled[16];
-      for (int i = 0; i < 12; ++i) scaled[i] = static_cast<uint8_t>(weight[i] * (v % 13) % 13);
+      std::memcpy(scaled, times[v % 13], 12);
       for (int i = 12; i < 16; ++i) scaled[i] = (v & 1) ? weight[i] : 0;
       std::memcpy(&term[r][v].v, scaled, sizeof scaled);
     }
