@@ -35,9 +35,10 @@ class ProbedTrials {
     std::vector<uint8_t> matched;
     int count = 0;  // of matched runs
   };
-  // Copies key into the padded scratch and returns the slot of the probed
-  // trial that differs from it on the fewest residues, or -1 where every
-  // one differs on so many that probing from scratch costs no more.
+  // Copies key into the padded scratch and returns the slot of a probed
+  // trial near it: the one that served last where it differs on at most
+  // one residue, else the one that differs on the fewest; or -1 where that
+  // is so many that probing from scratch costs no more.
   int Nearest(const uint8_t* key);
   // Appends to differ_ the residues where slot's key and the scratch differ.
   void Differences(const Probed& slot);
@@ -45,6 +46,7 @@ class ProbedTrials {
   void RememberUnmatched();
 
   static constexpr int kSlots = 4;  // the most recent trials, round robin
+  // After kMisses trials in a row found no near one, one in kRetry looks.
   static constexpr int kMisses = 16, kRetry = 8;
   const int L_, span_, padded_;
   Probed slots_[kSlots];
