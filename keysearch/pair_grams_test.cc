@@ -33,8 +33,7 @@ TEST(PairSearchTest, GramChecksAgreeWithOrderedScan) {
       return w;
     };
     const std::string w0 = cut(16 + rng() % 20), w1 = cut(16 + rng() % 20);
-    const int longest = static_cast<int>(std::max(w0.size(), w1.size()));
-    const int L = longest + 1 + static_cast<int>(rng() % (w0.size() + w1.size() - longest));
+    const int L = PairLength(rng, w0, w1);
     PairSearch direct{c, {w0, w1}, L, 1L << 40};
     PairSearch grammed = direct;
     grammed.direct_budget = 0;
@@ -68,8 +67,7 @@ TEST(PairSearchTest, TwoWindowCandidatesAgreeWithOrderedScan) {
       return w;
     };
     const std::string w0 = cut(20 + rng() % 40), w1 = cut(20 + rng() % 40);
-    const int longest = static_cast<int>(std::max(w0.size(), w1.size()));
-    const int L = longest + 1 + static_cast<int>(rng() % (w0.size() + w1.size() - longest));
+    const int L = PairLength(rng, w0, w1);
     PairSearch direct{c, {w0, w1}, L, 1L << 40};
     PairSearch grammed = direct;
     grammed.direct_budget = 0;

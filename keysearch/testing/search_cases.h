@@ -3,6 +3,7 @@
 #ifndef KEYSEARCH_TESTING_SEARCH_CASES_H_
 #define KEYSEARCH_TESTING_SEARCH_CASES_H_
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -15,6 +16,13 @@ inline std::string Text(std::mt19937& rng, int len, int alphabet) {
   std::string s;
   for (int i = 0; i < len; ++i) s += static_cast<char>('A' + rng() % alphabet);
   return s;
+}
+
+// A key length longer than both words and at most their sum: every length
+// that a case searches pair by pair.
+inline int PairLength(std::mt19937& rng, const std::string& w0, const std::string& w1) {
+  const int longest = static_cast<int>(std::max(w0.size(), w1.size()));
+  return longest + 1 + static_cast<int>(rng() % (w0.size() + w1.size() - longest));
 }
 
 // The text, the words and the key length of a search, for a failure message.
