@@ -17,6 +17,16 @@
 namespace keysearch {
 namespace {
 
+// `direct` with its ordered scan cut short, so that its candidates come
+// from the gram windows of `grams`, whose window meetings are left out.
+PairSearch ThroughGrams(const PairSearch& direct, CaseTables* grams) {
+  grams->SkipWindowMeetings();
+  PairSearch s = direct;
+  s.direct_budget = 0;
+  s.tables = grams;
+  return s;
+}
+
 // Repetitive text of two short blocks, where one window's gram pairs stand
 // for many placement pairs of a residue and the other windows of the
 // overlap test them first: the gram windows against the ordered scan.
@@ -35,11 +45,8 @@ TEST(PairSearchTest, GramChecksAgreeWithOrderedScan) {
     const std::string w0 = cut(16 + rng() % 20), w1 = cut(16 + rng() % 20);
     const int L = PairLength(rng, w0, w1);
     PairSearch direct{c, {w0, w1}, L, 1L << 40};
-    PairSearch grammed = direct;
-    grammed.direct_budget = 0;
     CaseTables grams(c, w0, w1, nullptr, 0, 0);
-    grams.SkipWindowMeetings();
-    grammed.tables = &grams;
+    const PairSearch grammed = ThroughGrams(direct, &grams);
     const auto want = FirstNewPair(direct, std::nullopt, nullptr);
     const auto got = FirstNewPair(grammed, std::nullopt, nullptr);
     ASSERT_EQ(want.has_value(), got.has_value()) << Describe(direct);
@@ -69,12 +76,9 @@ TEST(PairSearchTest, TwoWindowCandidatesAgreeWithOrderedScan) {
     const std::string w0 = cut(20 + rng() % 40), w1 = cut(20 + rng() % 40);
     const int L = PairLength(rng, w0, w1);
     PairSearch direct{c, {w0, w1}, L, 1L << 40};
-    PairSearch grammed = direct;
-    grammed.direct_budget = 0;
-    grammed.two_windows_always = i % 2 == 0;
     CaseTables grams(c, w0, w1, nullptr, 0, 0);
-    grams.SkipWindowMeetings();
-    grammed.tables = &grams;
+    PairSearch grammed = ThroughGrams(direct, &grams);
+    grammed.two_windows_always = i % 2 == 0;
     std::optional<PlacementPair> after;
     // Pair after pair, so that the pairs named only through one window's
     // light side against the other's come up too.
@@ -126,12 +130,9 @@ TEST(PairSearchTest, PlantedPairsNamedAcrossTwoWindows) {
     c[p0 + ib] = letter(2 * ('M' - 'A') - (w1[jb] - 'A'));
     if (!Agree(c, w0, w1, o, p0, p1)) continue;  // the two texts crossed
     PairSearch direct{c, {w0, w1}, L, 1L << 40};
-    PairSearch grammed = direct;
-    grammed.direct_budget = 0;
-    grammed.two_windows_always = true;
     CaseTables grams(c, w0, w1, nullptr, 0, 0);
-    grams.SkipWindowMeetings();
-    grammed.tables = &grams;
+    PairSearch grammed = ThroughGrams(direct, &grams);
+    grammed.two_windows_always = true;
     // From just before the planted pair: it is the next one.
     if (p1 == 0) continue;
     const PlacementPair after{p0, p1 - 1};
