@@ -54,6 +54,11 @@ class GramGroups {
   const int* end(int id) const { return &positions_[start_[id + 1]]; }
   int count(int id) const { return start_[id + 1] - start_[id]; }
 
+  // Every position, group after group (begin(id) points into it), and
+  // how many there are.
+  const int* positions() const { return positions_.data(); }
+  int slots() const { return static_cast<int>(positions_.size()); }
+
  private:
   int Insert(Lanes gram);
 

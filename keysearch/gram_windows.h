@@ -29,6 +29,7 @@
 
 #include "keysearch/gram_groups.h"
 #include "keysearch/overlap.h"
+#include "keysearch/residue_groups.h"
 
 namespace keysearch {
 
@@ -117,17 +118,6 @@ class GramWindows {
   std::unique_ptr<Diagonal[]> diagonal_;
 };
 
-// p mod L by one multiplication (exact for every 32-bit p >= 0): the
-// positions of a gram group are scattered, so no running residue helps.
-struct FastMod {
-  explicit FastMod(int L) : d(static_cast<uint64_t>(L)), m(~uint64_t{0} / d + 1) {}
-  int operator()(int p) const {
-    const uint64_t low = m * static_cast<uint64_t>(p);
-    return static_cast<int>((static_cast<unsigned __int128>(low) * d) >> 64);
-  }
-  uint64_t d, m;
-};
-
 // What a visitor of ForEachMeeting asks for next.
 enum class Next { kPartner, kPlacement, kGroup };
 
@@ -191,6 +181,50 @@ bool ForEachMeeting(const GramWindow& window, const Overlap::Run& r, int L, int 
         if (*budget < 0) return false;
       }
       if (next == Next::kGroup) break;
+    }
+  }
+  return true;
+}
+
+// The meetings of ForEachMeeting with the groups of `window` ordered by
+// residue for L (`by_residue`, over window.groups): the same pairs, but a
+// gram pair costs the words of its two residue sets, and only the residues
+// that both hold are read. Within a gram pair the pairs come residue by
+// residue, p0 and then p1 ascending within each; so visit must not rely on
+// p0 ascending across residues (it may narrow p0_last() as it goes), and
+// kGroup ends only the residue.
+template <typename Last, typename Visit>
+bool ForEachMeetingByResidue(const GramWindow& window, const Overlap::Run& r,
+                             const ResidueGroups& by_residue, int p0_begin, Last&& p0_last,
+                             int p1_last, long* budget, Visit&& visit) {
+  const int j0 = r.j0 + window.t, j1 = r.j1 + window.t;
+  const int words = by_residue.words();
+  for (const auto& [id0, id1] : window.pairs) {
+    const uint64_t *set0 = by_residue.Residues(id0), *set1 = by_residue.Residues(id1);
+    *budget -= words;
+    if (*budget < 0) return false;
+    for (int w = 0; w < words; ++w) {
+      for (uint64_t both = set0[w] & set1[w]; both != 0; both &= both - 1) {
+        const int s = w * 64 + __builtin_ctzll(both);
+        const auto [x_begin, x_end] = by_residue.Positions(id0, s);
+        const auto [y_begin, y_end] = by_residue.Positions(id1, s);
+        *budget -= (x_end - x_begin) + (y_end - y_begin);
+        if (*budget < 0) return false;
+        for (const int* x = x_begin; x != x_end; ++x) {
+          const int p0 = *x - j0;
+          if (p0 < p0_begin) continue;
+          if (p0 > p0_last()) break;
+          Next next = Next::kPartner;
+          for (const int* y = y_begin; y != y_end && next == Next::kPartner; ++y) {
+            const int p1 = *y - j1;
+            if (p1 < 0) continue;
+            if (p1 > p1_last) break;
+            next = visit(p0, p1);
+            if (*budget < 0) return false;
+          }
+          if (next == Next::kGroup) break;
+        }
+      }
     }
   }
   return true;

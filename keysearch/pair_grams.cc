@@ -45,20 +45,36 @@ bool PairFinder::FromGrams(int delta) {
       if (FromTwoWindows(delta, all, single, &two_budget)) return true;
     }
   }
-  auto passes = [&](int p0, int p1) { return PassesWindows(checks, p0, p1); };
   auto p0_last = [this] { return std::min(best_p0_, last0_); };
-  return ForEachMeeting(*window, *run, L_, first_p0_, p0_last, last1_, chains_, &budget,
-                        [&](int p0, int p1) {
-                          --budget;  // a candidate costs a step even where a check drops it
-                          if (after_ && p0 == after_->p0 && p1 <= after_->p1) return Next::kPartner;
-                          if (p0 == best_p0_ && p1 >= best_p1_) return Next::kGroup;
-                          if (p1 < 0 || !passes(p0, p1) || Excluded(o, p0, p1) ||
-                              !Agree(search_, o, p0, p1, &budget)) {
-                            return Next::kPartner;
-                          }
-                          Offer(p0, p1);
-                          return Next::kPlacement;
-                        });
+  auto visit = [&](int p0, int p1) {
+    --budget;  // a candidate costs a step even where a check drops it
+    if (after_ && p0 == after_->p0 && p1 <= after_->p1) return Next::kPartner;
+    if (p0 == best_p0_ && p1 >= best_p1_) return Next::kGroup;
+    if (p1 < 0 || !PassesWindows(checks, p0, p1) || Excluded(o, p0, p1) ||
+        !Agree(search_, o, p0, p1, &budget)) {
+      return Next::kPartner;
+    }
+    Offer(p0, p1);
+    return Next::kPlacement;
+  };
+  if (const ResidueGroups* by_residue = ByResidue(*window->groups)) {
+    return ForEachMeetingByResidue(*window, *run, *by_residue, first_p0_, p0_last, last1_, &budget,
+                                   visit);
+  }
+  const long before = budget;
+  const bool done =
+      ForEachMeeting(*window, *run, L_, first_p0_, p0_last, last1_, chains_, &budget, visit);
+  walked_ += before - budget;
+  return done;
+}
+
+const ResidueGroups* PairFinder::ByResidue(const GramGroups& g) {
+  if (search_.plain_gram_walk || walked_ < 2L * g.slots()) return nullptr;
+  for (const auto& [groups, table] : by_residue_) {
+    if (groups == &g) return table.get();
+  }
+  by_residue_.emplace_back(&g, std::make_unique<ResidueGroups>(g, L_));
+  return by_residue_.back().second.get();
 }
 
 }  // namespace pair_search_internal

@@ -46,14 +46,19 @@ TEST(PairSearchTest, GramChecksAgreeWithOrderedScan) {
     const int L = PairLength(rng, w0, w1);
     PairSearch direct{c, {w0, w1}, L, 1L << 40};
     CaseTables grams(c, w0, w1, nullptr, 0, 0);
-    const PairSearch grammed = ThroughGrams(direct, &grams);
+    PairSearch grammed = ThroughGrams(direct, &grams);
     const auto want = FirstNewPair(direct, std::nullopt, nullptr);
-    const auto got = FirstNewPair(grammed, std::nullopt, nullptr);
-    ASSERT_EQ(want.has_value(), got.has_value()) << Describe(direct);
-    if (!want) continue;
-    ++found;
-    ASSERT_EQ(want->p0, got->p0) << Describe(direct);
-    ASSERT_EQ(want->p1, got->p1) << Describe(direct);
+    // The gram walk through groups ordered by residue (taken once a length
+    // has walked about N positions) and the plain walk at every delta.
+    for (bool plain : {false, true}) {
+      grammed.plain_gram_walk = plain;
+      const auto got = FirstNewPair(grammed, std::nullopt, nullptr);
+      ASSERT_EQ(want.has_value(), got.has_value()) << Describe(direct) << " plain " << plain;
+      if (!want) continue;
+      found += plain ? 0 : 1;
+      ASSERT_EQ(want->p0, got->p0) << Describe(direct) << " plain " << plain;
+      ASSERT_EQ(want->p1, got->p1) << Describe(direct) << " plain " << plain;
+    }
   }
   EXPECT_GT(found, 5);
 }

@@ -35,6 +35,10 @@ struct PairSearch {
   // window's meetings: tests use it on texts too small for it to pay. The
   // result is the same either way.
   bool two_windows_always = false;
+  // Walk the gram groups pair by pair at every delta, never through the
+  // groups ordered by residue for the length: tests hold the two walks to
+  // the same result.
+  bool plain_gram_walk = false;
 };
 
 // The first pair after `after` (from the start when absent) whose forced

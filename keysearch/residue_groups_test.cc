@@ -1,0 +1,117 @@
+// The gram groups ordered by residue, and the gram walk through them
+// against the plain walk that chains each pair's positions per delta.
+#include "keysearch/residue_groups.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "keysearch/gram_groups.h"
+#include "keysearch/gram_windows.h"
+#include "keysearch/testing/search_cases.h"
+
+namespace keysearch {
+namespace {
+
+struct Shape {
+  const char* name;
+  int alphabet;  // the text's letters, from A
+  int letters;   // of a gram
+  int block;     // repeat blocks of this many letters (0: random text)
+};
+
+const Shape kShapes[] = {
+    {"two letters, 6-grams", 2, 6, 0},   {"two letters, 12-grams", 2, 12, 0},
+    {"three letters, 8-grams", 3, 8, 0}, {"blocks of 5, 4-grams", 3, 4, 5},
+    {"one letter, 6-grams", 1, 6, 0},    {"26 letters, 3-grams", 26, 3, 0},
+};
+
+std::string Draw(std::mt19937& rng, const Shape& shape, int n) {
+  if (shape.block == 0) return Text(rng, n, shape.alphabet);
+  const std::string blocks[2] = {Text(rng, shape.block, shape.alphabet),
+                                 Text(rng, shape.block, shape.alphabet)};
+  std::string c;
+  while (static_cast<int>(c.size()) < n) c += blocks[rng() % 2];
+  return c.substr(0, n);
+}
+
+TEST(ResidueGroupsTest, PositionsAreEachGroupsOnOneResidue) {
+  std::mt19937 rng(3);
+  for (const Shape& shape : kShapes) {
+    for (int L : {1, 2, 63, 64, 65, 130, 219}) {
+      const std::string c = Draw(rng, shape, 300 + static_cast<int>(rng() % 700));
+      const GramGroups g(c, shape.letters, static_cast<int>(c.size()));
+      ASSERT_TRUE(g.usable()) << shape.name;
+      const ResidueGroups by_residue(g, L);
+      for (int id = 0; id < g.distinct(); ++id) {
+        for (int r = 0; r < L; ++r) {
+          std::vector<int> want;
+          for (const int* p = g.begin(id); p != g.end(id); ++p) {
+            if (*p % L == r) want.push_back(*p);
+          }
+          const bool in_set = (by_residue.Residues(id)[r / 64] >> (r % 64)) & 1;
+          ASSERT_EQ(in_set, !want.empty()) << shape.name << " L=" << L << " id=" << id;
+          if (want.empty()) continue;
+          const auto [begin, end] = by_residue.Positions(id, r);
+          ASSERT_EQ(std::vector<int>(begin, end), want) << shape.name << " L=" << L;
+        }
+      }
+    }
+  }
+}
+
+// Both walks over one window with random ranges: the same pairs, each
+// once (the order differs across residues, as ForEachMeetingByResidue says).
+TEST(ResidueGroupsTest, WalkMeetsWhatThePlainWalkMeets) {
+  std::mt19937 rng(5);
+  for (const Shape& shape : kShapes) {
+    for (int trial = 0; trial < 30; ++trial) {
+      const int n = 200 + static_cast<int>(rng() % 1500);
+      const std::string c = Draw(rng, shape, n);
+      const GramGroups g(c, shape.letters, n);
+      ASSERT_TRUE(g.usable()) << shape.name;
+      GramWindow window;
+      window.groups = &g;
+      window.t = static_cast<int>(rng() % 4);
+      // Pairs as a window's would be: each gram with some gram, a few
+      // with themselves.
+      for (int id0 = 0; id0 < g.distinct(); ++id0) {
+        if (rng() % 3 == 0) continue;
+        const int id1 = rng() % 4 == 0 ? id0 : static_cast<int>(rng() % g.distinct());
+        window.pairs.emplace_back(id0, id1);
+      }
+      const Overlap::Run run{static_cast<int>(rng() % 5), static_cast<int>(rng() % 5), 30};
+      const int L = 1 + static_cast<int>(rng() % 219);
+      const int p0_begin = static_cast<int>(rng() % (n / 4));
+      const int p0_last = n / 2 + static_cast<int>(rng() % (n / 2));
+      const int p1_last = n / 2 + static_cast<int>(rng() % (n / 2));
+      std::vector<std::pair<int, int>> plain, by_groups;
+      ResidueChains chains;
+      long budget = 1L << 40;
+      ASSERT_TRUE(ForEachMeeting(
+          window, run, L, p0_begin, [&] { return p0_last; }, p1_last, chains, &budget,
+          [&](int p0, int p1) {
+            plain.emplace_back(p0, p1);
+            return Next::kPartner;
+          }));
+      const ResidueGroups by_residue(g, L);
+      budget = 1L << 40;
+      ASSERT_TRUE(ForEachMeetingByResidue(
+          window, run, by_residue, p0_begin, [&] { return p0_last; }, p1_last, &budget,
+          [&](int p0, int p1) {
+            by_groups.emplace_back(p0, p1);
+            return Next::kPartner;
+          }));
+      std::sort(plain.begin(), plain.end());
+      std::sort(by_groups.begin(), by_groups.end());
+      ASSERT_EQ(plain, by_groups) << shape.name << " trial " << trial << " L=" << L;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace keysearch
