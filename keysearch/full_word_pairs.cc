@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cassert>
+#include <memory>
 #include <optional>
 
 #include "keysearch/aligned_pairs.h"
 #include "keysearch/gram_windows.h"
 #include "keysearch/overlap.h"
+#include "keysearch/residue_groups.h"
 
 namespace keysearch {
 namespace {
@@ -60,6 +62,8 @@ bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::strin
   }
   agreeing->assign(std::max((lw == 0 ? last0 : last1) + 1, 0), 0);
   ResidueChains chains;
+  std::unique_ptr<ResidueGroups> by_residue;
+  long walked = 0;                 // steps of the gram walks so far
   std::optional<StepGrams> steps;  // for the aligned pairs, on first need
   for (int delta = 0; delta < L; ++delta) {
     const Overlap o = OverlapAt(delta, len0, len1, L);
@@ -87,13 +91,27 @@ bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::strin
       continue;
     }
     long budget = 4L * n + 64L * L;
-    const bool done = ForEachMeeting(
-        *source.window, source.run, L, 0, [&] { return last0; }, last1, chains, &budget,
-        [&](int p0, int p1) {
-          mark(p0, p1);
-          // The long word's placement is settled once marked.
-          return lw == 0 && (*agreeing)[p0] ? Next::kPlacement : Next::kPartner;
-        });
+    auto visit = [&](int p0, int p1) {
+      mark(p0, p1);
+      // The long word's placement is settled once marked.
+      return lw == 0 && (*agreeing)[p0] ? Next::kPlacement : Next::kPartner;
+    };
+    auto last = [&] { return last0; };
+    const GramGroups& g = *source.window->groups;
+    // Every delta of the length walks: past two walks' worth of positions,
+    // the groups ordered by residue pay for themselves (see
+    // residue_groups.h).
+    if (walked >= 2L * g.slots() && L <= ResidueGroups::kMaxLength &&
+        (by_residue == nullptr || &by_residue->groups() != &g)) {
+      by_residue = std::make_unique<ResidueGroups>(g, L);
+    }
+    const long before = budget;
+    const bool done =
+        by_residue != nullptr && &by_residue->groups() == &g
+            ? ForEachMeetingByResidue(*source.window, source.run, *by_residue, 0, last, last1,
+                                      &budget, visit)
+            : ForEachMeeting(*source.window, source.run, L, 0, last, last1, chains, &budget, visit);
+    walked += before - budget;
     if (!done) return false;
   }
   return true;

@@ -29,7 +29,7 @@ int GramWindows::WindowLetters() {
   std::call_once(letters_once_, [&] {
     // The longest window is the most selective; the first length whose
     // grams are few enough to group is the one to use.
-    for (int letters : {16, 12, 8, 6}) {
+    for (int letters : {16, 14, 12, 8, 6}) {
       if (Groups(letters) != nullptr) {
         window_letters_ = letters;
         return;
@@ -67,7 +67,7 @@ Lanes GramWindows::Difference(const Overlap::Run& r, int t, int letters) const {
 
 // The window lengths that are grouped: a run shorter than the longest gets
 // the longest of these that fits, so that few tables serve every run.
-constexpr int kGramLetters[] = {1, 2, 3, 4, 6, 8, 12, 16};
+constexpr int kGramLetters[] = {1, 2, 3, 4, 6, 8, 12, 14, 16};
 
 void GramWindows::Estimate(const Overlap::Run& whole, Diagonal* d) {
   const int most = WindowLetters();

@@ -199,6 +199,7 @@ bool ForEachMeetingByResidue(const GramWindow& window, const Overlap::Run& r,
                              int p1_last, long* budget, Visit&& visit) {
   const int j0 = r.j0 + window.t, j1 = r.j1 + window.t;
   const int words = by_residue.words();
+  int scratch0[ResidueGroups::kSmallGroup], scratch1[ResidueGroups::kSmallGroup];
   for (const auto& [id0, id1] : window.pairs) {
     const uint64_t *set0 = by_residue.Residues(id0), *set1 = by_residue.Residues(id1);
     *budget -= words;
@@ -206,8 +207,8 @@ bool ForEachMeetingByResidue(const GramWindow& window, const Overlap::Run& r,
     for (int w = 0; w < words; ++w) {
       for (uint64_t both = set0[w] & set1[w]; both != 0; both &= both - 1) {
         const int s = w * 64 + __builtin_ctzll(both);
-        const auto [x_begin, x_end] = by_residue.Positions(id0, s);
-        const auto [y_begin, y_end] = by_residue.Positions(id1, s);
+        const auto [x_begin, x_end] = by_residue.Positions(id0, s, scratch0);
+        const auto [y_begin, y_end] = by_residue.Positions(id1, s, scratch1);
         *budget -= (x_end - x_begin) + (y_end - y_begin);
         if (*budget < 0) return false;
         for (const int* x = x_begin; x != x_end; ++x) {

@@ -69,7 +69,9 @@ bool PairFinder::FromGrams(int delta) {
 }
 
 const ResidueGroups* PairFinder::ByResidue(const GramGroups& g) {
-  if (search_.plain_gram_walk || walked_ < 2L * g.slots()) return nullptr;
+  if (search_.plain_gram_walk || L_ > ResidueGroups::kMaxLength || walked_ < 2L * g.slots()) {
+    return nullptr;
+  }
   for (const auto& [groups, table] : by_residue_) {
     if (groups == &g) return table.get();
   }

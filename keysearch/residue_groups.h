@@ -1,21 +1,25 @@
-// The positions of every gram group of a text ordered by their residue
-// modulo one key length, with each group's residues as a bit set.
+// The residues of every gram group's positions modulo one key length, as a
+// bit set per group.
 //
 // The gram walk (ForEachMeeting in gram_windows.h) pairs gram groups residue
 // by residue: for each delta it chains one group's positions by residue and
 // looks the other's up in the chains, two steps per position of both
 // groups, though on most texts few residues hold positions of both. Where a
 // key length walks many deltas most of that repeats, since the residues of
-// a group depend only on the group and the length. This orders them once
-// per length, O(positions + groups * L / 64), so that a gram pair costs a
-// few word operations (the residues both groups hold) plus the positions
-// on those residues (ForEachMeetingByResidue).
+// a group depend only on the group and the length. This takes them once per
+// length, O(positions + large groups * L), so that a gram pair costs a few
+// word operations (the residues both groups hold) and a look at those
+// residues' positions (ForEachMeetingByResidue).
 #ifndef KEYSEARCH_RESIDUE_GROUPS_H_
 #define KEYSEARCH_RESIDUE_GROUPS_H_
 
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "keysearch/gram_groups.h"
 
@@ -34,7 +38,16 @@ struct FastMod {
 
 class ResidueGroups {
  public:
-  // For the groups of g (which must outlive this) and key length L >= 1.
+  // Residues are kept in a byte each.
+  static constexpr int kMaxLength = 255;
+  // Groups up to this many positions are searched for a residue's
+  // positions, sixteen at a step; larger ones keep theirs sorted by
+  // residue, so that a small group met with a large one costs what the
+  // small one holds.
+  static constexpr int kSmallGroup = 64;
+
+  // For the groups of g (which must outlive this) and key length L, 1 <= L
+  // <= kMaxLength.
   ResidueGroups(const GramGroups& g, int L);
 
   const GramGroups& groups() const { return *g_; }
@@ -44,39 +57,48 @@ class ResidueGroups {
   int words() const { return words_; }
   const uint64_t* Residues(int id) const { return &residues_[static_cast<size_t>(id) * words_]; }
 
-  // The positions of group id whose residue is r, ascending; r must be in
-  // the group's residue set.
-  std::pair<const int*, const int*> Positions(int id, int r) const {
-    const size_t w = static_cast<size_t>(id) * words_ + r / 64;
-    const int k = run_before_[w] + Ones(residues_[w] & ((uint64_t{1} << (r % 64)) - 1));
-    return {&position_[run_start_[k]], &position_[run_start_[k + 1]]};
+  // The positions of group id whose residue is r, ascending: a range of
+  // this table, or of `scratch` (kSmallGroup entries), which it fills.
+  std::pair<const int*, const int*> Positions(int id, int r, int* scratch) const {
+    if (big_first_[id] >= 0) {
+      const int* run = &big_start_[big_first_[id] + r];
+      return {&big_position_[run[0]], &big_position_[run[1]]};
+    }
+    const int* pos = g_->begin(id);
+    const int count = g_->count(id);
+    const uint8_t* res = &residue_[pos - g_->positions()];
+    int found = 0;
+    for (int k = 0; k < count; k += 16) {
+      uint32_t same = Same(res + k, static_cast<uint8_t>(r));
+      // Bytes past the group are the next group's, or padding.
+      if (count - k < 16) same &= (uint32_t{1} << (count - k)) - 1;
+      for (; same != 0; same &= same - 1) scratch[found++] = pos[k + __builtin_ctz(same)];
+    }
+    return {scratch, scratch + found};
   }
 
  private:
-  const GramGroups* g_;
-  int words_;
-  // The set bits of v. Baseline x86-64 has no population count
-  // instruction, and the library call for it costs several times this.
-  static int Ones(uint64_t v) {
-#ifdef __POPCNT__
-    return __builtin_popcountll(v);
+  // Bit i set where p[i] is r, for i < 16.
+  static uint32_t Same(const uint8_t* p, uint8_t r) {
+#ifdef __SSE2__
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(r)))));
 #else
-    v -= (v >> 1) & 0x5555555555555555ull;
-    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
-    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return static_cast<int>((v * 0x0101010101010101ull) >> 56);
+    uint32_t same = 0;
+    for (int i = 0; i < 16; ++i) same |= static_cast<uint32_t>(p[i] == r) << i;
+    return same;
 #endif
   }
 
+  const GramGroups* g_;
+  int words_;
   std::vector<uint64_t> residues_;  // by group, words_ each
-  // Beside each word of residues_, the index of the group's first run on
-  // one of its residues (see run_start_).
-  std::vector<int> run_before_;
-  // By group, then residue, then position.
-  std::vector<int> position_;
-  // Where each run of one group and residue starts in position_, group
-  // after group and by residue within one, with the end of the last.
-  std::vector<int> run_start_;
+  std::vector<uint8_t> residue_;    // by slot of g, padded by 16 bytes
+  // Groups of more than kSmallGroup positions: by group, where its L + 1
+  // run starts begin in big_start_ (or -1 for a small group); the runs
+  // index big_position_, which holds such groups' positions by residue.
+  std::vector<int> big_first_, big_start_, big_position_;
 };
 
 }  // namespace keysearch

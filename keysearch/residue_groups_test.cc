@@ -42,7 +42,7 @@ std::string Draw(std::mt19937& rng, const Shape& shape, int n) {
 TEST(ResidueGroupsTest, PositionsAreEachGroupsOnOneResidue) {
   std::mt19937 rng(3);
   for (const Shape& shape : kShapes) {
-    for (int L : {1, 2, 63, 64, 65, 130, 219}) {
+    for (int L : {1, 2, 63, 64, 65, 130, 219, ResidueGroups::kMaxLength}) {
       const std::string c = Draw(rng, shape, 300 + static_cast<int>(rng() % 700));
       const GramGroups g(c, shape.letters, static_cast<int>(c.size()));
       ASSERT_TRUE(g.usable()) << shape.name;
@@ -56,7 +56,8 @@ TEST(ResidueGroupsTest, PositionsAreEachGroupsOnOneResidue) {
           const bool in_set = (by_residue.Residues(id)[r / 64] >> (r % 64)) & 1;
           ASSERT_EQ(in_set, !want.empty()) << shape.name << " L=" << L << " id=" << id;
           if (want.empty()) continue;
-          const auto [begin, end] = by_residue.Positions(id, r);
+          int scratch[ResidueGroups::kSmallGroup];
+          const auto [begin, end] = by_residue.Positions(id, r, scratch);
           ASSERT_EQ(std::vector<int>(begin, end), want) << shape.name << " L=" << L;
         }
       }
