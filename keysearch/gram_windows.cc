@@ -65,9 +65,10 @@ Lanes GramWindows::Difference(const Overlap::Run& r, int t, int letters) const {
                  LaneMask(letters));
 }
 
-// The window lengths that are grouped: a run shorter than the longest gets
-// the longest of these that fits, so that few tables serve every run.
-constexpr int kGramLetters[] = {1, 2, 3, 4, 6, 8, 12, 14, 16};
+// The window lengths that are grouped: a run shorter than the longest
+// (WindowLetters) gets the longest of these that fits, so that few tables
+// serve every run.
+constexpr int kGramLetters[] = {1, 2, 3, 4, 6, 8, 12};
 
 void GramWindows::Estimate(const Overlap::Run& whole, Diagonal* d) {
   const int most = WindowLetters();
@@ -76,6 +77,7 @@ void GramWindows::Estimate(const Overlap::Run& whole, Diagonal* d) {
   for (int l : kGramLetters) {
     if (l <= std::min(whole.n, most)) letters = l;
   }
+  if (whole.n >= most) letters = most;
   const GramGroups* g = Groups(letters);
   if (g == nullptr) return;
   // Windows half a window apart from the diagonal's start, and the last.
