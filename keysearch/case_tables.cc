@@ -80,24 +80,41 @@ void CaseTables::WantedOffsets(const LazyWindows& lazy, std::vector<char> wanted
 
 double CaseTables::ChanceMeetings(const LazyWindows& lazy,
                                   const std::vector<char> wanted[2]) const {
+  // Two text letters drawn at random differ by d (mod 26) with chance
+  // same[d]; a window meets another where every letter pair differs by
+  // what the words' letters do. Text of few letters, or of one mostly,
+  // meets far more often than random text of 26 (two-letter text 2^12
+  // times as often at 12 letters).
+  double freq[26] = {};
+  for (char ch : c_) freq[ch - 'A'] += 1;
+  double same[26] = {};
+  for (int a = 0; a < 26; ++a) {
+    for (int d = 0; d < 26; ++d) same[d] += freq[a] * freq[(a + d) % 26];
+  }
   const double n = static_cast<double>(c_.size());
-  const int len[2] = {static_cast<int>(w0_.size()), static_cast<int>(w1_.size())};
+  for (double& p : same) p /= n * n;
+  const std::string_view word[2] = {w0_, w1_};
   double pairs = 0;
   for (int lead = 0; lead < 2; ++lead) {
-    const double windows = std::min(lazy.stride, len[lead] - lazy.letters + 1);
+    const std::string_view lw = word[lead], ow = word[1 - lead];
+    const int windows = std::min<int>(lazy.stride, static_cast<int>(lw.size()) - lazy.letters + 1);
+    const double placements =
+        (n - static_cast<double>(lw.size()) + 1) * (n - static_cast<double>(ow.size()) + 1);
     // Probe j serves the offsets j - stride + 1 .. j.
-    int probes = 0;
-    for (int j = 0; j + lazy.letters <= len[1 - lead]; j += lazy.stride) {
-      for (int d = std::max(j - lazy.stride + 1, 0); d <= j; ++d) {
-        if (wanted[lead][d]) {
-          ++probes;
-          break;
-        }
+    for (int j = 0; j + lazy.letters <= static_cast<int>(ow.size()); j += lazy.stride) {
+      bool probed = false;
+      for (int d = std::max(j - lazy.stride + 1, 0); d <= j && !probed; ++d)
+        probed = wanted[lead][d];
+      if (!probed) continue;
+      for (int t = 0; t < windows; ++t) {
+        double chance = placements;
+        for (int i = 0; i < lazy.letters; ++i)
+          chance *= same[((ow[j + i] - lw[t + i]) % 26 + 26) % 26];
+        pairs += chance;
       }
     }
-    pairs += (n - len[lead] + 1) * windows * (n - len[1 - lead] + 1) * probes;
   }
-  return pairs / std::pow(26.0, lazy.letters);
+  return pairs;
 }
 
 const WindowMatches* CaseTables::Get(LazyWindows& lazy) {

@@ -102,8 +102,8 @@ class CaseTables {
     std::atomic<bool> overflowed{false};  // built and past its limit
   };
   const WindowMatches* Get(LazyWindows& lazy);
-  // The meetings that windows of this table would have on random text,
-  // probing only for the wanted offsets.
+  // The meetings that windows of this table would have on random text of
+  // the case's letter frequencies, probing only for the wanted offsets.
   double ChanceMeetings(const LazyWindows& lazy, const std::vector<char> wanted[2]) const;
   // The offsets, by leading word, whose meetings some length may use.
   void WantedOffsets(const LazyWindows& lazy, std::vector<char> wanted[2]) const;
