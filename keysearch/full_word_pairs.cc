@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <memory>
 #include <optional>
 
 #include "keysearch/aligned_pairs.h"
@@ -62,8 +61,7 @@ bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::strin
   }
   agreeing->assign(std::max((lw == 0 ? last0 : last1) + 1, 0), 0);
   ResidueChains chains;
-  std::unique_ptr<ResidueGroups> by_residue;
-  long walked = 0;                 // steps of the gram walks so far
+  ResidueTables by_residue(L);     // every delta of the length walks
   std::optional<StepGrams> steps;  // for the aligned pairs, on first need
   for (int delta = 0; delta < L; ++delta) {
     const Overlap o = OverlapAt(delta, len0, len1, L);
@@ -97,21 +95,14 @@ bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::strin
       return lw == 0 && (*agreeing)[p0] ? Next::kPlacement : Next::kPartner;
     };
     auto last = [&] { return last0; };
-    const GramGroups& g = *source.window->groups;
-    // Every delta of the length walks: past two walks' worth of positions,
-    // the groups ordered by residue pay for themselves (see
-    // residue_groups.h).
-    if (walked >= 2L * g.slots() && L <= ResidueGroups::kMaxLength &&
-        (by_residue == nullptr || &by_residue->groups() != &g)) {
-      by_residue = std::make_unique<ResidueGroups>(g, L);
-    }
     const long before = budget;
+    const ResidueGroups* groups = by_residue.For(*source.window->groups);
     const bool done =
-        by_residue != nullptr && &by_residue->groups() == &g
-            ? ForEachMeetingByResidue(*source.window, source.run, *by_residue, 0, last, last1,
-                                      &budget, visit)
+        groups != nullptr
+            ? ForEachMeetingByResidue(*source.window, source.run, *groups, 0, last, last1, &budget,
+                                      visit)
             : ForEachMeeting(*source.window, source.run, L, 0, last, last1, chains, &budget, visit);
-    walked += before - budget;
+    if (groups == nullptr) by_residue.Walked(before - budget);
     if (!done) return false;
   }
   return true;

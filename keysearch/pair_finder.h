@@ -8,7 +8,6 @@
 
 #include <climits>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -177,15 +176,8 @@ class PairFinder {
   std::vector<int> candidates_;
   FingerprintFilter in0_, in1_;
   ClassIndex any_p1_, unexplained_p1_;
-  ResidueChains chains_;  // scratch of the gram phase
-  // The gram groups ordered by residue for this length (see
-  // residue_groups.h), one table per gram length, each built once the plain
-  // walk has read twice as many positions as the table has: building costs
-  // about as much as one such walk, so a length that walks one or two
-  // deltas keeps the plain walk.
-  const ResidueGroups* ByResidue(const GramGroups& g);
-  std::vector<std::pair<const GramGroups*, std::unique_ptr<ResidueGroups>>> by_residue_;
-  long walked_ = 0;                 // positions the plain gram walk has read
+  ResidueChains chains_;            // scratch of the gram phase
+  ResidueTables by_residue_;        // the gram phase's groups by residue, on need
   std::optional<StepGrams> steps_;  // the L-step differences, on first need
 };
 

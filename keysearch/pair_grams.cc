@@ -57,26 +57,15 @@ bool PairFinder::FromGrams(int delta) {
     Offer(p0, p1);
     return Next::kPlacement;
   };
-  if (const ResidueGroups* by_residue = ByResidue(*window->groups)) {
+  if (const ResidueGroups* by_residue = by_residue_.For(*window->groups)) {
     return ForEachMeetingByResidue(*window, *run, *by_residue, first_p0_, p0_last, last1_, &budget,
                                    visit);
   }
   const long before = budget;
   const bool done =
       ForEachMeeting(*window, *run, L_, first_p0_, p0_last, last1_, chains_, &budget, visit);
-  walked_ += before - budget;
+  by_residue_.Walked(before - budget);
   return done;
-}
-
-const ResidueGroups* PairFinder::ByResidue(const GramGroups& g) {
-  if (search_.plain_gram_walk || L_ > ResidueGroups::kMaxLength || walked_ < 2L * g.slots()) {
-    return nullptr;
-  }
-  for (const auto& [groups, table] : by_residue_) {
-    if (groups == &g) return table.get();
-  }
-  by_residue_.emplace_back(&g, std::make_unique<ResidueGroups>(g, L_));
-  return by_residue_.back().second.get();
 }
 
 }  // namespace pair_search_internal

@@ -22,7 +22,8 @@ PairFinder::PairFinder(const PairSearch& search, std::optional<PlacementPair> af
       len1_(static_cast<int>(search.word[1].size())),
       last0_(n_ - len0_),
       last1_(n_ - len1_),
-      first_p0_(after ? after->p0 : 0) {
+      first_p0_(after ? after->p0 : 0),
+      by_residue_(L_, search.plain_gram_walk) {
   assert(len0_ < L_ && len1_ < L_ && L_ <= n_ && L_ <= kMaxKeyLength);
   overlap_.resize(L_);
   for (int delta = 0; delta < L_; ++delta) overlap_[delta] = OverlapAt(delta, len0_, len1_, L_);

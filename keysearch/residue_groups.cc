@@ -31,4 +31,13 @@ ResidueGroups::ResidueGroups(const GramGroups& g, int L) : g_(&g), words_((L + 6
   }
 }
 
+const ResidueGroups* ResidueTables::For(const GramGroups& g) {
+  if (plain_ || L_ > ResidueGroups::kMaxLength || walked_ < 2L * g.slots()) return nullptr;
+  for (const std::unique_ptr<ResidueGroups>& table : tables_) {
+    if (&table->groups() == &g) return table.get();
+  }
+  tables_.push_back(std::make_unique<ResidueGroups>(g, L_));
+  return tables_.back().get();
+}
+
 }  // namespace keysearch

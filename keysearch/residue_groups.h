@@ -14,6 +14,7 @@
 #define KEYSEARCH_RESIDUE_GROUPS_H_
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -99,6 +100,29 @@ class ResidueGroups {
   // run starts begin in big_start_ (or -1 for a small group); the runs
   // index big_position_, which holds such groups' positions by residue.
   std::vector<int> big_first_, big_start_, big_position_;
+};
+
+// Which gram walk one key length takes: the plain one until it has read
+// twice as many positions as a table has (building the table costs about
+// one such walk, so a length that walks only a delta or two keeps the
+// plain walk), then that table ordered by residue, built once.
+class ResidueTables {
+ public:
+  // For key length L; `plain`: always the plain walk (tests hold the two
+  // walks to the same result).
+  explicit ResidueTables(int L, bool plain = false) : L_(L), plain_(plain) {}
+
+  // The groups of g ordered by residue, or nullptr for the plain walk.
+  const ResidueGroups* For(const GramGroups& g);
+
+  // Counts steps that the plain walk took.
+  void Walked(long steps) { walked_ += steps; }
+
+ private:
+  const int L_;
+  const bool plain_;
+  long walked_ = 0;
+  std::vector<std::unique_ptr<ResidueGroups>> tables_;  // one per gram length met
 };
 
 }  // namespace keysearch
