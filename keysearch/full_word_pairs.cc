@@ -16,9 +16,9 @@ namespace {
 // gram pairs of one run's window.
 struct DeltaSource {
   const std::vector<WindowMeeting>* meetings = nullptr;
-  int aligned_run = -1;  // with the meetings: the run whose aligned pairs count too
+  int aligned_run = -1;  // the run whose aligned pairs count too, if any
   const GramWindow* window = nullptr;
-  Overlap::Run run{};
+  int run = 0;  // with the window: the run it lies in
 };
 
 // The source of overlap o: meetings where some table covers it, else the
@@ -32,13 +32,12 @@ DeltaSource SourceFor(const Overlap& o, int n, int L, CaseTables* tables) {
   if (source.meetings != nullptr) return source;
   GramWindows* grams = tables->Grams();
   if (grams == nullptr || !grams->usable()) return source;
-  int run = 0;
-  source.window = grams->ForOverlap(o, &run);
+  source.window = grams->ForOverlap(o, &source.run);
   if (source.window == nullptr || source.window->weight / L > 2L * n) {
     source.window = nullptr;
     return source;
   }
-  source.run = o.run[run];
+  source.aligned_run = source.run;
   return source;
 }
 
@@ -53,6 +52,7 @@ bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::strin
   assert(std::max(len0, len1) == L && std::min(len0, len1) < L);
   const int n = static_cast<int>(c.size());
   const int lw = len0 == L ? 0 : 1;
+  const std::string_view cut0 = word0.substr(0, len0), cut1 = word1.substr(0, len1);
   const int last0 = n - static_cast<int>(word0.size()), last1 = n - static_cast<int>(word1.size());
   std::vector<DeltaSource> sources(L);
   for (int delta = 0; delta < L; ++delta) {
@@ -76,34 +76,37 @@ bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::strin
           mark(m.p0, m.p1);
         }
       }
-      if (source.aligned_run < 0) continue;
-      if (!steps) steps.emplace(c, L);
-      long budget = 2L * n + 4096;
-      if (!ForEachAlignedPair(word0.substr(0, len0), word1.substr(0, len1), o, source.aligned_run,
-                              L, 0, last0, last1, &*steps, &budget, [&](int p0, int p1) {
-                                mark(p0, p1);
-                                return true;
-                              })) {
-        return false;
-      }
-      continue;
+    } else {
+      long budget = 4L * n + 64L * L;
+      auto visit = [&](int p0, int p1) {
+        mark(p0, p1);
+        // The long word's placement is settled once marked.
+        return lw == 0 && (*agreeing)[p0] ? Next::kPlacement : Next::kPartner;
+      };
+      auto last = [&] { return last0; };
+      const long before = budget;
+      const ResidueGroups* groups = by_residue.For(*source.window->groups);
+      const bool done = groups != nullptr
+                            ? ForEachMeetingByResidue(*source.window, o.run[source.run], *groups, 0,
+                                                      last, last1, &budget, visit)
+                            : ForEachMeeting(*source.window, o.run[source.run], L, 0, last, last1,
+                                             chains, &budget, visit);
+      if (groups == nullptr) by_residue.Walked(before - budget);
+      if (!done) return false;
     }
-    long budget = 4L * n + 64L * L;
-    auto visit = [&](int p0, int p1) {
-      mark(p0, p1);
-      // The long word's placement is settled once marked.
-      return lw == 0 && (*agreeing)[p0] ? Next::kPlacement : Next::kPartner;
-    };
-    auto last = [&] { return last0; };
-    const long before = budget;
-    const ResidueGroups* groups = by_residue.For(*source.window->groups);
-    const bool done =
-        groups != nullptr
-            ? ForEachMeetingByResidue(*source.window, source.run, *groups, 0, last, last1, &budget,
-                                      visit)
-            : ForEachMeeting(*source.window, source.run, L, 0, last, last1, chains, &budget, visit);
-    if (groups == nullptr) by_residue.Walked(before - budget);
-    if (!done) return false;
+    // Neither the meetings nor the gram walk list the pairs aligned on
+    // their run; those agree there only where the words' letters do.
+    const int a = source.aligned_run;
+    if (a < 0 || SameLetters(cut0, o.run[a].j0, cut1, o.run[a].j1) < o.run[a].n) continue;
+    if (!steps) steps.emplace(c, L);
+    long budget = 2L * n + 4096;
+    if (!ForEachAlignedPair(cut0, cut1, o, a, L, 0, last0, last1, &*steps, &budget,
+                            [&](int p0, int p1) {
+                              mark(p0, p1);
+                              return true;
+                            })) {
+      return false;
+    }
   }
   return true;
 }

@@ -135,7 +135,10 @@ struct ResidueChains {
 // anew for every p0, so a search may narrow it), p1 up to p1_last. Within
 // one gram pair p0 ascends, and for each p0 its partners p1 ascend; visit
 // answers whether to go on with the next partner, the next p0 or the next
-// gram pair. Every position touched takes one step from *budget (visit may
+// gram pair. Pairs aligned on the window (both words on the same text
+// letters, p0 + j0 = p1 + j1) are left out: they meet wherever the words'
+// letters do, at every placement, and ForEachAlignedPair finds those that
+// agree. Every position touched takes one step from *budget (visit may
 // take more); returns false, stopping at once, when it runs out.
 template <typename Last, typename Visit>
 bool ForEachMeeting(const GramWindow& window, const Overlap::Run& r, int L, int p0_begin,
@@ -177,6 +180,7 @@ bool ForEachMeeting(const GramWindow& window, const Overlap::Run& r, int L, int 
       if (chains.stamp[s] != chains.generation) continue;
       Next next = Next::kPartner;
       for (int k = chains.head[s]; k >= 0 && next == Next::kPartner; k = chains.next[k]) {
+        if (y_begin[k] == *x) continue;  // aligned
         next = visit(p0, y_begin[k] - j1);
         if (*budget < 0) return false;
       }
@@ -192,7 +196,9 @@ bool ForEachMeeting(const GramWindow& window, const Overlap::Run& r, int L, int 
 // that both hold are read. Within a gram pair the pairs come residue by
 // residue, p0 and then p1 ascending within each; so visit must not rely on
 // p0 ascending across residues (it may narrow p0_last() as it goes), and
-// kGroup ends only the residue.
+// kGroup ends only the residue. A gram paired with itself is read only
+// on the residues where it stands twice or more: elsewhere its one
+// position could meet only itself, aligned.
 template <typename Last, typename Visit>
 bool ForEachMeetingByResidue(const GramWindow& window, const Overlap::Run& r,
                              const ResidueGroups& by_residue, int p0_begin, Last&& p0_last,
@@ -202,6 +208,7 @@ bool ForEachMeetingByResidue(const GramWindow& window, const Overlap::Run& r,
   int scratch0[ResidueGroups::kSmallGroup], scratch1[ResidueGroups::kSmallGroup];
   for (const auto& [id0, id1] : window.pairs) {
     const uint64_t *set0 = by_residue.Residues(id0), *set1 = by_residue.Residues(id1);
+    if (id0 == id1) set0 = set1 = by_residue.Repeated(id0);
     *budget -= words;
     if (*budget < 0) return false;
     for (int w = 0; w < words; ++w) {
@@ -217,6 +224,7 @@ bool ForEachMeetingByResidue(const GramWindow& window, const Overlap::Run& r,
           if (p0 > p0_last()) break;
           Next next = Next::kPartner;
           for (const int* y = y_begin; y != y_end && next == Next::kPartner; ++y) {
+            if (*y == *x) continue;  // aligned
             const int p1 = *y - j1;
             if (p1 < 0) continue;
             if (p1 > p1_last) break;

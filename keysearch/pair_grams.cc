@@ -57,15 +57,19 @@ bool PairFinder::FromGrams(int delta) {
     Offer(p0, p1);
     return Next::kPlacement;
   };
-  if (const ResidueGroups* by_residue = by_residue_.For(*window->groups)) {
-    return ForEachMeetingByResidue(*window, *run, *by_residue, first_p0_, p0_last, last1_, &budget,
-                                   visit);
-  }
   const long before = budget;
+  const ResidueGroups* by_residue = by_residue_.For(*window->groups);
   const bool done =
-      ForEachMeeting(*window, *run, L_, first_p0_, p0_last, last1_, chains_, &budget, visit);
-  by_residue_.Walked(before - budget);
-  return done;
+      by_residue != nullptr
+          ? ForEachMeetingByResidue(*window, *run, *by_residue, first_p0_, p0_last, last1_, &budget,
+                                    visit)
+          : ForEachMeeting(*window, *run, L_, first_p0_, p0_last, last1_, chains_, &budget, visit);
+  if (by_residue == nullptr) by_residue_.Walked(before - budget);
+  if (!done) return false;
+  // The walk leaves out the pairs aligned on the run; those agree there
+  // only where the words' letters do.
+  if (SameLetters(search_.word[0], run->j0, search_.word[1], run->j1) < run->n) return true;
+  return FromAligned(delta, run_index);
 }
 
 }  // namespace pair_search_internal

@@ -12,12 +12,18 @@ ResidueGroups::ResidueGroups(const GramGroups& g, int L) : g_(&g), words_((L + 6
   residue_.assign(static_cast<size_t>(slots) + 16, 0);
   for (int i = 0; i < slots; ++i) residue_[i] = static_cast<uint8_t>(mod(pos[i]));
   residues_.assign(static_cast<size_t>(g.distinct()) * words_, 0);
+  repeated_.assign(residues_.size(), 0);
   big_first_.assign(g.distinct(), -1);
   std::vector<int> count;
   for (int id = 0; id < g.distinct(); ++id) {
     uint64_t* set = &residues_[static_cast<size_t>(id) * words_];
+    uint64_t* twice = &repeated_[static_cast<size_t>(id) * words_];
     const int begin = static_cast<int>(g.begin(id) - pos), end = static_cast<int>(g.end(id) - pos);
-    for (int k = begin; k < end; ++k) set[residue_[k] / 64] |= uint64_t{1} << (residue_[k] % 64);
+    for (int k = begin; k < end; ++k) {
+      const uint64_t bit = uint64_t{1} << (residue_[k] % 64);
+      twice[residue_[k] / 64] |= set[residue_[k] / 64] & bit;
+      set[residue_[k] / 64] |= bit;
+    }
     if (end - begin <= kSmallGroup) continue;
     // A counting sort by residue; positions stay ascending within one.
     big_first_[id] = static_cast<int>(big_start_.size());
