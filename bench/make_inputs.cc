@@ -44,6 +44,10 @@
 //   keysearch_two_letters.in  random text over A-B, words C..CRC..C (109) and
 //                            C..CDC..CMC..CBC..C (95), K = 2^31 - 5: the
 //                            shape of the slowest case the search found
+//   keysearch_periodic_sharing.in  a period of 60 with 1000 letters changed,
+//                            words M..MSM..MYM..M (100) and NM..MYM..MIM..MTM..M
+//                            (78), K = 182: the family of the slowest case the
+//                            first slow-input search of this release found
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -263,6 +267,19 @@ int main(int argc, char** argv) {
                 "2147483643 " + std::string(58, 'C') + "R" + std::string(50, 'C') + " " +
                     std::string(11, 'C') + "D" + std::string(54, 'C') + "M" + std::string(23, 'C') +
                     "B" + std::string(4, 'C') + " " + text + "\n0\n");
+  }
+  {
+    // A period of 60 with 1000 letters changed, and two words nearly all of
+    // one letter that share a stretch: the family of the slowest case the
+    // first slow-input search of this release found.
+    const std::string unit = Letters(60);
+    std::string text;
+    while (text.size() < 100006) text += unit;
+    text = changed(text.substr(0, 100006), 1000);
+    auto run = [](int n) { return std::string(n, 'M'); };
+    ok &= Write(dir, "keysearch_periodic_sharing.in",
+                "182 " + run(12) + "S" + run(25) + "Y" + run(61) + " N" + run(22) + "Y" + run(10) +
+                    "I" + run(13) + "T" + run(29) + " " + text + "\n0\n");
   }
   {
     namespace sc = sparse_changes_case;
