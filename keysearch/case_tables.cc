@@ -78,21 +78,28 @@ void CaseTables::WantedOffsets(const LazyWindows& lazy, std::vector<char> wanted
   }
 }
 
-double CaseTables::ChanceMeetings(const LazyWindows& lazy,
-                                  const std::vector<char> wanted[2]) const {
-  // Two text letters drawn at random differ by d (mod 26) with chance
-  // same[d]; a window meets another where every letter pair differs by
-  // what the words' letters do. Text of few letters, or of one mostly,
-  // meets far more often than random text of 26 (two-letter text 2^12
-  // times as often at 12 letters).
-  double freq[26] = {};
-  for (char ch : c_) freq[ch - 'A'] += 1;
-  double same[26] = {};
-  for (int a = 0; a < 26; ++a) {
-    for (int d = 0; d < 26; ++d) same[d] += freq[a] * freq[(a + d) % 26];
-  }
+const double* CaseTables::LetterDifferences() {
+  std::call_once(differences_once_, [this] {
+    long count[26] = {};
+    for (char ch : c_) ++count[ch - 'A'];
+    const double n = static_cast<double>(c_.size());
+    for (int a = 0; a < 26; ++a) {
+      for (int d = 0; d < 26; ++d) {
+        differences_[d] += static_cast<double>(count[a]) * static_cast<double>(count[(a + d) % 26]);
+      }
+    }
+    for (double& p : differences_) p /= n * n;
+  });
+  return differences_;
+}
+
+double CaseTables::ChanceMeetings(const LazyWindows& lazy, const std::vector<char> wanted[2]) {
+  // A window meets another where every letter pair differs by what the
+  // words' letters do. Text of few letters, or of one mostly, meets far
+  // more often than random text of 26 (two-letter text 2^12 times as often
+  // at 12 letters).
+  const double* same = LetterDifferences();
   const double n = static_cast<double>(c_.size());
-  for (double& p : same) p /= n * n;
   const std::string_view word[2] = {w0_, w1_};
   double pairs = 0;
   for (int lead = 0; lead < 2; ++lead) {

@@ -104,7 +104,12 @@ class CaseTables {
   const WindowMatches* Get(LazyWindows& lazy);
   // The meetings that windows of this table would have on random text of
   // the case's letter frequencies, probing only for the wanted offsets.
-  double ChanceMeetings(const LazyWindows& lazy, const std::vector<char> wanted[2]) const;
+  double ChanceMeetings(const LazyWindows& lazy, const std::vector<char> wanted[2]);
+  // By d, the chance that two letters drawn at random from the text differ
+  // by d (mod 26); found on first need.
+  const double* LetterDifferences();
+  std::once_flag differences_once_;
+  double differences_[26] = {};
   // The offsets, by leading word, whose meetings some length may use.
   void WantedOffsets(const LazyWindows& lazy, std::vector<char> wanted[2]) const;
 
