@@ -46,11 +46,27 @@ bool PairFinder::FromGrams(int delta) {
     }
   }
   auto p0_last = [this] { return std::min(best_p0_, last0_); };
+  // A candidate's letters under the window agree by construction, and
+  // Agree would compare them first where the window opens the run: the
+  // few letters just past the window (or before it, at the run's end)
+  // settle most candidates sooner.
+  const int after_window = window->t + window->groups->letters();
+  const int near_begin = after_window < run->n ? after_window : std::max(0, window->t - 4);
+  const int near_end = after_window < run->n ? std::min(run->n, after_window + 4) : window->t;
+  auto near_agree = [&](int p0, int p1) {
+    const char *a = &search_.c[p0 + run->j0], *u = &search_.word[0][run->j0];
+    const char *b = &search_.c[p1 + run->j1], *v = &search_.word[1][run->j1];
+    for (int k = near_begin; k < near_end; ++k) {
+      const int d = (a[k] - u[k]) - (b[k] - v[k]);
+      if (d != 0 && d != 26 && d != -26) return false;
+    }
+    return true;
+  };
   auto visit = [&](int p0, int p1) {
     --budget;  // a candidate costs a step even where a check drops it
     if (after_ && p0 == after_->p0 && p1 <= after_->p1) return Next::kPartner;
     if (p0 == best_p0_ && p1 >= best_p1_) return Next::kGroup;
-    if (p1 < 0 || !PassesWindows(checks, p0, p1) || Excluded(o, p0, p1) ||
+    if (p1 < 0 || !near_agree(p0, p1) || !PassesWindows(checks, p0, p1) || Excluded(o, p0, p1) ||
         !Agree(search_, o, p0, p1, &budget)) {
       return Next::kPartner;
     }
