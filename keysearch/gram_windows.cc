@@ -101,8 +101,10 @@ void GramWindows::List(const Overlap::Run& whole, GramWindow* window) const {
   const Lanes d = Difference(whole, window->t, g.letters());
   if (g.distinct() <= kCheckGrams) window->partner.assign(g.distinct(), -1);
   const int light = LightGrams(c_.size());
+  window->identity = true;
   for (int id0 = 0; id0 < g.distinct(); ++id0) {
     const int id1 = g.Find(Entries(g.Gram(id0), d, mask));
+    window->identity = window->identity && id1 == id0;
     if (id1 < 0) continue;
     if (!window->partner.empty()) window->partner[id0] = id1;
     window->pairs.emplace_back(id0, id1);

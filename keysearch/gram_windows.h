@@ -44,7 +44,10 @@ struct GramWindow {
   int t = 0;                               // the window's offset within its run
   const GramGroups* groups = nullptr;      // the text's grams of the window's length
   std::vector<std::pair<int, int>> pairs;  // (gram under word 0, gram under word 1)
-  long weight = 0;                         // the placement pairs they stand for, over every residue
+  // Whether the words' letters are equal on the window, so that every gram
+  // is paired with itself and nothing else.
+  bool identity = false;
+  long weight = 0;  // the placement pairs they stand for, over every residue
   // By gram under word 0, the gram under word 1 that meets it, or -1; kept
   // only for texts of at most kCheckGrams grams (see GramWindows::Checks).
   std::vector<int> partner;
@@ -206,7 +209,11 @@ bool ForEachMeetingByResidue(const GramWindow& window, const Overlap::Run& r,
   const int j0 = r.j0 + window.t, j1 = r.j1 + window.t;
   const int words = by_residue.words();
   int scratch0[ResidueGroups::kSmallGroup], scratch1[ResidueGroups::kSmallGroup];
-  for (const auto& [id0, id1] : window.pairs) {
+  // Where every gram is paired with itself, only those standing twice on
+  // some residue can meet anything but themselves.
+  const std::vector<std::pair<int, int>>& pairs =
+      window.identity ? by_residue.RepeatingPairs() : window.pairs;
+  for (const auto& [id0, id1] : pairs) {
     const uint64_t *set0 = by_residue.Residues(id0), *set1 = by_residue.Residues(id1);
     if (id0 == id1) set0 = set1 = by_residue.Repeated(id0);
     *budget -= words;

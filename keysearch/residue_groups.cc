@@ -19,11 +19,14 @@ ResidueGroups::ResidueGroups(const GramGroups& g, int L) : g_(&g), words_((L + 6
     uint64_t* set = &residues_[static_cast<size_t>(id) * words_];
     uint64_t* twice = &repeated_[static_cast<size_t>(id) * words_];
     const int begin = static_cast<int>(g.begin(id) - pos), end = static_cast<int>(g.end(id) - pos);
+    uint64_t any_twice = 0;
     for (int k = begin; k < end; ++k) {
       const uint64_t bit = uint64_t{1} << (residue_[k] % 64);
+      any_twice |= set[residue_[k] / 64] & bit;
       twice[residue_[k] / 64] |= set[residue_[k] / 64] & bit;
       set[residue_[k] / 64] |= bit;
     }
+    if (any_twice != 0) repeating_.emplace_back(id, id);
     if (end - begin <= kSmallGroup) continue;
     // A counting sort by residue; positions stay ascending within one.
     big_first_[id] = static_cast<int>(big_start_.size());

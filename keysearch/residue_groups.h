@@ -59,6 +59,9 @@ class ResidueGroups {
   const uint64_t* Residues(int id) const { return &residues_[static_cast<size_t>(id) * words_]; }
   // The same for the residues where the group has two positions or more.
   const uint64_t* Repeated(int id) const { return &repeated_[static_cast<size_t>(id) * words_]; }
+  // The groups with two positions or more on some residue, ascending, each
+  // paired with itself.
+  const std::vector<std::pair<int, int>>& RepeatingPairs() const { return repeating_; }
 
   // The positions of group id whose residue is r, ascending: a range of
   // this table, or of `scratch` (kSmallGroup entries), which it fills.
@@ -97,7 +100,8 @@ class ResidueGroups {
   const GramGroups* g_;
   int words_;
   std::vector<uint64_t> residues_, repeated_;  // by group, words_ each
-  std::vector<uint8_t> residue_;               // by slot of g, padded by 16 bytes
+  std::vector<std::pair<int, int>> repeating_;
+  std::vector<uint8_t> residue_;  // by slot of g, padded by 16 bytes
   // Groups of more than kSmallGroup positions: by group, where its L + 1
   // run starts begin in big_start_ (or -1 for a small group); the runs
   // index big_position_, which holds such groups' positions by residue.

@@ -79,8 +79,14 @@ TEST(ResidueGroupsTest, WalkMeetsWhatThePlainWalkMeets) {
       window.groups = &g;
       window.t = static_cast<int>(rng() % 4);
       // Pairs as a window's would be: each gram with some gram, a few
-      // with themselves.
+      // with themselves; or, where the words are equal on the window,
+      // every gram with itself.
+      window.identity = trial % 3 == 0;
       for (int id0 = 0; id0 < g.distinct(); ++id0) {
+        if (window.identity) {
+          window.pairs.emplace_back(id0, id0);
+          continue;
+        }
         if (rng() % 3 == 0) continue;
         const int id1 = rng() % 4 == 0 ? id0 : static_cast<int>(rng() % g.distinct());
         window.pairs.emplace_back(id0, id1);
