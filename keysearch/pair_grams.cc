@@ -82,9 +82,7 @@ bool PairFinder::FromGrams(int delta) {
           : ForEachMeeting(*window, *run, L_, first_p0_, p0_last, last1_, chains_, &budget, visit);
   if (by_residue == nullptr) by_residue_.Walked(before - budget);
   if (!done) return false;
-  // The walk leaves out the pairs aligned on the run; those agree there
-  // only where the words' letters do.
-  if (SameLetters(search_.word[0], run->j0, search_.word[1], run->j1) < run->n) return true;
+  // The walk leaves out the pairs aligned on the run.
   return FromAligned(delta, run_index);
 }
 

@@ -178,6 +178,10 @@ void PairFinder::FromMeetings(int delta, const std::vector<WindowMeeting>& meeti
 // where that took too long, the join then being the better road.
 bool PairFinder::FromAligned(int delta, int a) {
   const Overlap& o = overlap_[delta];
+  // Where the words differ on the run no pair agrees aligned on it, and
+  // the L-step differences need not be built.
+  const Overlap::Run& r = o.run[a];
+  if (SameLetters(search_.word[0], r.j0, search_.word[1], r.j1) < r.n) return true;
   if (!steps_) steps_.emplace(search_.c, L_);
   // About one step per placement on any text whose differences are not
   // mostly one gram; past that the join.
