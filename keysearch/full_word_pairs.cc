@@ -83,16 +83,11 @@ bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::strin
         // The long word's placement is settled once marked.
         return lw == 0 && (*agreeing)[p0] ? Next::kPlacement : Next::kPartner;
       };
-      auto last = [&] { return last0; };
-      const long before = budget;
-      const ResidueGroups* groups = by_residue.For(*source.window->groups);
-      const bool done = groups != nullptr
-                            ? ForEachMeetingByResidue(*source.window, o.run[source.run], *groups, 0,
-                                                      last, last1, &budget, visit)
-                            : ForEachMeeting(*source.window, o.run[source.run], L, 0, last, last1,
-                                             chains, &budget, visit);
-      if (groups == nullptr) by_residue.Walked(before - budget);
-      if (!done) return false;
+      if (!WalkMeetings(
+              by_residue, *source.window, o.run[source.run], L, 0, [&] { return last0; }, last1,
+              chains, &budget, visit)) {
+        return false;
+      }
     }
     // Neither the meetings nor the gram walk list the pairs aligned on
     // their run; those agree there only where the words' letters do.

@@ -246,6 +246,24 @@ bool ForEachMeetingByResidue(const GramWindow& window, const Overlap::Run& r,
   return true;
 }
 
+// The meetings of `window` on run r at key length L, as ForEachMeeting
+// lists them: through the residue groups of `tables` once it has them for
+// the window's grams, else by the plain walk, whose steps count toward
+// them.
+template <typename Last, typename Visit>
+bool WalkMeetings(ResidueTables& tables, const GramWindow& window, const Overlap::Run& r, int L,
+                  int p0_begin, Last&& p0_last, int p1_last, ResidueChains& chains, long* budget,
+                  Visit&& visit) {
+  if (const ResidueGroups* by_residue = tables.For(*window.groups)) {
+    return ForEachMeetingByResidue(window, r, *by_residue, p0_begin, p0_last, p1_last, budget,
+                                   visit);
+  }
+  const long before = *budget;
+  const bool done = ForEachMeeting(window, r, L, p0_begin, p0_last, p1_last, chains, budget, visit);
+  tables.Walked(before - *budget);
+  return done;
+}
+
 }  // namespace keysearch
 
 #endif  // KEYSEARCH_GRAM_WINDOWS_H_

@@ -73,15 +73,10 @@ bool PairFinder::FromGrams(int delta) {
     Offer(p0, p1);
     return Next::kPlacement;
   };
-  const long before = budget;
-  const ResidueGroups* by_residue = by_residue_.For(*window->groups);
-  const bool done =
-      by_residue != nullptr
-          ? ForEachMeetingByResidue(*window, *run, *by_residue, first_p0_, p0_last, last1_, &budget,
-                                    visit)
-          : ForEachMeeting(*window, *run, L_, first_p0_, p0_last, last1_, chains_, &budget, visit);
-  if (by_residue == nullptr) by_residue_.Walked(before - budget);
-  if (!done) return false;
+  if (!WalkMeetings(by_residue_, *window, *run, L_, first_p0_, p0_last, last1_, chains_, &budget,
+                    visit)) {
+    return false;
+  }
   // The walk leaves out the pairs aligned on the run.
   return FromAligned(delta, run_index);
 }
