@@ -172,6 +172,16 @@ MeetingSource CaseTables::MeetingsFor(const Overlap& o) {
   return {};
 }
 
+MeetingSource CaseTables::LateMeetingsFor(const Overlap& o) {
+  if (!windows_.overflowed || LongestRun(o) < long_windows_.letters || DistinctLongGrams()) return {};
+  // Each delta that joins costs a few steps per placement; the long
+  // windows cost some thousand per letter to build, even to overflow.
+  if (late_deltas_.fetch_add(1, std::memory_order_relaxed) < kLateDeltas) return {};
+  if (!FewSampledLongMeetings()) return {};
+  const WindowMatches* table = Get(long_windows_);
+  return table ? table->ForOverlap(o) : MeetingSource{};
+}
+
 const PlacementClasses* CaseTables::Classes() {
   // On short texts every search is cheap; grouping placements would cost
   // more than it saves.
@@ -217,6 +227,26 @@ bool CaseTables::DistinctLongGrams() {
     distinct_long_ = 16.0 * static_cast<double>(c_.size()) * collisions < s * s;
   });
   return distinct_long_;
+}
+
+bool CaseTables::FewSampledLongMeetings() {
+  std::call_once(few_long_once_, [this] {
+    // Up to a few samples long, a table that overflows costs about what
+    // the sample would: the whole text is tried at once.
+    const size_t n = c_.size();
+    if (n <= 4 * kMeetingSample) {
+      few_long_ = true;
+      return;
+    }
+    const double scale = static_cast<double>(kMeetingSample) / static_cast<double>(n);
+    const double limit = static_cast<double>(8 * n + 4096) * scale * scale;
+    std::vector<char> wanted[2];
+    WantedOffsets(long_windows_, wanted);
+    const WindowMatches sample(c_.substr(0, kMeetingSample), w0_, w1_, static_cast<size_t>(limit),
+                               nullptr, long_windows_.letters, long_windows_.stride, wanted);
+    few_long_ = sample.usable();
+  });
+  return few_long_;
 }
 
 bool CaseTables::Repetitive() {

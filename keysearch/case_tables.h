@@ -61,6 +61,14 @@ class CaseTables {
   // enough for it. No list where no table serves.
   MeetingSource MeetingsFor(const Overlap& o);
 
+  // For an overlap that neither MeetingsFor nor the gram windows serve:
+  // the meetings of the long windows where the others overflowed, once
+  // kLateDeltas such overlaps of the case have asked, and where the long
+  // windows meet within their limit on a sample of the text (near-periodic
+  // text with heavy noise, whose grams are too many to group). No list
+  // otherwise: the caller joins.
+  MeetingSource LateMeetingsFor(const Overlap& o);
+
   // Whether Windows() (ShortWindows()) was built and found too many
   // meetings: shorter windows would meet more often still.
   bool WindowsOverflowed() const { return windows_.overflowed; }
@@ -71,6 +79,9 @@ class CaseTables {
     const long first = static_cast<long>(std::max(w0_.size(), w1_.size())) + 1;
     return static_cast<int>(std::max(0L, static_cast<long>(max_length_) - first + 1));
   }
+
+  // Whether the long windows were built and found usable.
+  bool LongWindowsFound() const { return long_windows_.found; }
 
   // Whether Windows() has found usable meetings already.
   bool WindowsFound() const { return windows_.found; }
@@ -135,6 +146,16 @@ class CaseTables {
   bool DistinctLongGrams();
   std::once_flag distinct_long_once_;
   bool distinct_long_ = false;
+  // Whether the long windows meet within their limit on the first
+  // kMeetingSample letters, at the limit scaled to that many: meetings
+  // grow with the square of the text. Near-periodic text repeats its
+  // 16-letter grams, yet with heavy noise its long windows may meet rarely.
+  static constexpr size_t kMeetingSample = 8192;
+  static constexpr int kLateDeltas = 32;
+  std::atomic<int> late_deltas_{0};
+  bool FewSampledLongMeetings();
+  std::once_flag few_long_once_;
+  bool few_long_ = false;
   std::once_flag repetitive_once_;
   bool repetitive_ = false;
   std::once_flag grams_once_;

@@ -109,6 +109,7 @@ class PairFinder {
   std::optional<PlacementPair> ScanBits() const;
   std::vector<int> DeltaOrder() const;
   void FromMeetings(int delta, const std::vector<WindowMeeting>& meetings);
+  bool FromSource(int delta, const MeetingSource& source);
   bool FromAligned(int delta, int a);
   bool FromGrams(int delta);
   // A gram window at offsets j0, j1 of the words, with its partners.

@@ -174,6 +174,14 @@ void PairFinder::FromMeetings(int delta, const std::vector<WindowMeeting>& meeti
   }
 }
 
+// Tries the pairs of delta that `source` names, where it has a list;
+// false where it has none or its aligned pairs took too long.
+bool PairFinder::FromSource(int delta, const MeetingSource& source) {
+  if (source.list == nullptr) return false;
+  FromMeetings(delta, *source.list);
+  return source.aligned_run < 0 || FromAligned(delta, source.aligned_run);
+}
+
 // Tries the pairs of delta aligned on run a (see aligned_pairs.h); false
 // where that took too long, the join then being the better road.
 bool PairFinder::FromAligned(int delta, int a) {
@@ -218,13 +226,13 @@ std::optional<PlacementPair> PairFinder::Run() {
     if (!anchored.empty() && anchored[delta]) continue;
     // Where window meetings cover the overlap they name every candidate,
     // with the pairs aligned on their run.
-    const MeetingSource source =
-        search_.tables != nullptr ? search_.tables->MeetingsFor(overlap_[delta]) : MeetingSource{};
-    if (source.list != nullptr) {
-      FromMeetings(delta, *source.list);
-      if (source.aligned_run < 0 || FromAligned(delta, source.aligned_run)) continue;
-    }
+    if (search_.tables != nullptr && FromSource(delta, search_.tables->MeetingsFor(overlap_[delta])))
+      continue;
     if (FromGrams(delta)) continue;
+    if (search_.tables != nullptr &&
+        FromSource(delta, search_.tables->LateMeetingsFor(overlap_[delta]))) {
+      continue;
+    }
     for (int s0 = 0; s0 < L_; ++s0) JoinResidueClass(delta, s0);
   }
   if (best_p0_ == INT_MAX) return std::nullopt;

@@ -106,6 +106,72 @@ TEST(PairSearchTest, LongWindowsServeTextOfFewLetters) {
   EXPECT_GT(planted, 4);
 }
 
+// Heavy noise on a short period: the 12-letter windows of periodic words
+// meet too often and the grams are too many to group, but the 16-letter
+// windows meet rarely; once enough deltas of the case have joined, those
+// name the candidates. Pairs planted on copied stretches meet only there;
+// the join alone is the reference.
+TEST(PairSearchTest, LateLongWindowsServeNoisyPeriodicText) {
+  std::mt19937 rng(23);
+  // Past four samples of text the long windows are first tried on one;
+  // the longer text's period is longer, or its 6-letter grams would be few
+  // enough to group.
+  const struct {
+    int n, period;
+  } sizes[] = {{24000, 42}, {40000, 84}};
+  for (const auto [n, length] : sizes) {
+    const std::string period = Text(rng, length, 26);
+    std::string c(n, 'A');
+    for (int x = 0; x < n; ++x) c[x] = rng() % 5 == 0 ? Text(rng, 1, 26)[0] : period[x % length];
+    // Periodic words, each with a letter off the period (the second led by
+    // a run of one letter): fully periodic ones would meet too often on
+    // 16 letters as well.
+    std::string w0, w1(18, 'F');
+    while (w0.size() < 95) w0 += "EIFG";
+    while (w1.size() < 68) w1 += "GEIF";
+    w0.resize(95);
+    w1.resize(68);
+    w0[44] = 'A';
+    w1[25] = 'W';
+    for (const int L : {110, 118}) {
+      const int base = L == 110 ? n / 2 : n / 2 + 5000;
+      Overlap o;
+      int delta = 0;
+      do {
+        delta = rng() % L;
+        o = OverlapAt(delta, 95, 68, L);
+      } while (LongestRun(o) < 30);
+      const int p0 = 1000 + rng() % 5000;
+      const int p1 = base + (p0 + delta - base % L + L) % L;
+      // Word 1's letters there force what word 0's do.
+      for (int r = 0; r < o.runs; ++r) {
+        for (int t = 0; t < o.run[r].n; ++t) {
+          const int j0 = o.run[r].j0 + t, j1 = o.run[r].j1 + t;
+          c[p1 + j1] = static_cast<char>('A' + (c[p0 + j0] - w0[j0] + w1[j1] - 'A' + 52) % 26);
+        }
+      }
+      ASSERT_TRUE(Agree(c, w0, w1, o, p0, p1));
+    }
+    CaseTables tables(c, w0, w1, nullptr, 0, 0);
+    int found = 0;
+    for (const int L : {104, 110, 114, 118}) {
+      const PairSearch joined{c, {w0, w1}, L, 0};
+      PairSearch fast = joined;
+      fast.tables = &tables;
+      const auto want = FirstNewPair(joined, std::nullopt, nullptr);
+      const auto got = FirstNewPair(fast, std::nullopt, nullptr);
+      ASSERT_EQ(want.has_value(), got.has_value()) << "n " << n << " L " << L;
+      if (!want) continue;
+      EXPECT_EQ(want->p0, got->p0) << "n " << n << " L " << L;
+      EXPECT_EQ(want->p1, got->p1) << "n " << n << " L " << L;
+      ++found;
+    }
+    EXPECT_GE(found, 2) << "n " << n;
+    EXPECT_TRUE(tables.WindowsOverflowed()) << "n " << n;
+    EXPECT_TRUE(tables.LongWindowsFound()) << "n " << n;
+  }
+}
+
 // Words cut from one plaintext where they overlap in it, so that one run of
 // their overlap stands on the same ciphertext letters (its windows meet at
 // every placement) and the other, at least eight letters long, agrees
