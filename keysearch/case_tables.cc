@@ -173,7 +173,8 @@ MeetingSource CaseTables::MeetingsFor(const Overlap& o) {
 }
 
 MeetingSource CaseTables::LateMeetingsFor(const Overlap& o) {
-  if (!windows_.overflowed || LongestRun(o) < long_windows_.letters || DistinctLongGrams()) return {};
+  if (!windows_.overflowed || LongestRun(o) < long_windows_.letters || DistinctLongGrams())
+    return {};
   // Each delta that joins costs a few steps per placement; the long
   // windows cost some thousand per letter to build, even to overflow.
   if (late_deltas_.fetch_add(1, std::memory_order_relaxed) < kLateDeltas) return {};

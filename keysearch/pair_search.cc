@@ -226,7 +226,8 @@ std::optional<PlacementPair> PairFinder::Run() {
     if (!anchored.empty() && anchored[delta]) continue;
     // Where window meetings cover the overlap they name every candidate,
     // with the pairs aligned on their run.
-    if (search_.tables != nullptr && FromSource(delta, search_.tables->MeetingsFor(overlap_[delta])))
+    if (search_.tables != nullptr &&
+        FromSource(delta, search_.tables->MeetingsFor(overlap_[delta])))
       continue;
     if (FromGrams(delta)) continue;
     if (search_.tables != nullptr &&

@@ -116,9 +116,7 @@ TEST(PairSearchTest, LateLongWindowsServeNoisyPeriodicText) {
   // Past four samples of text the long windows are first tried on one;
   // the longer text's period is longer, or its 6-letter grams would be few
   // enough to group.
-  const struct {
-    int n, period;
-  } sizes[] = {{24000, 42}, {40000, 84}};
+  const struct { int n, period; } sizes[] = {{24000, 42}, {40000, 84}};
   for (const auto [n, length] : sizes) {
     const std::string period = Text(rng, length, 26);
     std::string c(n, 'A');
