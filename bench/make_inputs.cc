@@ -48,6 +48,11 @@
 //                            words M..MSM..MYM..M (100) and NM..MYM..MIM..MTM..M
 //                            (78), K = 182: the family of the slowest case the
 //                            first slow-input search of this release found
+//   keysearch_noisy_period.in  a period of 42 over 23941 letters with 5000
+//                            changed, periodic words of 95 and 68 letters,
+//                            K = 2^31 - 1: the family of the slowest case
+//                            this release's slow-input search found (0.95 s
+//                            before the late long windows)
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -280,6 +285,22 @@ int main(int argc, char** argv) {
     ok &= Write(dir, "keysearch_periodic_sharing.in",
                 "182 " + run(12) + "S" + run(25) + "Y" + run(61) + " N" + run(22) + "Y" + run(10) +
                     "I" + run(13) + "T" + run(29) + " " + text + "\n0\n");
+  }
+  {
+    // A period of 42 over 23941 letters with 5000 changed, and periodic
+    // words (95 and 68 letters) of a period of 4 with a letter off it: the
+    // family of the slowest case this release's slow-input search found,
+    // its words as it found them.
+    const std::string unit = Letters(42);
+    std::string text;
+    while (text.size() < 23941) text += unit;
+    text = changed(text.substr(0, 23941), 5000);
+    ok &=
+        Write(dir, "keysearch_noisy_period.in",
+              "2147483647 "
+              "EIFGEIFGEIFGEIFGEIFGEIFGEIFGEIFGEIFGEIFGEIFGAIFGEIFGEIFGEIFGEIFGEIFGEIFGEIFGEIFGEIFG"
+              "EIFGEIFGEIF FFFFFFFFFFFFFFFFFFGEIFGEIWGEIFGEIFGEIFGEIFGAIFGEIFGEIFGEIFGEIFGEIFFG " +
+                  text + "\n0\n");
   }
   {
     namespace sc = sparse_changes_case;
