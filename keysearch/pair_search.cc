@@ -50,6 +50,8 @@ long PairFinder::ScanBudget(const PlacementClasses* classes) const {
   if (search_.tables != nullptr && search_.tables->WindowsMayHelp()) {
     return search_.tables->WindowsFound() ? 4096 + 2L * L_ * L_ : 65536 + 16L * L_ * L_;
   }
+  // So do the long windows where those took over late.
+  if (search_.tables != nullptr && search_.tables->LongWindowsFound()) return 4096 + 2L * L_ * L_;
   // So do the gram groups of low-entropy text, where the meetings overflow
   // (not where the words are merely too short for them).
   if (search_.tables != nullptr &&
