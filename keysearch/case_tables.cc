@@ -18,7 +18,8 @@ CaseTables::CaseTables(std::string_view c, std::string_view word0, std::string_v
       max_classes_(max_classes),
       min_class_text_(min_class_text),
       max_length_(max_length) {
-  for (LazyWindows* lazy : {&windows_, &long_windows_, &short_windows_, &tiny_windows_}) {
+  for (LazyWindows* lazy :
+       {&windows_, &long_windows_, &wide_windows_, &short_windows_, &tiny_windows_}) {
     const size_t letters = static_cast<size_t>(lazy->letters);
     lazy->useless =
         std::min(w0_.size(), w1_.size()) < letters || std::max(w0_.size(), w1_.size()) > c_.size();
@@ -26,7 +27,8 @@ CaseTables::CaseTables(std::string_view c, std::string_view word0, std::string_v
 }
 
 void CaseTables::SkipWindowMeetings() {
-  for (LazyWindows* lazy : {&windows_, &long_windows_, &short_windows_, &tiny_windows_}) {
+  for (LazyWindows* lazy :
+       {&windows_, &long_windows_, &wide_windows_, &short_windows_, &tiny_windows_}) {
     lazy->useless = true;
     lazy->overflowed = true;
   }
@@ -48,7 +50,7 @@ void CaseTables::WantedOffsets(const LazyWindows& lazy, std::vector<char> wanted
   // (The long windows stand in for the first table, on the same overlaps.)
   std::vector<const LazyWindows*> longer;
   for (const LazyWindows* t : {&windows_, &short_windows_, &tiny_windows_}) {
-    if (t == &lazy || &lazy == &long_windows_) break;
+    if (t == &lazy || &lazy == &long_windows_ || &lazy == &wide_windows_) break;
     if (std::min(len0, len1) >= t->letters) longer.push_back(t);
   }
   auto listed_by = [](const LazyWindows& t, const Overlap& o) {
@@ -129,7 +131,7 @@ const WindowMatches* CaseTables::Get(LazyWindows& lazy) {
   std::call_once(lazy.once, [&] {
     // Past 8 meetings per ciphertext letter (and a floor for short texts)
     // the per-length join is the cheaper road: the text is repetitive.
-    const size_t limit = 8 * c_.size() + 4096;
+    const size_t limit = lazy.Limit(c_.size());
     // Short windows of long words meet that often by chance even on random
     // text: then building them only to overflow is skipped.
     std::vector<char> wanted[2];
@@ -139,7 +141,8 @@ const WindowMatches* CaseTables::Get(LazyWindows& lazy) {
       lazy.overflowed = true;
       return;
     }
-    lazy.table.emplace(c_, w0_, w1_, limit, pool_, lazy.letters, lazy.stride, wanted);
+    lazy.table.emplace(c_, w0_, w1_, limit, pool_, lazy.letters, lazy.stride, wanted,
+                       LazyWindows::ReadLimit(c_.size()));
     lazy.useless = !lazy.table->usable();
     lazy.overflowed = !lazy.table->usable();
     lazy.found = lazy.table->usable();
@@ -163,9 +166,16 @@ MeetingSource CaseTables::MeetingsFor(const Overlap& o) {
       if (source.list != nullptr) return source;
     }
     if (lazy->overflowed) {
-      if (lazy != &windows_ || run < long_windows_.letters || !DistinctLongGrams()) return {};
+      if (lazy != &windows_) return {};
       // Text of few letters: its longer windows may still meet rarely.
-      const WindowMatches* table = Get(long_windows_);
+      LazyWindows* longer = nullptr;
+      if (run >= long_windows_.letters && DistinctLongGrams()) {
+        longer = &long_windows_;
+      } else if (run >= wide_windows_.letters && FewLetters() &&
+                 FewSampledMeetings(wide_windows_)) {
+        longer = &wide_windows_;  // binary text
+      }
+      const WindowMatches* table = longer ? Get(*longer) : nullptr;
       return table ? table->ForOverlap(o) : MeetingSource{};
     }
   }
@@ -178,7 +188,7 @@ MeetingSource CaseTables::LateMeetingsFor(const Overlap& o) {
   // Each delta that joins costs a few steps per placement; the long
   // windows cost some thousand per letter to build, even to overflow.
   if (late_deltas_.fetch_add(1, std::memory_order_relaxed) < kLateDeltas) return {};
-  if (!FewSampledLongMeetings()) return {};
+  if (!FewSampledMeetings(long_windows_)) return {};
   const WindowMatches* table = Get(long_windows_);
   return table ? table->ForOverlap(o) : MeetingSource{};
 }
@@ -230,24 +240,37 @@ bool CaseTables::DistinctLongGrams() {
   return distinct_long_;
 }
 
-bool CaseTables::FewSampledLongMeetings() {
-  std::call_once(few_long_once_, [this] {
+bool CaseTables::FewLetters() {
+  std::call_once(few_letters_once_, [this] {
+    std::vector<char> wanted[2];
+    WantedOffsets(long_windows_, wanted);
+    few_letters_ =
+        ChanceMeetings(long_windows_, wanted) > static_cast<double>(long_windows_.Limit(c_.size()));
+  });
+  return few_letters_;
+}
+
+bool CaseTables::FewSampledMeetings(LazyWindows& lazy) {
+  std::call_once(lazy.sample_once, [&] {
     // Up to a few samples long, a table that overflows costs about what
     // the sample would: the whole text is tried at once.
     const size_t n = c_.size();
     if (n <= 4 * kMeetingSample) {
-      few_long_ = true;
+      lazy.few_in_sample = true;
       return;
     }
     const double scale = static_cast<double>(kMeetingSample) / static_cast<double>(n);
-    const double limit = static_cast<double>(8 * n + 4096) * scale * scale;
+    const double limit = static_cast<double>(lazy.Limit(n)) * scale * scale;
     std::vector<char> wanted[2];
-    WantedOffsets(long_windows_, wanted);
+    WantedOffsets(lazy, wanted);
+    // Reads from the filter's false positives grow with the text alone.
+    const double reads = static_cast<double>(LazyWindows::ReadLimit(n)) * scale;
     const WindowMatches sample(c_.substr(0, kMeetingSample), w0_, w1_, static_cast<size_t>(limit),
-                               nullptr, long_windows_.letters, long_windows_.stride, wanted);
-    few_long_ = sample.usable();
+                               nullptr, lazy.letters, lazy.stride, wanted,
+                               static_cast<size_t>(reads));
+    lazy.few_in_sample = sample.usable();
   });
-  return few_long_;
+  return lazy.few_in_sample;
 }
 
 bool CaseTables::Repetitive() {

@@ -69,6 +69,11 @@ class CaseTables {
   // otherwise: the caller joins.
   MeetingSource LateMeetingsFor(const Overlap& o);
 
+  // Counts steps that the gram walks and joins of the case took: past
+  // kCostlySteps per ciphertext letter the wide windows may pay for their
+  // build (some thousand instructions per letter).
+  void NoteSteps(long steps) { steps_.fetch_add(steps, std::memory_order_relaxed); }
+
   // Whether Windows() (ShortWindows()) was built and found too many
   // meetings: shorter windows would meet more often still.
   bool WindowsOverflowed() const { return windows_.overflowed; }
@@ -80,8 +85,9 @@ class CaseTables {
     return static_cast<int>(std::max(0L, static_cast<long>(max_length_) - first + 1));
   }
 
-  // Whether the long windows were built and found usable.
+  // Whether the long (wide) windows were built and found usable.
   bool LongWindowsFound() const { return long_windows_.found; }
+  bool WideWindowsFound() const { return wide_windows_.found; }
 
   // Whether Windows() has found usable meetings already.
   bool WindowsFound() const { return windows_.found; }
@@ -103,14 +109,21 @@ class CaseTables {
  private:
   // One table of window meetings, built once on first need.
   struct LazyWindows {
-    LazyWindows(int window_letters, int window_stride)
-        : letters(window_letters), stride(window_stride) {}
+    LazyWindows(int window_letters, int window_stride, int meetings_per_letter = 8)
+        : letters(window_letters), stride(window_stride), per_letter(meetings_per_letter) {}
     const int letters, stride;
+    // The meetings per ciphertext letter past which the table is of no use.
+    const int per_letter;
+    size_t Limit(size_t n) const { return static_cast<size_t>(per_letter) * n + 4096; }
+    // Entries read, as for 8 meetings per letter whatever per_letter.
+    static size_t ReadLimit(size_t n) { return 16 * (8 * n + 4096); }
     std::once_flag once;
     std::optional<WindowMatches> table;
     std::atomic<bool> useless{false};     // the words are too short, or too many meetings
     std::atomic<bool> found{false};       // built and usable
     std::atomic<bool> overflowed{false};  // built and past its limit
+    std::once_flag sample_once;
+    bool few_in_sample = false;  // see FewSampledMeetings
   };
   const WindowMatches* Get(LazyWindows& lazy);
   // The meetings that windows of this table would have on random text of
@@ -131,6 +144,9 @@ class CaseTables {
   int max_length_;
   LazyWindows windows_{kWindowLetters, kWindowStride},
       long_windows_{kLongWindowLetters, kLongWindowStride},
+      // Where these serve, the grams would too, cheaply unless the
+      // meetings are very few.
+      wide_windows_{kWideWindowLetters, kWideWindowStride, 1},
       short_windows_{kShortWindowLetters, kShortWindowStride},
       tiny_windows_{kTinyWindowLetters, kTinyWindowStride};
   std::once_flag classes_once_;
@@ -146,16 +162,26 @@ class CaseTables {
   bool DistinctLongGrams();
   std::once_flag distinct_long_once_;
   bool distinct_long_ = false;
-  // Whether the long windows meet within their limit on the first
+  // Whether the windows of `lazy` meet within their limit on the first
   // kMeetingSample letters, at the limit scaled to that many: meetings
   // grow with the square of the text. Near-periodic text repeats its
   // 16-letter grams, yet with heavy noise its long windows may meet rarely.
-  static constexpr size_t kMeetingSample = 8192;
+  static constexpr size_t kMeetingSample = 4096;
+  bool FewSampledMeetings(LazyWindows& lazy);
+  // Whether the text's letter frequencies alone (binary text, or one
+  // letter mostly) let 16-letter windows meet too often: only then may
+  // the wide windows pay; other text repeats its 32-letter grams wherever
+  // it repeats its 16-letter ones.
+  bool FewLetters();
+  std::once_flag few_letters_once_;
+  bool few_letters_ = false;
   static constexpr int kLateDeltas = 32;
   std::atomic<int> late_deltas_{0};
-  bool FewSampledLongMeetings();
-  std::once_flag few_long_once_;
-  bool few_long_ = false;
+  std::atomic<long> steps_{0};
+  static constexpr long kCostlySteps = 40;
+  bool Costly() const {
+    return steps_.load(std::memory_order_relaxed) >= kCostlySteps * static_cast<long>(c_.size());
+  }
   std::once_flag repetitive_once_;
   bool repetitive_ = false;
   std::once_flag grams_once_;

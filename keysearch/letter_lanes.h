@@ -55,6 +55,27 @@ inline uint64_t Fold(Lanes k, uint64_t seed = 0xD6E8FEB86659FD93ull) {
   return h ^ (h >> 29);
 }
 
+// The entries of a window of up to 2 * kLanes letters, as two vectors (the
+// second zero for windows of at most kLanes letters), and their digest:
+// for such short windows the same as Fold of the first.
+struct WideEntries {
+  Lanes lo, hi;
+};
+
+inline WideEntries EntriesAt(const char* text, const char* word, Lanes mask_lo, Lanes mask_hi) {
+  return {Entries(LoadLanes(text), LoadLanes(word), mask_lo),
+          Entries(LoadLanes(text + kLanes), LoadLanes(word + kLanes), mask_hi)};
+}
+
+inline bool SameLanes(const WideEntries& a, const WideEntries& b) {
+  return SameLanes(a.lo, b.lo) && SameLanes(a.hi, b.hi);
+}
+
+// Fold of the second vector is zero where it is all zero.
+inline uint64_t Fold(const WideEntries& k) {
+  return Fold(k.lo) ^ Fold(k.hi, 0x9FB21C651E98DF25ull);
+}
+
 }  // namespace keysearch
 
 #endif  // KEYSEARCH_LETTER_LANES_H_

@@ -73,10 +73,11 @@ bool PairFinder::FromGrams(int delta) {
     Offer(p0, p1);
     return Next::kPlacement;
   };
-  if (!WalkMeetings(by_residue_, *window, *run, L_, first_p0_, p0_last, last1_, chains_, &budget,
-                    visit)) {
-    return false;
-  }
+  const long before = budget;
+  const bool walked = WalkMeetings(by_residue_, *window, *run, L_, first_p0_, p0_last, last1_,
+                                   chains_, &budget, visit);
+  search_.tables->NoteSteps(before - budget);
+  if (!walked) return false;
   // The walk leaves out the pairs aligned on the run.
   return FromAligned(delta, run_index);
 }

@@ -106,6 +106,41 @@ TEST(PairSearchTest, LongWindowsServeTextOfFewLetters) {
   EXPECT_GT(planted, 4);
 }
 
+// Random binary text repeats even its 16-letter grams everywhere; the
+// 32-letter windows, tried on a sample first (the text is several samples
+// long), take over. A pair planted on a copied stretch meets only there.
+TEST(PairSearchTest, WideWindowsServeBinaryText) {
+  std::mt19937 rng(29);
+  int planted = 0;
+  for (int i = 0; i < 6; ++i) {
+    std::string c = Text(rng, 30000, 2);
+    const int m0 = 95 + rng() % 10, m1 = 95 + rng() % 10, L = std::max(m0, m1) + 1 + rng() % 20;
+    const std::string w0(m0, 'M'), w1(m1, 'M');
+    const int delta = rng() % L;
+    const Overlap o = OverlapAt(delta, m0, m1, L);
+    if (LongestRun(o) < 40) continue;
+    const int p0 = 1000 + rng() % 5000;
+    const int p1 = 15000 + (p0 + delta - 15000 % L + L) % L;
+    for (int r = 0; r < o.runs; ++r) {
+      for (int t = 0; t < o.run[r].n; ++t) c[p1 + o.run[r].j1 + t] = c[p0 + o.run[r].j0 + t];
+    }
+    PairSearch direct{c, {w0, w1}, L, 1L << 40};
+    PairSearch fast = direct;
+    fast.direct_budget = 0;
+    CaseTables tables(c, w0, w1, nullptr, 0, 0);
+    fast.tables = &tables;
+    const PlacementPair after{p0, p1 - 1};
+    const auto want = FirstNewPair(direct, after, nullptr);
+    const auto got = FirstNewPair(fast, after, nullptr);
+    ASSERT_TRUE(want && got) << "case " << i;
+    EXPECT_EQ(want->p0, got->p0) << "case " << i;
+    EXPECT_EQ(want->p1, got->p1) << "case " << i;
+    EXPECT_TRUE(tables.WideWindowsFound()) << "case " << i;
+    ++planted;
+  }
+  EXPECT_GT(planted, 3);
+}
+
 // Heavy noise on a short period: the 12-letter windows of periodic words
 // meet too often and the grams are too many to group, but the 16-letter
 // windows meet rarely; once enough deltas of the case have joined, those

@@ -28,8 +28,10 @@ class LeadIndex {
   // same letters. For each class k with own[k] set (the class of some probe
   // window), a filter of the windows of the other classes is kept too (see
   // MayContainOther).
-  void Build(const char* text, const char* word, Lanes mask, int placements, int windows,
-             const int* cls, const std::vector<char>& own);
+  // Windows of more than kLanes letters take their last letters under
+  // mask_hi (all zero for shorter ones); text and word are padded so.
+  void Build(const char* text, const char* word, Lanes mask, Lanes mask_hi, int placements,
+             int windows, const int* cls, const std::vector<char>& own);
 
   // Whether f's filter bit is set: 0 or 1, without a branch, so that a
   // loop over many probes keeps their memory reads in flight together.
@@ -70,6 +72,10 @@ class LeadIndex {
     bits[b >> 6] |= uint64_t{1} << (b & 63);
   }
 
+  template <bool kWide>
+  void Fill(const char* text, const char* word, Lanes mask, Lanes mask_hi, int placements,
+            const int* cls, const std::vector<int>& owns, std::vector<uint64_t>* digest);
+
   int windows_ = 1;
   int filter_bits_ = 9, bucket_bits_ = 4;
   std::vector<uint64_t> filter_;
@@ -80,8 +86,9 @@ class LeadIndex {
 };
 
 // Whether the `letters` letters at each position of the text occur at some
-// other position too (by digest: a collision only claims a repeat).
-std::vector<char> Repeats(const std::string& text, int n, Lanes mask);
+// other position too (by digest: a collision only claims a repeat); the
+// letters past the first kLanes under mask_hi, the text padded for them.
+std::vector<char> Repeats(const std::string& text, int n, Lanes mask, Lanes mask_hi);
 
 }  // namespace window_index
 }  // namespace keysearch

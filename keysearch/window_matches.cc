@@ -24,18 +24,20 @@ using window_index::LeadIndex;
 class MeetingSearch {
  public:
   MeetingSearch(std::string_view c, std::string_view word0, std::string_view word1, size_t limit,
-                int letters, int stride, const std::vector<char>* wanted, int slices)
+                size_t read_limit, int letters, int stride, const std::vector<char>* wanted,
+                int slices)
       : n_(static_cast<int>(c.size())),
         letters_(letters),
         stride_(stride),
         slices_(slices),
-        text_(Padded(c)),
-        word_{Padded(word0), Padded(word1)},
+        text_(Padded(c) + std::string(kLanes, 'A')),
+        word_{Padded(word0) + std::string(kLanes, 'A'), Padded(word1) + std::string(kLanes, 'A')},
         len_{static_cast<int>(word0.size()), static_cast<int>(word1.size())},
-        mask_(LaneMask(letters)),
+        mask_(LaneMask(std::min(letters, kLanes))),
+        mask_hi_(LaneMask(std::max(letters - kLanes, 0))),
         wanted_(wanted),
         room_(static_cast<long>(limit)),
-        reads_(16 * static_cast<long>(limit)) {
+        reads_(static_cast<long>(read_limit)) {
     for (int a = 0; a < 2; ++a) {
       placements_[a] = std::max(n_ - len_[a] + 1, 0);
       windows_[a] = std::min(stride, len_[a] - letters + 1);
@@ -45,8 +47,8 @@ class MeetingSearch {
 
   void ClassifyWindows();
   void BuildIndex(int lead) {
-    index_[lead].Build(text_.data(), word_[lead].data(), mask_, placements_[lead], windows_[lead],
-                       cls_[lead].data(), own_[lead]);
+    index_[lead].Build(text_.data(), word_[lead].data(), mask_, mask_hi_, placements_[lead],
+                       windows_[lead], cls_[lead].data(), own_[lead]);
   }
   // Probes slice i: lead i / slices, part i % slices of the placements.
   void ProbeSlice(int i);
@@ -61,13 +63,16 @@ class MeetingSearch {
   // 8N of them, and a vector's copy on growth held old and new at once
   // (24 MB seen at the peak for 6 MB of meetings).
   using Gathered = std::deque<WindowMeeting>;
+  template <bool kWide>
   void ProbeBlock(int lead, int j, int block, int count, Gathered* out);
 
   const int n_, letters_, stride_, slices_;
-  // Padded copies, so that every window loads sixteen bytes in bounds.
+  // Padded copies, so that every window loads its two vectors in bounds.
   const std::string text_, word_[2];
   const int len_[2];
-  const Lanes mask_;
+  // The window's first kLanes letters, and those past them (windows up to
+  // 2 * kLanes letters long; all zero for shorter ones).
+  const Lanes mask_, mask_hi_;
   const std::vector<char>* wanted_;  // by lead; empty: every offset
   int placements_[2], windows_[2];
   // By lead: the class of each indexed window (the first with its letters),
@@ -109,7 +114,7 @@ void MeetingSearch::ClassifyWindows() {
       if (k < windows_[lead]) own_[lead][cls_[lead][k]] = 1;
     }
   }
-  if (by_class_[0] || by_class_[1]) repeat_ = window_index::Repeats(text_, n_, mask_);
+  if (by_class_[0] || by_class_[1]) repeat_ = window_index::Repeats(text_, n_, mask_, mask_hi_);
 }
 
 bool MeetingSearch::Wanted(int lead, int j) const {
@@ -132,30 +137,47 @@ void MeetingSearch::ProbeSlice(int i) {
   for (int j = 0; j + letters_ <= len_[other]; j += stride_) {
     if (!Wanted(lead, j)) continue;
     for (int block = begin; block < end && !full_; block += kBlock) {
-      ProbeBlock(lead, j, block, std::min(kBlock, end - block), out.data());
+      const int count = std::min(kBlock, end - block);
+      if (letters_ > kLanes) {
+        ProbeBlock<true>(lead, j, block, count, out.data());
+      } else {
+        ProbeBlock<false>(lead, j, block, count, out.data());
+      }
     }
   }
 }
 
 // Blocks of placements: first every filter bit, collecting the few
-// placements that pass, then the buckets of those.
+// placements that pass, then the buckets of those. kWide: windows of more
+// than kLanes letters, two vectors each.
+template <bool kWide>
 void MeetingSearch::ProbeBlock(int lead, int j, int block, int count, Gathered* out) {
   const int other = 1 - lead, own = same_class_[lead][j / stride_];
   const LeadIndex& ix = index_[lead];
-  const Lanes w = LoadLanes(word_[other].data() + j);
+  const char* word = word_[other].data() + j;
+  const Lanes w = LoadLanes(word), w_hi = LoadLanes(word + kLanes);
   const char* at = text_.data() + j;
+  // The digest of the window at placement p, as the index has it.
+  auto digest_at = [&](int p) -> uint64_t {
+    const Lanes lo = Entries(LoadLanes(at + p), w, mask_);
+    if constexpr (kWide) {
+      return Fold(WideEntries{lo, Entries(LoadLanes(at + p + kLanes), w_hi, mask_hi_)});
+    } else {
+      return Fold(lo);
+    }
+  };
   uint64_t digest[kBlock];
   int hit[kBlock];
   int hits = 0;
   if (own < 0) {
     for (int x = 0; x < count; ++x) {
-      digest[x] = Fold(Entries(LoadLanes(at + block + x), w, mask_));
+      digest[x] = digest_at(block + x);
       hit[hits] = x;
       hits += static_cast<int>(ix.MayContain(digest[x]));
     }
   } else {
     for (int x = 0; x < count; ++x) {
-      digest[x] = Fold(Entries(LoadLanes(at + block + x), w, mask_));
+      digest[x] = digest_at(block + x);
       hit[hits] = x;
       hits += static_cast<int>(static_cast<uint64_t>(repeat_[j + block + x]) |
                                ix.MayContainOther(digest[x], own));
@@ -165,6 +187,8 @@ void MeetingSearch::ProbeBlock(int lead, int j, int block, int count, Gathered* 
   for (int h = 0; h < hits && !full_; ++h) {
     const int p = block + hit[h];
     const Lanes k = Entries(LoadLanes(at + p), w, mask_);
+    Lanes k_hi{};
+    if constexpr (kWide) k_hi = Entries(LoadLanes(at + p + kLanes), w_hi, mask_hi_);
     read += ix.Lookup(digest[hit[h]], [&](uint32_t v) {
       const int q = static_cast<int>(v / ix.windows());
       const int t = static_cast<int>(v % ix.windows());
@@ -173,9 +197,13 @@ void MeetingSearch::ProbeBlock(int lead, int j, int block, int count, Gathered* 
         ++aligned;
         return;
       }
-      const Lanes e =
-          Entries(LoadLanes(text_.data() + q + t), LoadLanes(word_[lead].data() + t), mask_);
-      if (!SameLanes(k, e)) return;
+      const char *tq = text_.data() + q + t, *wq = word_[lead].data() + t;
+      if (!SameLanes(k, Entries(LoadLanes(tq), LoadLanes(wq), mask_))) return;
+      if constexpr (kWide) {
+        if (!SameLanes(k_hi, Entries(LoadLanes(tq + kLanes), LoadLanes(wq + kLanes), mask_hi_))) {
+          return;
+        }
+      }
       if (room_.fetch_sub(1, std::memory_order_relaxed) <= 0) {
         full_ = true;
         return;
@@ -210,10 +238,10 @@ void MeetingSearch::Merge(std::vector<std::vector<WindowMeeting>> by_offset[2]) 
 
 WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::string_view word1,
                              size_t limit, WorkPool* pool, int letters, int stride,
-                             const std::vector<char>* wanted)
+                             const std::vector<char>* wanted, size_t read_limit)
     : letters_(letters), stride_(stride) {
   if (wanted != nullptr) wanted_[0] = wanted[0], wanted_[1] = wanted[1];
-  assert(letters >= 1 && letters <= kLanes && stride >= 1);
+  assert(letters >= 1 && letters <= 2 * kLanes && stride >= 1);
   assert(std::min(word0.size(), word1.size()) >= static_cast<size_t>(letters));
   for (int lead = 0; lead < 2; ++lead) {
     const std::string_view other = lead == 0 ? word1 : word0;
@@ -226,7 +254,8 @@ WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::st
   // Slices of the other word's placements, merged in order, so that every
   // list stays in the order a single pass gives.
   const int slices = pool == nullptr || c.size() < 4096 ? 1 : 2 * pool->threads();
-  MeetingSearch search(c, word0, word1, limit, letters, stride, wanted_, slices);
+  MeetingSearch search(c, word0, word1, limit, read_limit > 0 ? read_limit : 16 * limit, letters,
+                       stride, wanted_, slices);
   search.ClassifyWindows();
   auto build = [&](int lead) { search.BuildIndex(lead); };
   auto probe = [&](int i) { search.ProbeSlice(i); };

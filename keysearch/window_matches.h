@@ -41,6 +41,10 @@ constexpr int kWindowStride = 6;
 // (3^16 values for three letters against 3^12).
 constexpr int kLongWindowLetters = 16;
 constexpr int kLongWindowStride = 6;
+// Binary text repeats even its 16-letter grams everywhere (2^16 values);
+// runs of 32 letters or more meet rarely there.
+constexpr int kWideWindowLetters = 32;
+constexpr int kWideWindowStride = 6;
 // The short windows serve overlaps whose runs are too short for the others;
 // on random text even they meet rarely (26^6 values).
 constexpr int kShortWindowLetters = 6;
@@ -67,7 +71,7 @@ struct MeetingSource {
 class WindowMatches {
  public:
   // Finds every meeting described above, for both leading words. Windows
-  // are `letters` long (1 to 16) and both words at least that long; `stride`
+  // are `letters` long (1 to 32) and both words at least that long; `stride`
   // is at least 1. Past `limit` meetings, or 16 * `limit` index entries
   // read, it stops and is not usable: on repetitive text the per-length
   // join or the gram windows are the better tool. With a pool, the
@@ -75,10 +79,12 @@ class WindowMatches {
   // the same.
   // With `wanted` (by lead, then offset d; empty vectors: every offset),
   // only the wanted offsets are listed, and Reach() of the others is
-  // beyond any run.
+  // beyond any run. A nonzero `read_limit` stands for 16 * `limit` entries
+  // read: the filter's false positives read entries in proportion to the
+  // text, whatever the meetings.
   WindowMatches(std::string_view c, std::string_view word0, std::string_view word1, size_t limit,
                 WorkPool* pool = nullptr, int letters = kWindowLetters, int stride = kWindowStride,
-                const std::vector<char>* wanted = nullptr);
+                const std::vector<char>* wanted = nullptr, size_t read_limit = 0);
 
   int letters() const { return letters_; }
   bool usable() const { return usable_; }

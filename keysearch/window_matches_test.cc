@@ -15,17 +15,19 @@
 namespace keysearch {
 namespace {
 
-// Every meeting of windows, by trying all placement pairs, for both window
-// lengths and several strides, on small alphabets where windows meet often
+// Every meeting of windows, by trying all placement pairs, for windows of
+// one vector and of two (the first full, the second full or partial) and
+// several strides, on small alphabets where windows meet often
 // and on letters 13 apart, whose entries differ by exactly half the alphabet;
 // all but the windows on the same letters, with the stretch of equal letters
 // that tells where those agree.
 TEST(WindowMatchesTest, AgreesWithAllPlacementPairs) {
   std::mt19937 rng(4);
   int meetings = 0;
-  for (int i = 0; i < 400; ++i) {
-    const int letters = i % 2 == 0 ? kWindowLetters : kShortWindowLetters;
-    const int stride = 1 + i / 2 % 7;
+  for (int i = 0; i < 600; ++i) {
+    const int kLetters[] = {kWindowLetters, kShortWindowLetters, kWideWindowLetters, 20};
+    const int letters = kLetters[i % 4];
+    const int stride = 1 + i / 4 % 7;
     const int alphabet = 1 + rng() % 3;
     const int n = 30 + rng() % 60;
     std::string c = Text(rng, n, alphabet);
