@@ -69,11 +69,6 @@ class CaseTables {
   // otherwise: the caller joins.
   MeetingSource LateMeetingsFor(const Overlap& o);
 
-  // Counts steps that the gram walks and joins of the case took: past
-  // kCostlySteps per ciphertext letter the wide windows may pay for their
-  // build (some thousand instructions per letter).
-  void NoteSteps(long steps) { steps_.fetch_add(steps, std::memory_order_relaxed); }
-
   // Whether Windows() (ShortWindows()) was built and found too many
   // meetings: shorter windows would meet more often still.
   bool WindowsOverflowed() const { return windows_.overflowed; }
@@ -177,11 +172,6 @@ class CaseTables {
   bool few_letters_ = false;
   static constexpr int kLateDeltas = 32;
   std::atomic<int> late_deltas_{0};
-  std::atomic<long> steps_{0};
-  static constexpr long kCostlySteps = 40;
-  bool Costly() const {
-    return steps_.load(std::memory_order_relaxed) >= kCostlySteps * static_cast<long>(c_.size());
-  }
   std::once_flag repetitive_once_;
   bool repetitive_ = false;
   std::once_flag grams_once_;

@@ -83,12 +83,11 @@ bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::strin
         // The long word's placement is settled once marked.
         return lw == 0 && (*agreeing)[p0] ? Next::kPlacement : Next::kPartner;
       };
-      const long before = budget;
-      const bool walked = WalkMeetings(
-          by_residue, *source.window, o.run[source.run], L, 0, [&] { return last0; }, last1, chains,
-          &budget, visit);
-      tables->NoteSteps(before - budget);
-      if (!walked) return false;
+      if (!WalkMeetings(
+              by_residue, *source.window, o.run[source.run], L, 0, [&] { return last0; }, last1,
+              chains, &budget, visit)) {
+        return false;
+      }
     }
     // Neither the meetings nor the gram walk list the pairs aligned on
     // their run; those agree there only where the words' letters do.

@@ -112,6 +112,16 @@ class PairFinder {
   bool FromSource(int delta, const MeetingSource& source);
   bool FromAligned(int delta, int a);
   bool FromGrams(int delta);
+  // The first offsets of overlap o's runs (as offsets of each word) where
+  // the words' letters stop differing as they did at the offset before.
+  struct WordBreaks {
+    static constexpr int kMost = 4;
+    int count = 0;
+    int j0[kMost], j1[kMost];
+  };
+  WordBreaks BreaksOf(const Overlap& o) const;
+  // Whether p0 and p1 agree at each of `breaks`.
+  bool BreaksAgree(const WordBreaks& breaks, int p0, int p1) const;
   // A gram window at offsets j0, j1 of the words, with its partners.
   struct AnchorWindow {
     const GramWindow* window;

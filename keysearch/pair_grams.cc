@@ -11,6 +11,32 @@
 namespace keysearch {
 namespace pair_search_internal {
 
+PairFinder::WordBreaks PairFinder::BreaksOf(const Overlap& o) const {
+  WordBreaks breaks;
+  const std::string_view w0 = search_.word[0], w1 = search_.word[1];
+  for (int i = 0; i < o.runs; ++i) {
+    const Overlap::Run& r = o.run[i];
+    for (int t = 1; t < r.n && breaks.count < WordBreaks::kMost; ++t) {
+      const int j0 = r.j0 + t, j1 = r.j1 + t;
+      if (w0[j0] - w1[j1] != w0[j0 - 1] - w1[j1 - 1]) {
+        breaks.j0[breaks.count] = j0;
+        breaks.j1[breaks.count++] = j1;
+      }
+    }
+  }
+  return breaks;
+}
+
+bool PairFinder::BreaksAgree(const WordBreaks& breaks, int p0, int p1) const {
+  for (int k = 0; k < breaks.count; ++k) {
+    const int j0 = breaks.j0[k], j1 = breaks.j1[k];
+    const int d =
+        (search_.c[p0 + j0] - search_.word[0][j0]) - (search_.c[p1 + j1] - search_.word[1][j1]);
+    if (d != 0 && d != 26 && d != -26) return false;
+  }
+  return true;
+}
+
 bool PairFinder::FromGrams(int delta) {
   GramWindows* grams = search_.tables != nullptr ? search_.tables->Grams() : nullptr;
   if (grams == nullptr) return false;
@@ -62,22 +88,26 @@ bool PairFinder::FromGrams(int delta) {
     }
     return true;
   };
+  // On periodic text the letters of a candidate's two placements mostly
+  // differ alike along a run, and the pair fails where the words' letters
+  // stop differing alike: those few offsets next.
+  const WordBreaks breaks = BreaksOf(o);
   auto visit = [&](int p0, int p1) {
     --budget;  // a candidate costs a step even where a check drops it
     if (after_ && p0 == after_->p0 && p1 <= after_->p1) return Next::kPartner;
     if (p0 == best_p0_ && p1 >= best_p1_) return Next::kGroup;
-    if (p1 < 0 || !near_agree(p0, p1) || !PassesWindows(checks, p0, p1) || Excluded(o, p0, p1) ||
+    if (p1 < 0 || !near_agree(p0, p1) || !PassesWindows(checks, p0, p1) ||
+        (breaks.count > 0 && !BreaksAgree(breaks, p0, p1)) || Excluded(o, p0, p1) ||
         !Agree(search_, o, p0, p1, &budget)) {
       return Next::kPartner;
     }
     Offer(p0, p1);
     return Next::kPlacement;
   };
-  const long before = budget;
-  const bool walked = WalkMeetings(by_residue_, *window, *run, L_, first_p0_, p0_last, last1_,
-                                   chains_, &budget, visit);
-  search_.tables->NoteSteps(before - budget);
-  if (!walked) return false;
+  if (!WalkMeetings(by_residue_, *window, *run, L_, first_p0_, p0_last, last1_, chains_, &budget,
+                    visit)) {
+    return false;
+  }
   // The walk leaves out the pairs aligned on the run.
   return FromAligned(delta, run_index);
 }

@@ -236,7 +236,6 @@ std::optional<PlacementPair> PairFinder::Run() {
         FromSource(delta, search_.tables->LateMeetingsFor(overlap_[delta]))) {
       continue;
     }
-    if (search_.tables != nullptr) search_.tables->NoteSteps(2L * n_);
     for (int s0 = 0; s0 < L_; ++s0) JoinResidueClass(delta, s0);
   }
   if (best_p0_ == INT_MAX) return std::nullopt;
