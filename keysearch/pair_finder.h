@@ -147,7 +147,10 @@ class PairFinder {
   void TryDirectly(int delta, int s0, int k0_begin, int count0);
   void ProbeCandidates(int delta, int s0, int k0_begin, int count1, const uint64_t* fp0,
                        const uint64_t* fp1, bool whole_keys);
-  const uint64_t* LaneKeys(int a, const Overlap& o, int s, int k_begin, int count,
+  // What the join's first filter keys on: the first kLanes letters of the
+  // overlap's longest run, those of each of its runs, or the whole overlap.
+  enum class JoinKeys { kLongestRun, kEachRun, kWholeOverlap };
+  const uint64_t* LaneKeys(int a, const Overlap& o, bool each_run, int s, int k_begin, int count,
                            std::vector<uint64_t>& buffer);
   const uint64_t* WordStartKeys(int a, int s);
   void WholeOverlapKeys(int delta, int s0, int k0_begin, int count0, int count1,
@@ -181,7 +184,10 @@ class PairFinder {
   // built on first need: shared by every delta whose key starts there.
   std::vector<uint64_t> start_keys_[2];
   std::vector<int> start_at_[2];
-  int lanes_failed_delta_ = -1;  // the delta whose first letters last failed to filter
+  // The delta whose first letters last failed to filter, and the keys that
+  // its residue classes start from since.
+  int keys_delta_ = -1;
+  JoinKeys delta_keys_ = JoinKeys::kLongestRun;
   // Scratch of the join, reused across residue classes.
   std::vector<uint64_t> fp0_buffer_, fp1_buffer_, candidate_fp_;
   std::vector<int> candidates_;

@@ -97,30 +97,39 @@ void PairFinder::JoinResidueClass(int delta, int s0) {
     TryDirectly(delta, s0, k0_begin, count0);
     return;
   }
-  // Nearly every placement pair disagrees early. The first letters of
-  // each run, filtered both ways, leave only the pairs worth a table; where
-  // the runs are short those letters are the whole overlap.
+  // Nearly every placement pair disagrees early. The first letters of the
+  // longest run, filtered both ways, leave only the pairs worth a table;
+  // where the runs are short those letters are the whole overlap.
   const Overlap& o = overlap_[delta];
-  bool whole_keys = LongestRun(o) <= kLanes;
-  // Where the first letters failed to filter one residue class of this
-  // delta, they fail on the others too: the whole overlap filters at once.
+  const bool exact = LongestRun(o) <= kLanes;
+  // Where some keys failed to filter one residue class of this delta, they
+  // fail on the others too: those start from the next keys at once.
+  JoinKeys keys = !exact && keys_delta_ == delta ? delta_keys_ : JoinKeys::kLongestRun;
   const uint64_t *fp0, *fp1;
-  if (!whole_keys && lanes_failed_delta_ == delta) {
-    WholeOverlapKeys(delta, s0, k0_begin, count0, count1, &fp0, &fp1);
-    whole_keys = true;
-  } else {
-    fp1 = LaneKeys(1, o, s1, 0, count1, fp1_buffer_);
-    fp0 = LaneKeys(0, o, s0, k0_begin, count0, fp0_buffer_);
-  }
-  FilterCandidates(fp0, count0, fp1, count1);
-  // On low-entropy text (few blocks, two letters) long runs share their
-  // first letters nearly everywhere; the whole overlap then filters.
-  if (!whole_keys && candidates_.size() * 8 > static_cast<size_t>(count0)) {
-    lanes_failed_delta_ = delta;
-    WholeOverlapKeys(delta, s0, k0_begin, count0, count1, &fp0, &fp1);
+  for (;;) {
+    if (keys == JoinKeys::kWholeOverlap) {
+      WholeOverlapKeys(delta, s0, k0_begin, count0, count1, &fp0, &fp1);
+    } else {
+      const bool each_run = keys == JoinKeys::kEachRun;
+      fp1 = LaneKeys(1, o, each_run, s1, 0, count1, fp1_buffer_);
+      fp0 = LaneKeys(0, o, each_run, s0, k0_begin, count0, fp0_buffer_);
+    }
     FilterCandidates(fp0, count0, fp1, count1);
-    whole_keys = true;
+    if (exact || keys == JoinKeys::kWholeOverlap ||
+        candidates_.size() * 8 <= static_cast<size_t>(count0)) {
+      break;
+    }
+    // On low-entropy text (few blocks, two letters) long runs share their
+    // first letters nearly everywhere; on periodic text the two runs of an
+    // overlap may each repeat, but at shifts that no pair has on both. The
+    // first letters of each run then filter, and failing those the whole
+    // overlap.
+    keys =
+        keys == JoinKeys::kLongestRun && o.runs == 2 ? JoinKeys::kEachRun : JoinKeys::kWholeOverlap;
+    keys_delta_ = delta;
+    delta_keys_ = keys;
   }
+  const bool whole_keys = exact || keys == JoinKeys::kWholeOverlap;
   if (candidates_.empty()) return;
   in0_.Reset(static_cast<int>(candidates_.size()), 16);
   for (int k : candidates_) in0_.Add(fp0[k]);
@@ -155,11 +164,12 @@ void PairFinder::FilterCandidates(const uint64_t* fp0, int count0, const uint64_
 
 // The digests of the entries that word a forces on the overlap o, for the
 // placements p = s + k * L of one residue class, k counted from k_begin:
-// exact where every run has at most kLanes letters (both runs in the key),
-// and otherwise of the first kLanes letters of the longest run, which
-// begins one of the words and so is shared by many deltas on that side.
-const uint64_t* PairFinder::LaneKeys(int a, const Overlap& o, int s, int k_begin, int count,
-                                     std::vector<uint64_t>& buffer) {
+// exact where every run has at most kLanes letters (both runs in the key);
+// otherwise of the first kLanes letters of each run where each_run holds,
+// else of those of the longest run, which begins one of the words and so
+// is shared by many deltas on that side.
+const uint64_t* PairFinder::LaneKeys(int a, const Overlap& o, bool each_run, int s, int k_begin,
+                                     int count, std::vector<uint64_t>& buffer) {
   if (lane_text_.empty()) {
     lane_text_ = Padded(search_.c);
     for (int w = 0; w < 2; ++w) lane_word_[w] = Padded(search_.word[w]);
@@ -170,18 +180,38 @@ const uint64_t* PairFinder::LaneKeys(int a, const Overlap& o, int s, int k_begin
     return buffer.data();
   }
   const bool exact = LongestRun(o) <= kLanes;
-  const int first = o.runs == 2 && o.run[1].n > o.run[0].n ? 1 : 0;
-  const int runs = exact ? o.runs : 1;
+  const bool all_runs = exact || each_run;
+  const int runs = all_runs ? o.runs : 1;
+  // The run taken first: the longest where only one is, and otherwise one
+  // that starts the word with kLanes letters or more where there is one.
+  auto starts_word = [&](int i) {
+    return (a == 0 ? o.run[i].j0 : o.run[i].j1) == 0 && o.run[i].n >= kLanes;
+  };
+  const int first = !all_runs ? (o.runs == 2 && o.run[1].n > o.run[0].n ? 1 : 0)
+                    : !exact && runs == 2 && starts_word(1) ? 1
+                                                            : 0;
   int offset[2] = {0, 0};
   Lanes word[2], mask[2];
   for (int i = 0; i < runs; ++i) {
-    const Overlap::Run& r = o.run[exact ? i : first];
+    const Overlap::Run& r = o.run[i == 0 ? first : 1 - first];
     offset[i] = a == 0 ? r.j0 : r.j1;
     word[i] = LoadLanes(lane_word_[a].data() + offset[i]);
     mask[i] = LaneMask(std::min(r.n, kLanes));
   }
-  if (!exact && offset[0] == 0) return WordStartKeys(a, s) + k_begin;
+  const bool from_start = !exact && starts_word(first);
+  if (from_start && runs == 1) return WordStartKeys(a, s) + k_begin;
   const char* at = lane_text_.data() + s + static_cast<size_t>(k_begin) * L_;
+  if (!exact && runs == 2) {
+    // The two runs' digests combine alike in either order, so that each
+    // side may take from the start keys the run that starts its word.
+    const uint64_t* start = from_start ? WordStartKeys(a, s) + k_begin : nullptr;
+    for (int k = 0; k < count; ++k, at += L_) {
+      const uint64_t h0 =
+          start ? start[k] : Fold(Entries(LoadLanes(at + offset[0]), word[0], mask[0]));
+      buffer[k] = h0 ^ Fold(Entries(LoadLanes(at + offset[1]), word[1], mask[1]));
+    }
+    return buffer.data();
+  }
   for (int k = 0; k < count; ++k, at += L_) {
     uint64_t h = Fold(Entries(LoadLanes(at + offset[0]), word[0], mask[0]));
     if (runs == 2) {

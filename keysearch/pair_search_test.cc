@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 
+#include "keysearch/letter_lanes.h"
 #include "keysearch/overlap.h"
 #include "keysearch/testing/search_cases.h"
 #include "keysearch/work_pool.h"
@@ -203,6 +204,54 @@ TEST(PairSearchTest, LateLongWindowsServeNoisyPeriodicText) {
     EXPECT_TRUE(tables.WindowsOverflowed()) << "n " << n;
     EXPECT_TRUE(tables.LongWindowsFound()) << "n " << n;
   }
+}
+
+// Periodic text under words of one letter: each run of a two-run overlap
+// repeats at every multiple of the period, but the two runs stand a key
+// length apart, at shifts that no pair has on both unless the text was
+// copied there. The join's keys of each run's first letters, taken from the
+// keys of a word's start where a run of kLanes letters or more starts it,
+// must find the copied pair as the ordered scan does.
+TEST(PairSearchTest, JoinOfTwoPeriodicRunsAgreesWithOrderedScan) {
+  std::mt19937 rng(29);
+  int shorter_runs = 0;  // pairs whose run at a word's start is short
+  for (int i = 0; i < 60; ++i) {
+    const int n = 4000, length = 20 + rng() % 30;
+    const std::string period = Text(rng, length, 26);
+    std::string c(n, 'A');
+    for (int x = 0; x < n; ++x) c[x] = rng() % 50 == 0 ? Text(rng, 1, 26)[0] : period[x % length];
+    // A letter off the rest in the middle of each word keeps most other
+    // overlaps, which hold a middle, from agreeing on periodic text.
+    std::string w0(60 + rng() % 30, 'E'), w1(50 + rng() % 30, 'E');
+    w0[w0.size() / 2] = 'P';
+    w1[w1.size() / 2] = 'T';
+    const int L = PairLength(rng, w0, w1);
+    Overlap o;
+    int delta = 0;
+    for (int tries = 0; tries < 100 && (o.runs < 2 || LongestRun(o) <= kLanes); ++tries) {
+      delta = rng() % L;
+      o = OverlapAt(delta, static_cast<int>(w0.size()), static_cast<int>(w1.size()), L);
+    }
+    if (o.runs < 2 || LongestRun(o) <= kLanes) continue;
+    const int p0 = rng() % (n / 4), base = n / 2 + rng() % (n / 4);
+    const int p1 = base + (p0 + delta - base % L + L) % L;
+    for (int r = 0; r < o.runs; ++r) {
+      for (int t = 0; t < o.run[r].n; ++t) {
+        const int j0 = o.run[r].j0 + t, j1 = o.run[r].j1 + t;
+        c[p1 + j1] = static_cast<char>('A' + (c[p0 + j0] - w0[j0] + w1[j1] - 'A' + 52) % 26);
+      }
+    }
+    shorter_runs += std::min(o.run[0].n, o.run[1].n) < kLanes;
+    const PairSearch direct{c, {w0, w1}, L, 1L << 40};
+    PairSearch joined = direct;
+    joined.direct_budget = 0;
+    const auto want = FirstNewPair(direct, std::nullopt, nullptr);
+    const auto got = FirstNewPair(joined, std::nullopt, nullptr);
+    ASSERT_TRUE(want && got) << "case " << i << " L " << L;
+    EXPECT_EQ(want->p0, got->p0) << "case " << i << " L " << L;
+    EXPECT_EQ(want->p1, got->p1) << "case " << i << " L " << L;
+  }
+  EXPECT_GT(shorter_runs, 5);
 }
 
 // Words cut from one plaintext where they overlap in it, so that one run of
