@@ -32,7 +32,7 @@ DeltaSource SourceFor(const Overlap& o, int n, int L, CaseTables* tables) {
   if (source.meetings != nullptr) return source;
   GramWindows* grams = tables->Grams();
   if (grams == nullptr || !grams->usable()) return source;
-  source.window = grams->ForOverlap(o, &source.run);
+  source.window = grams->ForOverlap(o, &source.run, 2L * n * L);
   if (source.window == nullptr || source.window->weight / L > 2L * n) {
     source.window = nullptr;
     return source;

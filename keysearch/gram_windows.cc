@@ -135,10 +135,10 @@ const GramWindow* GramWindows::Listed(const Overlap::Run& whole, Diagonal& d, in
   return &d.window[i];
 }
 
-const GramWindow* GramWindows::ForOverlap(const Overlap& o, int* run) {
+const GramWindow* GramWindows::ForOverlap(const Overlap& o, int* run, long most_weight) {
   const GramWindow* best = nullptr;
   for (int i = 0; i < o.runs; ++i) {
-    const GramWindow* w = For(o.run[i]);
+    const GramWindow* w = For(o.run[i], most_weight);
     if (w != nullptr && (best == nullptr || w->weight < best->weight)) best = w, *run = i;
   }
   return best;
@@ -156,7 +156,7 @@ std::vector<const GramWindow*> GramWindows::Checks(const Overlap::Run& r) {
   return checks;
 }
 
-const GramWindow* GramWindows::For(const Overlap::Run& r) {
+const GramWindow* GramWindows::For(const Overlap::Run& r, long most_weight) {
   Overlap::Run whole;
   Diagonal& d = DiagonalOf(r, &whole);
   // Of the windows inside r, the one that stands for the fewest pairs; but
@@ -171,7 +171,11 @@ const GramWindow* GramWindows::For(const Overlap::Run& r) {
       listed = static_cast<int>(i);
     }
   }
-  if (best < 0) return nullptr;
+  // Listing costs a lookup per distinct gram: not for a window whose
+  // caller would drop it (the estimate of a sampled weight may be off
+  // either way; the margin keeps its errors from costing a listing the
+  // caller would have used).
+  if (best < 0 || d.estimate[best] / 2 > most_weight) return nullptr;
   if (listed >= 0 && d.estimate[listed] <= 2 * d.estimate[best] + 64) best = listed;
   return Listed(whole, d, best);
 }

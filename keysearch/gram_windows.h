@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -79,13 +80,16 @@ class GramWindows {
   // start (j0 = 0 or j1 = 0), as long as the diagonal or shorter (a word
   // cut to the key length); nullptr where the text has too many distinct
   // grams, or the run is too short for the diagonal's windows. Built on
-  // first need, once; safe to call from several threads.
-  const GramWindow* For(const Overlap::Run& r);
+  // first need, once; safe to call from several threads. Also nullptr,
+  // listing nothing, where the estimate of the fewest pairs a window of r
+  // stands for passes twice most_weight.
+  const GramWindow* For(const Overlap::Run& r, long most_weight = LONG_MAX / 4);
 
   // Of the runs of overlap o with a window, the one whose window stands for
   // the fewest pairs (every candidate of o meets there), its index into
-  // *run; nullptr where no run has one.
-  const GramWindow* ForOverlap(const Overlap& o, int* run);
+  // *run; nullptr where no run has one (or, as in For, none whose estimate
+  // is within twice most_weight).
+  const GramWindow* ForOverlap(const Overlap& o, int* run, long most_weight = LONG_MAX / 4);
 
   // Every window of run r's diagonal that lies inside r, each with its
   // partners, for testing candidates; empty on text of more than

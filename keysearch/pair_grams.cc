@@ -41,17 +41,16 @@ bool PairFinder::FromGrams(int delta) {
   GramWindows* grams = search_.tables != nullptr ? search_.tables->Grams() : nullptr;
   if (grams == nullptr) return false;
   const Overlap& o = overlap_[delta];
-  int run_index = 0;
-  const GramWindow* window = grams->ForOverlap(o, &run_index);
-  if (window == nullptr) return false;
-  const Overlap::Run* run = &o.run[run_index];
   // The join costs a few steps per placement and delta; past that many the
   // groups are no cheaper (every pair of a residue is a candidate). A larger
   // budget (8N) lost more on periodic text, where the meetings keep failing
   // elsewhere, than it won on nearly constant text, which the two-window
   // phase serves.
   long budget = 2L * n_ + 64L * L_;
-  if (window->weight / L_ > budget) return false;
+  int run_index = 0;
+  const GramWindow* window = grams->ForOverlap(o, &run_index, budget * L_);
+  if (window == nullptr || window->weight / L_ > budget) return false;
+  const Overlap::Run* run = &o.run[run_index];
   // Where a window's meetings stand for many pairs of a residue (repetitive
   // text), most of them fail elsewhere in the overlap: every other window
   // of both runs tests a candidate first, two loads each.
