@@ -1,4 +1,3 @@
-#include <cstdio>
 // The two-window phase of FirstNewPair, for nearly constant text: there a
 // window's meeting gram pairs pair the one heavy gram (the constant text)
 // with light ones (a few letters changed), so listing the meetings of any
@@ -165,11 +164,12 @@ class TwoWindowCandidates {
   void Fill(ForEach&& for_each) {
     start_.assign(L_ + 1, 0);
     at_.clear();
-    for_each([&](int p) { ++start_[p % L_ + 1]; });
+    const FastMod mod(L_);  // residues of many placements: no division each
+    for_each([&](int p) { ++start_[mod(p) + 1]; });
     for (int s = 0; s < L_; ++s) start_[s + 1] += start_[s];
     at_.resize(start_[L_]);
     std::vector<int> fill(start_.begin(), start_.end() - 1);
-    for_each([&](int p) { at_[fill[p % L_]++] = p; });
+    for_each([&](int p) { at_[fill[mod(p)]++] = p; });
   }
   void ByResidue(const int* y0, const int* y1, int j1) {
     Fill([&](auto&& f) {

@@ -106,6 +106,8 @@ bool PairFinder::FromAnchors(std::vector<char>* covered) {
   // On random text a probe meets only true partners; where many pairs share
   // anchors without agreeing (repetitive text) the other phases do better.
   long budget = 4L * n_ + 4096;
+  const FastMod mod(L_);  // a candidate's delta without a division
+  const int lift = (n_ / L_ + 1) * L_;
   for (int p0 = first_p0_, s = first_p0_ % L_; p0 <= std::min(best_p0_, last0_) && budget >= 0;
        ++p0, s = s + 1 == L_ ? 0 : s + 1) {
     const int min_p1 = after_ && p0 == after_->p0 ? after_->p1 + 1 : 0;
@@ -113,7 +115,7 @@ bool PairFinder::FromAnchors(std::vector<char>* covered) {
       index.ForKey(key, [&](int p1) {
         if (p1 < min_p1) return true;
         if ((p0 == best_p0_ && p1 >= best_p1_) || --budget < 0) return false;
-        const Overlap& o = overlap_[((p1 - p0) % L_ + L_) % L_];
+        const Overlap& o = overlap_[mod(p1 - p0 + lift)];
         if (Excluded(o, p0, p1) || !Agree(search_, o, p0, p1, &budget)) return true;
         Offer(p0, p1);
         return false;  // later partners of this anchor come after it

@@ -165,10 +165,15 @@ const LengthContext& PairFinder::Tables() {
 // Tries the pairs of delta among `meetings`, which name every candidate.
 void PairFinder::FromMeetings(int delta, const std::vector<WindowMeeting>& meetings) {
   const Overlap& o = overlap_[delta];
+  // A list serves every key length, so most of its pairs lie on another
+  // residue: that test by a multiplication, on a difference made positive
+  // by a multiple of L.
+  const FastMod mod(L_);
+  const int lift = (n_ / L_ + 1) * L_;
   for (const WindowMeeting& m : meetings) {
     const int p0 = m.p0, p1 = m.p1;
     if (p0 < first_p0_ || p0 > std::min(best_p0_, last0_)) continue;
-    if (((p1 - p0) % L_ + L_) % L_ != delta) continue;
+    if (mod(p1 - p0 + lift) != delta) continue;
     if (after_ && p0 == after_->p0 && p1 <= after_->p1) continue;
     if (p0 == best_p0_ && p1 >= best_p1_) continue;
     if (Excluded(o, p0, p1) || !Agree(search_, o, p0, p1)) continue;

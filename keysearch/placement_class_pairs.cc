@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "keysearch/placement_classes.h"
+#include "keysearch/residue_groups.h"
 
 namespace keysearch {
 namespace {
@@ -75,6 +76,7 @@ void PlacementClasses::Call::BuildTables() {
   const Word& w0 = pc_.word_[0];
   const Word& w1 = pc_.word_[1];
   std::vector<char> seen(L_, 0);
+  const FastMod mod(L_);  // residues of many placements: no division each
   firsts0_.assign(w0.rep.size(), {});
   any0_.assign(L_, -1);
   free0_.assign(L_, -1);
@@ -83,7 +85,7 @@ void PlacementClasses::Call::BuildTables() {
     int distinct = 0;
     const std::vector<int>& occ = w0.occ[k];
     for (auto it = std::lower_bound(occ.begin(), occ.end(), lo0); it != occ.end(); ++it) {
-      const int r = *it % L_;
+      const int r = mod(*it);
       if (seen[r]) continue;
       seen[r] = 1;
       firsts0_[k].push_back({*it, r});
@@ -110,7 +112,7 @@ void PlacementClasses::Call::BuildTables() {
       const std::vector<int>& occ = w1.occ[k];
       int distinct = 0;
       for (auto it = std::lower_bound(occ.begin(), occ.end(), lo); it != occ.end(); ++it) {
-        const int r = *it % L_;
+        const int r = mod(*it);
         int& slot = first[k * L_ + r];
         if (slot >= 0) continue;
         slot = *it;
