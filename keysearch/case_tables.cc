@@ -144,6 +144,7 @@ const WindowMatches* CaseTables::Get(LazyWindows& lazy) {
     lazy.table.emplace(c_, w0_, w1_, limit, pool_, lazy.letters, lazy.stride, wanted,
                        LazyWindows::ReadLimit(c_.size()));
     lazy.useless = !lazy.table->usable();
+    if (lazy.table->usable() && max_length_ >= kGroupLengths) lazy.table->GroupByDifference();
     lazy.overflowed = !lazy.table->usable();
     lazy.found = lazy.table->usable();
   });

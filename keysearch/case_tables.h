@@ -137,6 +137,9 @@ class CaseTables {
   int max_classes_;
   size_t min_class_text_;
   int max_length_;
+  // From this many key lengths on, each reading every meeting list, the
+  // lists are grouped by difference (WindowMatches::GroupByDifference).
+  static constexpr int kGroupLengths = 32;
   LazyWindows windows_{kWindowLetters, kWindowStride},
       long_windows_{kLongWindowLetters, kLongWindowStride},
       // Where these serve, the grams would too, cheaply unless the

@@ -16,6 +16,7 @@ namespace {
 // gram pairs of one run's window.
 struct DeltaSource {
   const std::vector<WindowMeeting>* meetings = nullptr;
+  const std::vector<MeetingGroup>* groups = nullptr;  // of meetings, where it has them
   int aligned_run = -1;  // the run whose aligned pairs count too, if any
   const GramWindow* window = nullptr;
   int run = 0;  // with the window: the run it lies in
@@ -28,6 +29,7 @@ DeltaSource SourceFor(const Overlap& o, int n, int L, CaseTables* tables) {
   DeltaSource source;
   const MeetingSource meetings = tables->MeetingsFor(o);
   source.meetings = meetings.list;
+  source.groups = meetings.groups;
   source.aligned_run = meetings.aligned_run;
   if (source.meetings != nullptr) return source;
   GramWindows* grams = tables->Grams();
@@ -71,11 +73,10 @@ bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::strin
     };
     const DeltaSource& source = sources[delta];
     if (source.meetings != nullptr) {
-      for (const WindowMeeting& m : *source.meetings) {
-        if (m.p0 <= last0 && m.p1 <= last1 && ((m.p1 - m.p0) % L + L) % L == delta) {
-          mark(m.p0, m.p1);
-        }
-      }
+      ForEachMeetingOnResidue(*source.meetings, source.groups, L, delta, n,
+                              [&](const WindowMeeting& m) {
+                                if (m.p0 <= last0 && m.p1 <= last1) mark(m.p0, m.p1);
+                              });
     } else {
       long budget = 4L * n + 64L * L;
       auto visit = [&](int p0, int p1) {

@@ -108,7 +108,7 @@ class PairFinder {
   bool ScanInOrder(long budget, std::optional<PlacementPair>* found);
   std::optional<PlacementPair> ScanBits() const;
   std::vector<int> DeltaOrder() const;
-  void FromMeetings(int delta, const std::vector<WindowMeeting>& meetings);
+  void FromMeetings(int delta, const MeetingSource& source);
   bool FromSource(int delta, const MeetingSource& source);
   bool FromAligned(int delta, int a);
   bool FromGrams(int delta);

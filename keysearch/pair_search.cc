@@ -163,29 +163,23 @@ const LengthContext& PairFinder::Tables() {
 }
 
 // Tries the pairs of delta among `meetings`, which name every candidate.
-void PairFinder::FromMeetings(int delta, const std::vector<WindowMeeting>& meetings) {
+void PairFinder::FromMeetings(int delta, const MeetingSource& source) {
   const Overlap& o = overlap_[delta];
-  // A list serves every key length, so most of its pairs lie on another
-  // residue: that test by a multiplication, on a difference made positive
-  // by a multiple of L.
-  const FastMod mod(L_);
-  const int lift = (n_ / L_ + 1) * L_;
-  for (const WindowMeeting& m : meetings) {
+  ForEachMeetingOnResidue(*source.list, source.groups, L_, delta, n_, [&](const WindowMeeting& m) {
     const int p0 = m.p0, p1 = m.p1;
-    if (p0 < first_p0_ || p0 > std::min(best_p0_, last0_)) continue;
-    if (mod(p1 - p0 + lift) != delta) continue;
-    if (after_ && p0 == after_->p0 && p1 <= after_->p1) continue;
-    if (p0 == best_p0_ && p1 >= best_p1_) continue;
-    if (Excluded(o, p0, p1) || !Agree(search_, o, p0, p1)) continue;
+    if (p0 < first_p0_ || p0 > std::min(best_p0_, last0_)) return;
+    if (after_ && p0 == after_->p0 && p1 <= after_->p1) return;
+    if (p0 == best_p0_ && p1 >= best_p1_) return;
+    if (Excluded(o, p0, p1) || !Agree(search_, o, p0, p1)) return;
     Offer(p0, p1);
-  }
+  });
 }
 
 // Tries the pairs of delta that `source` names, where it has a list;
 // false where it has none or its aligned pairs took too long.
 bool PairFinder::FromSource(int delta, const MeetingSource& source) {
   if (source.list == nullptr) return false;
-  FromMeetings(delta, *source.list);
+  FromMeetings(delta, source);
   return source.aligned_run < 0 || FromAligned(delta, source.aligned_run);
 }
 

@@ -271,6 +271,30 @@ WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::st
   usable_ = true;
 }
 
+void WindowMatches::GroupByDifference() {
+  for (int lead = 0; lead < 2; ++lead) {
+    groups_[lead].assign(by_offset_[lead].size(), {});
+    for (size_t d = 0; d < by_offset_[lead].size(); ++d) {
+      std::vector<WindowMeeting>& list = by_offset_[lead][d];
+      if (list.size() < kGroupedMeetings) continue;
+      // Every consumer takes the least pair or marks each, in any order.
+      std::sort(list.begin(), list.end(), [](const WindowMeeting& a, const WindowMeeting& b) {
+        const int da = a.p1 - a.p0, db = b.p1 - b.p0;
+        return da != db ? da < db : a.p0 < b.p0;
+      });
+      std::vector<MeetingGroup>& groups = groups_[lead][d];
+      for (size_t i = 0; i < list.size() && groups.size() * 4 <= list.size(); ++i) {
+        const int difference = list[i].p1 - list[i].p0;
+        if (groups.empty() || groups.back().difference != difference) {
+          groups.push_back({difference, 0});
+        }
+        groups.back().end = static_cast<int>(i) + 1;
+      }
+      if (groups.size() * 4 > list.size()) std::vector<MeetingGroup>().swap(groups);
+    }
+  }
+}
+
 const std::vector<WindowMeeting>& WindowMatches::Meetings(int lead, int d) const {
   const std::vector<std::vector<WindowMeeting>>& lists = by_offset_[lead];
   if (d < 0 || d >= static_cast<int>(lists.size())) return none_;
@@ -296,6 +320,9 @@ MeetingSource WindowMatches::ForOverlap(const Overlap& o) const {
     }
     best.list = &list;
     best.aligned_run = aligned;
+    const std::vector<MeetingGroup>* groups =
+        static_cast<size_t>(d) < groups_[lead].size() ? &groups_[lead][d] : nullptr;
+    best.groups = groups != nullptr && !groups->empty() ? groups : nullptr;
   }
   return best;
 }

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "keysearch/overlap.h"
+#include "keysearch/residue_groups.h"
 
 namespace keysearch {
 
@@ -63,10 +64,47 @@ struct WindowMeeting {
 // The candidates of an overlap: the meetings of one of its runs, and where
 // that run can agree aligned (both words on the same letters, which the
 // meetings leave out), also every pair aligned on it.
+// The meetings of one list with one difference p1 - p0, which settles
+// their residue at every key length: those from the previous group's end
+// (or the list's start) up to `end`.
+struct MeetingGroup {
+  int difference;
+  int end;
+};
+
 struct MeetingSource {
   const std::vector<WindowMeeting>* list = nullptr;
   int aligned_run = -1;  // the run's index in the overlap, or -1
+  // The list's groups by difference where it has them, else nullptr.
+  const std::vector<MeetingGroup>* groups = nullptr;
 };
+
+// Calls visit(m) for the meetings m of `list` with p1 - p0 = delta mod L,
+// by `groups` where given (a test per difference, not per meeting). Both
+// placements lie in a text of n letters.
+template <typename Visit>
+void ForEachMeetingOnResidue(const std::vector<WindowMeeting>& list,
+                             const std::vector<MeetingGroup>* groups, int L, int delta, int n,
+                             Visit&& visit) {
+  // A list serves every key length, so most of its meetings lie on another
+  // residue: that test by a multiplication, on a difference made positive
+  // by a multiple of L.
+  const FastMod mod(L);
+  const int lift = (n / L + 1) * L;
+  if (groups == nullptr) {
+    for (const WindowMeeting& m : list) {
+      if (mod(m.p1 - m.p0 + lift) == delta) visit(m);
+    }
+    return;
+  }
+  int begin = 0;
+  for (const MeetingGroup& g : *groups) {
+    if (mod(g.difference + lift) == delta) {
+      for (int i = begin; i < g.end; ++i) visit(list[i]);
+    }
+    begin = g.end;
+  }
+}
 
 class WindowMatches {
  public:
@@ -109,6 +147,13 @@ class WindowMatches {
   // windows.
   const std::vector<WindowMeeting>& Meetings(int lead, int d) const;
 
+  // Orders each list of at least kGroupedMeetings by p1 - p0 and keeps its
+  // groups (see MeetingGroup) where its differences are at most a quarter
+  // of its meetings, as on periodic text. Worth it where many key lengths
+  // read the lists: the sort costs about what three reads of them do.
+  void GroupByDifference();
+  static constexpr size_t kGroupedMeetings = 1024;
+
   // The letters from the start of that run's diagonal on which both words
   // are equal: a run of at most that many letters agrees where it is
   // aligned.
@@ -126,6 +171,7 @@ class WindowMatches {
   std::vector<char> wanted_[2];
   std::vector<int> same_[2];                              // SameLetters by lead, then offset d
   std::vector<std::vector<WindowMeeting>> by_offset_[2];  // by lead, then offset d
+  std::vector<std::vector<MeetingGroup>> groups_[2];      // likewise; empty: none
   std::vector<WindowMeeting> none_;
 };
 
