@@ -58,8 +58,8 @@ void LongWordSearch::TrialFingerprints() {
       lane_runs->Set(c_, word_[lw_], p);
       for (int r0 = 0; r0 < L_; ++r0) trial_fp_.push_back(lane_runs->Fingerprint(r0));
     } else {
-      const KeyRuns runs(TrialKey(c_, word_[lw_], p, L_), span_);
-      for (int r0 = 0; r0 < L_; ++r0) trial_fp_.push_back(runs.Fingerprint(r0));
+      key_runs_.Set(TrialKey(c_, word_[lw_], p, L_), span_);
+      for (int r0 = 0; r0 < L_; ++r0) trial_fp_.push_back(key_runs_.Fingerprint(r0));
     }
   }
 }
@@ -160,8 +160,8 @@ bool LongWordSearch::Consistent(size_t i, Key* key) {
       return MatchesAny(i, key, [&](int r0) { return runs.Fingerprint(r0); });
     }
     *key = TrialKey(c_, word_[lw_], trials_[i], L_);
-    const KeyRuns runs(*key, span_);
-    return MatchesAny(i, key, [&](int r0) { return runs.Fingerprint(r0); });
+    key_runs_.Set(*key, span_);
+    return MatchesAny(i, key, [&](int r0) { return key_runs_.Fingerprint(r0); });
   }
   if (!one_by_one_) one_by_one_ = std::make_unique<OneByOne>(c_, word_, L_, span_);
   OneByOne& o = *one_by_one_;
@@ -179,9 +179,10 @@ bool LongWordSearch::Consistent(size_t i, Key* key) {
     return any;
   }
   *key = TrialKey(c_, word_[lw_], trials_[i], L_);
-  const KeyRuns runs(*key, span_);
-  return o.probed.AnyRunMatches(reinterpret_cast<const uint8_t*>(key->data()),
-                                [&](int r0) { return RunMatches(*key, runs.Fingerprint(r0)); });
+  key_runs_.Set(*key, span_);
+  return o.probed.AnyRunMatches(reinterpret_cast<const uint8_t*>(key->data()), [&](int r0) {
+    return RunMatches(*key, key_runs_.Fingerprint(r0));
+  });
 }
 
 template <typename RunFingerprint>

@@ -152,6 +152,7 @@ class LongWordSearch {
     ProbedTrials probed;
   };
   std::unique_ptr<OneByOne> one_by_one_;
+  KeyRuns key_runs_;  // scratch of the trials checked one by one
 };
 
 }  // namespace long_word_internal

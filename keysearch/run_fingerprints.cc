@@ -67,9 +67,12 @@ std::vector<uint64_t> RunFingerprints(std::string_view c, std::string_view w, in
   return fp;
 }
 
-KeyRuns::KeyRuns(const Key& key, int span) : L_(static_cast<int>(key.size())), span_(span) {
+void KeyRuns::Set(const Key& key, int span) {
+  L_ = static_cast<int>(key.size());
+  span_ = span;
   // One prefix sum over the key written twice serves every cyclic run.
   prefix_.resize(L_ + span + 1);
+  prefix_[0] = ShiftHash();
   for (int i = 0; i < L_ + span; ++i) {
     const int r = i < L_ ? i : i - L_;
     prefix_[i + 1] = prefix_[i] + Term(r, key[r]);

@@ -27,12 +27,16 @@ std::vector<uint64_t> RunFingerprints(std::string_view c, std::string_view w, in
 // sum over the key written twice.
 class KeyRuns {
  public:
-  KeyRuns(const Key& key, int span);
+  KeyRuns() = default;
+  KeyRuns(const Key& key, int span) { Set(key, span); }
+  // The runs of another key, in the same storage: trial after trial of one
+  // length allocates once.
+  void Set(const Key& key, int span);
   // The run of `span` entries from residue r0 (cyclic).
   uint64_t Fingerprint(int r0) const;
 
  private:
-  int L_, span_;
+  int L_ = 0, span_ = 0;
   std::vector<ShiftHash> prefix_;
 };
 
