@@ -71,74 +71,61 @@ TEST(PairSearchTest, JoinAgreesWithOrderedScan) {
   EXPECT_GT(none, 50);
 }
 
+// Words of one letter on random text over `alphabet` letters: where the
+// drawn overlap has a run of at least min_run letters, one pair planted on
+// a copied stretch, which meets only there, searched with the case's tables
+// from just before it against the ordered scan, and `served` (which tables
+// took over) asked of the tables. Returns whether a pair was planted.
+bool PlantedPairFound(std::mt19937& rng, int alphabet, int min_run,
+                      bool (CaseTables::*served)() const, int i) {
+  std::string c = Text(rng, 30000, alphabet);
+  const int m0 = 95 + rng() % 10, m1 = 95 + rng() % 10, L = std::max(m0, m1) + 1 + rng() % 20;
+  const std::string w0(m0, 'M'), w1(m1, 'M');
+  const int delta = rng() % L;
+  const Overlap o = OverlapAt(delta, m0, m1, L);
+  if (LongestRun(o) < min_run) return false;
+  const int p0 = 1000 + rng() % 5000;
+  const int p1 = 15000 + (p0 + delta - 15000 % L + L) % L;
+  for (int r = 0; r < o.runs; ++r) {
+    for (int t = 0; t < o.run[r].n; ++t) c[p1 + o.run[r].j1 + t] = c[p0 + o.run[r].j0 + t];
+  }
+  EXPECT_TRUE(Agree(c, w0, w1, o, p0, p1)) << "case " << i;
+  PairSearch direct{c, {w0, w1}, L, 1L << 40};
+  PairSearch fast = direct;
+  fast.direct_budget = 0;
+  CaseTables tables(c, w0, w1, nullptr, 0, 0);
+  fast.tables = &tables;
+  const PlacementPair after{p0, p1 - 1};
+  const auto want = FirstNewPair(direct, after, nullptr);
+  const auto got = FirstNewPair(fast, after, nullptr);
+  EXPECT_TRUE(want && got) << "case " << i;
+  if (want && got) {
+    EXPECT_EQ(want->p0, got->p0) << "case " << i;
+    EXPECT_EQ(want->p1, got->p1) << "case " << i;
+  }
+  EXPECT_TRUE((tables.*served)()) << "case " << i;
+  return true;
+}
+
 // Random text over three letters repeats its 12-letter grams so often that
 // those windows overflow for words of one letter; the 16-letter windows
-// take over. A pair planted on a copied stretch of text meets only there.
+// take over.
 TEST(PairSearchTest, LongWindowsServeTextOfFewLetters) {
   std::mt19937 rng(17);
   int planted = 0;
-  for (int i = 0; i < 8; ++i) {
-    std::string c = Text(rng, 30000, 3);
-    const int m0 = 95 + rng() % 10, m1 = 95 + rng() % 10, L = std::max(m0, m1) + 1 + rng() % 20;
-    const std::string w0(m0, 'M'), w1(m1, 'M');
-    const int delta = rng() % L;
-    const Overlap o = OverlapAt(delta, m0, m1, L);
-    if (LongestRun(o) < 30) continue;
-    const int p0 = 1000 + rng() % 5000;
-    const int p1 = 15000 + (p0 + delta - 15000 % L + L) % L;
-    for (int r = 0; r < o.runs; ++r) {
-      for (int t = 0; t < o.run[r].n; ++t) c[p1 + o.run[r].j1 + t] = c[p0 + o.run[r].j0 + t];
-    }
-    ASSERT_TRUE(Agree(c, w0, w1, o, p0, p1));
-    PairSearch direct{c, {w0, w1}, L, 1L << 40};
-    PairSearch fast = direct;
-    fast.direct_budget = 0;
-    CaseTables tables(c, w0, w1, nullptr, 0, 0);
-    fast.tables = &tables;
-    const PlacementPair after{p0, p1 - 1};
-    const auto want = FirstNewPair(direct, after, nullptr);
-    const auto got = FirstNewPair(fast, after, nullptr);
-    ASSERT_TRUE(want && got) << "case " << i;
-    EXPECT_EQ(want->p0, got->p0) << "case " << i;
-    EXPECT_EQ(want->p1, got->p1) << "case " << i;
-    EXPECT_TRUE(tables.WindowsOverflowed()) << "case " << i;
-    ++planted;
-  }
+  for (int i = 0; i < 8; ++i)
+    planted += PlantedPairFound(rng, 3, 30, &CaseTables::LongWindowsFound, i);
   EXPECT_GT(planted, 4);
 }
 
 // Random binary text repeats even its 16-letter grams everywhere; the
 // 32-letter windows, tried on a sample first (the text is several samples
-// long), take over. A pair planted on a copied stretch meets only there.
+// long), take over.
 TEST(PairSearchTest, WideWindowsServeBinaryText) {
   std::mt19937 rng(29);
   int planted = 0;
-  for (int i = 0; i < 6; ++i) {
-    std::string c = Text(rng, 30000, 2);
-    const int m0 = 95 + rng() % 10, m1 = 95 + rng() % 10, L = std::max(m0, m1) + 1 + rng() % 20;
-    const std::string w0(m0, 'M'), w1(m1, 'M');
-    const int delta = rng() % L;
-    const Overlap o = OverlapAt(delta, m0, m1, L);
-    if (LongestRun(o) < 40) continue;
-    const int p0 = 1000 + rng() % 5000;
-    const int p1 = 15000 + (p0 + delta - 15000 % L + L) % L;
-    for (int r = 0; r < o.runs; ++r) {
-      for (int t = 0; t < o.run[r].n; ++t) c[p1 + o.run[r].j1 + t] = c[p0 + o.run[r].j0 + t];
-    }
-    PairSearch direct{c, {w0, w1}, L, 1L << 40};
-    PairSearch fast = direct;
-    fast.direct_budget = 0;
-    CaseTables tables(c, w0, w1, nullptr, 0, 0);
-    fast.tables = &tables;
-    const PlacementPair after{p0, p1 - 1};
-    const auto want = FirstNewPair(direct, after, nullptr);
-    const auto got = FirstNewPair(fast, after, nullptr);
-    ASSERT_TRUE(want && got) << "case " << i;
-    EXPECT_EQ(want->p0, got->p0) << "case " << i;
-    EXPECT_EQ(want->p1, got->p1) << "case " << i;
-    EXPECT_TRUE(tables.WideWindowsFound()) << "case " << i;
-    ++planted;
-  }
+  for (int i = 0; i < 6; ++i)
+    planted += PlantedPairFound(rng, 2, 40, &CaseTables::WideWindowsFound, i);
   EXPECT_GT(planted, 3);
 }
 
