@@ -127,6 +127,11 @@ class PairFinder {
     const GramWindow* window;
     int j0, j1;
   };
+  // The other windows of delta's runs, into *checks, where `window` (of run
+  // run_index) stands for many pairs of a residue; whether the two-window
+  // phase then served delta within `budget`.
+  bool GramChecks(int delta, GramWindows* grams, const GramWindow& window, int run_index,
+                  long budget, std::vector<AnchorWindow>* checks);
   // The candidates of delta through two of `windows` at once, where that
   // costs well below `single`, the pairs one window names; false where it
   // does not pay or took too long.

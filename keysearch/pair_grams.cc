@@ -37,6 +37,27 @@ bool PairFinder::BreaksAgree(const WordBreaks& breaks, int p0, int p1) const {
   return true;
 }
 
+bool PairFinder::GramChecks(int delta, GramWindows* grams, const GramWindow& window, int run_index,
+                            long budget, std::vector<AnchorWindow>* checks) {
+  // Where a window's meetings stand for many pairs of a residue (repetitive
+  // text), most of them fail elsewhere in the overlap: every other window
+  // of both runs tests a candidate first, two loads each.
+  if (window.weight / L_ <= n_ / 64) return false;
+  const Overlap& o = overlap_[delta];
+  for (int i = 0; i < o.runs; ++i) {
+    for (const GramWindow* w : grams->Checks(o.run[i])) {
+      if (w != &window) checks->push_back({w, o.run[i].j0 + w->t, o.run[i].j1 + w->t});
+    }
+  }
+  // Nearly constant text: two windows together name far fewer pairs.
+  if (checks->empty() || window.partner.empty()) return false;
+  const Overlap::Run& run = o.run[run_index];
+  std::vector<AnchorWindow> all = *checks;
+  all.push_back({&window, run.j0 + window.t, run.j1 + window.t});
+  const long single = search_.two_windows_always ? LONG_MAX : window.weight / L_;
+  return FromTwoWindows(delta, all, single, &budget);
+}
+
 bool PairFinder::FromGrams(int delta) {
   GramWindows* grams = search_.tables != nullptr ? search_.tables->Grams() : nullptr;
   if (grams == nullptr) return false;
@@ -51,25 +72,8 @@ bool PairFinder::FromGrams(int delta) {
   const GramWindow* window = grams->ForOverlap(o, &run_index, budget * L_);
   if (window == nullptr || window->weight / L_ > budget) return false;
   const Overlap::Run* run = &o.run[run_index];
-  // Where a window's meetings stand for many pairs of a residue (repetitive
-  // text), most of them fail elsewhere in the overlap: every other window
-  // of both runs tests a candidate first, two loads each.
   std::vector<AnchorWindow> checks;
-  if (window->weight / L_ > n_ / 64) {
-    for (int i = 0; i < o.runs; ++i) {
-      for (const GramWindow* w : grams->Checks(o.run[i])) {
-        if (w != window) checks.push_back({w, o.run[i].j0 + w->t, o.run[i].j1 + w->t});
-      }
-    }
-    // Nearly constant text: two windows together name far fewer pairs.
-    if (!checks.empty() && !window->partner.empty()) {
-      std::vector<AnchorWindow> all = checks;
-      all.push_back({window, run->j0 + window->t, run->j1 + window->t});
-      long two_budget = budget;
-      const long single = search_.two_windows_always ? LONG_MAX : window->weight / L_;
-      if (FromTwoWindows(delta, all, single, &two_budget)) return true;
-    }
-  }
+  if (GramChecks(delta, grams, *window, run_index, budget, &checks)) return true;
   auto p0_last = [this] { return std::min(best_p0_, last0_); };
   // A candidate's letters under the window agree by construction, and
   // Agree would compare them first where the window opens the run: the
