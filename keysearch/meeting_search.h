@@ -1,0 +1,100 @@
+// The search behind WindowMatches, phase by phase: it finds every meeting
+// of the two words' windows that the window index and its filter admit, up
+// to the limits on meetings listed and index entries read, and hands the
+// lists over in the order of one pass over the placements, however many
+// threads shared the slices.
+#ifndef KEYSEARCH_MEETING_SEARCH_H_
+#define KEYSEARCH_MEETING_SEARCH_H_
+
+#include <atomic>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "keysearch/letter_lanes.h"
+#include "keysearch/window_index.h"
+#include "keysearch/window_matches.h"
+
+namespace keysearch {
+
+// One search for the meetings, phase by phase: the words' window classes,
+// the two leading words' indexes, the probes of the other word's windows
+// (in slices that threads may share), and the merge of the slices.
+class MeetingSearch {
+ public:
+  MeetingSearch(std::string_view c, std::string_view word0, std::string_view word1, size_t limit,
+                size_t read_limit, int letters, int stride, const std::vector<char>* wanted,
+                int slices)
+      : n_(static_cast<int>(c.size())),
+        letters_(letters),
+        stride_(stride),
+        slices_(slices),
+        text_(Padded(c) + std::string(kLanes, 'A')),
+        word_{Padded(word0) + std::string(kLanes, 'A'), Padded(word1) + std::string(kLanes, 'A')},
+        len_{static_cast<int>(word0.size()), static_cast<int>(word1.size())},
+        mask_(LaneMask(std::min(letters, kLanes))),
+        mask_hi_(LaneMask(std::max(letters - kLanes, 0))),
+        wanted_(wanted),
+        room_(static_cast<long>(limit)),
+        reads_(static_cast<long>(read_limit)) {
+    for (int a = 0; a < 2; ++a) {
+      placements_[a] = std::max(n_ - len_[a] + 1, 0);
+      windows_[a] = std::min(stride, len_[a] - letters + 1);
+      parts_[a].resize(slices);
+    }
+  }
+
+  // Which windows of each word spell the same letters, and of the other
+  // word's probes which class spells each: first, before any index.
+  void ClassifyWindows();
+  // The index of word `lead`'s windows at every placement.
+  void BuildIndex(int lead) {
+    index_[lead].Build(text_.data(), word_[lead].data(), mask_, mask_hi_, placements_[lead],
+                       windows_[lead], cls_[lead].data(), own_[lead]);
+  }
+  // Probes slice i: lead i / slices, part i % slices of the placements.
+  void ProbeSlice(int i);
+  bool full() const { return full_; }
+  // The meetings by lead, then offset, in the order of one pass.
+  void Merge(std::vector<std::vector<WindowMeeting>> by_offset[2]);
+
+ private:
+  static constexpr int kBlock = 64;
+  bool Wanted(int lead, int j) const;
+  // Meetings gather in blocks rather than in vectors that double: up to
+  // 8N of them, and a vector's copy on growth held old and new at once
+  // (24 MB seen at the peak for 6 MB of meetings).
+  using Gathered = std::deque<WindowMeeting>;
+  template <bool kWide>
+  void ProbeBlock(int lead, int j, int block, int count, Gathered* out);
+
+  const int n_, letters_, stride_, slices_;
+  // Padded copies, so that every window loads its two vectors in bounds.
+  const std::string text_, word_[2];
+  const int len_[2];
+  // The window's first kLanes letters, and those past them (windows up to
+  // 2 * kLanes letters long; all zero for shorter ones).
+  const Lanes mask_, mask_hi_;
+  const std::vector<char>* wanted_;  // by lead; empty: every offset
+  int placements_[2], windows_[2];
+  // By lead: the class of each indexed window (the first with its letters),
+  // and of each probe window the class that spells it, or -1.
+  std::vector<int> cls_[2], same_class_[2];
+  bool by_class_[2] = {false, false};
+  std::vector<char> own_[2];  // by lead and class: whether a probe window spells it
+  std::vector<char> repeat_;
+  window_index::LeadIndex index_[2];
+  std::vector<std::vector<Gathered>> parts_[2];  // by lead, slice, offset
+  std::atomic<long> room_;
+  // Entries read but not listed count too: where one key stands at nearly
+  // every placement, the probe of offset 0 reads the whole bucket at every
+  // placement and may use none of it (those runs would begin the other
+  // word), which the limit on meetings alone would never stop.
+  std::atomic<long> reads_;
+  std::atomic<bool> full_{false};
+};
+
+}  // namespace keysearch
+
+#endif  // KEYSEARCH_MEETING_SEARCH_H_
