@@ -53,6 +53,14 @@
 //                            K = 2^31 - 1: the family of the slowest case
 //                            this release's slow-input search found (0.95 s
 //                            before the late long windows)
+//   keysearch_binary_blocks.in  four 20-letter blocks over A-B, words
+//                            H..HIH..H (48) and H x 86, K = 2^31 - 1: the
+//                            family of the slowest case the slow-input search
+//                            of this release found
+//   keysearch_noisy_constant.in  a period of 45 with 5000 letters changed,
+//                            words E..EPE..E (96) and E..EPE..EGE..ETE..E (74),
+//                            K = 171: the family of the slowest case an
+//                            earlier search of this release found
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -301,6 +309,40 @@ int main(int argc, char** argv) {
               "EIFGEIFGEIFGEIFGEIFGEIFGEIFGEIFGEIFGEIFGEIFGAIFGEIFGEIFGEIFGEIFGEIFGEIFGEIFGEIFGEIFG"
               "EIFGEIFGEIF FFFFFFFFFFFFFFFFFFGEIFGEIWGEIFGEIFGEIFGEIFGAIFGEIFGEIFGEIFGEIFGEIFFG " +
                   text + "\n0\n");
+  }
+  {
+    // Four 20-letter blocks over two letters, and words of a third letter
+    // with one other in the longer: the family of the slowest case this
+    // release's last slow-input search found.
+    std::string blocks[4], text;
+    for (std::string& b : blocks) {
+      b.resize(20);
+      for (char& ch : b) ch = static_cast<char>('A' + Pick(0, 1));
+    }
+    while (text.size() < 100009) text += blocks[Pick(0, 3)];
+    text.resize(100009);
+    ok &= Write(dir, "keysearch_binary_blocks.in",
+                "2147483647 " + std::string(30, 'H') + "I" + std::string(17, 'H') + " " +
+                    std::string(86, 'H') + " " + text + "\n0\n");
+  }
+  {
+    // A period of 45 with 5000 letters changed, and words nearly all of one
+    // letter: the family of the slowest case an earlier search found.
+    // Its own generator: how soon a case of this family settles varies
+    // from draw to draw (0.1-0.55 s seen), and this draw is a slow one.
+    std::mt19937_64 own(1);
+    auto pick = [&own](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(own); };
+    std::string unit(45, 'A');
+    for (char& ch : unit) ch = static_cast<char>('A' + pick(0, 25));
+    std::string text;
+    while (text.size() < 100009) text += unit;
+    text.resize(100009);
+    for (int i = 0; i < 5000; ++i) text[pick(0, 100008)] = static_cast<char>('A' + pick(0, 25));
+    std::string other(74, 'E');
+    other[38] = 'P', other[41] = 'G', other[52] = 'T';
+    ok &= Write(dir, "keysearch_noisy_constant.in",
+                "171 " + std::string(51, 'E') + "P" + std::string(44, 'E') + " " + other + " " +
+                    text + "\n0\n");
   }
   {
     namespace sc = sparse_changes_case;

@@ -297,7 +297,7 @@ GramWindows* CaseTables::Grams() {
   if (!overflowed && !Repetitive() && std::min(w0_.size(), w1_.size()) >= kTinyWindowLetters) {
     return nullptr;
   }
-  std::call_once(grams_once_, [this] { grams_.emplace(c_, w0_, w1_); });
+  std::call_once(grams_once_, [this] { grams_.emplace(c_, w0_, w1_, gram_pairs_cap_); });
   return &*grams_;
 }
 

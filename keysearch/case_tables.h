@@ -41,6 +41,9 @@ class CaseTables {
   // Leaves every overlap to the gram windows or the join, as where the
   // meetings overflow; tests use it to reach those on small texts.
   void SkipWindowMeetings();
+  // The gram windows' cap on listed pairs, before they are first built;
+  // tests use it to reach the cap on small texts.
+  void CapGramPairs(long pairs) { gram_pairs_cap_ = pairs; }
 
   // The window meetings, or nullptr where a word is shorter than a window or
   // the meetings are too many to be of use.
@@ -179,6 +182,7 @@ class CaseTables {
   bool repetitive_ = false;
   std::once_flag grams_once_;
   std::optional<GramWindows> grams_;
+  long gram_pairs_cap_ = GramWindows::kMostListedPairs;
 };
 
 }  // namespace keysearch

@@ -13,8 +13,12 @@ constexpr int kWeightSample = 512;
 
 }  // namespace
 
-GramWindows::GramWindows(std::string_view c, std::string_view word0, std::string_view word1)
-    : c_(c), w_{word0, word1}, padded_word_{Padded(word0), Padded(word1)} {
+GramWindows::GramWindows(std::string_view c, std::string_view word0, std::string_view word1,
+                         long most_listed_pairs)
+    : c_(c),
+      w_{word0, word1},
+      padded_word_{Padded(word0), Padded(word1)},
+      most_listed_pairs_(most_listed_pairs) {
   diagonal_ = std::make_unique<Diagonal[]>(word0.size() + word1.size() - 1);
 }
 
@@ -115,6 +119,9 @@ void GramWindows::List(const Overlap::Run& whole, GramWindow* window) const {
     if (light1) window->light1 += g.count(id1);
     if (light0 && light1) window->both_light += static_cast<long>(g.count(id0)) * g.count(id1);
   }
+  // Listed windows stay for the whole case, hundreds of them on noisy
+  // periodic text: at their exact size they hold about a third less.
+  window->pairs.shrink_to_fit();
 }
 
 GramWindows::Diagonal& GramWindows::DiagonalOf(const Overlap::Run& r, Overlap::Run* whole) {
@@ -130,6 +137,7 @@ GramWindows::Diagonal& GramWindows::DiagonalOf(const Overlap::Run& r, Overlap::R
 const GramWindow* GramWindows::Listed(const Overlap::Run& whole, Diagonal& d, int i) {
   std::call_once(d.listed[i], [&] {
     List(whole, &d.window[i]);
+    listed_pairs_.fetch_add(static_cast<long>(d.window[i].pairs.size()), std::memory_order_relaxed);
     d.ready[i] = true;
   });
   return &d.window[i];
@@ -151,6 +159,8 @@ std::vector<const GramWindow*> GramWindows::Checks(const Overlap::Run& r) {
   if (d.window.empty() || d.window[0].groups->distinct() > kCheckGrams) return checks;
   for (size_t i = 0; i < d.window.size(); ++i) {
     if (d.window[i].t + d.window[i].groups->letters() > r.n) continue;
+    // Checks only cut candidates short: past the cap, fewer of them.
+    if (!d.ready[i] && listed_pairs() >= most_listed_pairs_) continue;
     checks.push_back(Listed(whole, d, static_cast<int>(i)));
   }
   return checks;
@@ -177,6 +187,10 @@ const GramWindow* GramWindows::For(const Overlap::Run& r, long most_weight) {
   // caller would have used).
   if (best < 0 || d.estimate[best] / 2 > most_weight) return nullptr;
   if (listed >= 0 && d.estimate[listed] <= 2 * d.estimate[best] + 64) best = listed;
+  if (!d.ready[best] && listed_pairs() >= most_listed_pairs_) {
+    if (listed < 0) return nullptr;
+    best = listed;
+  }
   return Listed(whole, d, best);
 }
 

@@ -69,8 +69,17 @@ constexpr int kCheckGrams = 4096;
 
 class GramWindows {
  public:
-  // For ciphertext c and the two words, which must outlive this.
-  GramWindows(std::string_view c, std::string_view word0, std::string_view word1);
+  // For ciphertext c and the two words, which must outlive this; past
+  // most_listed_pairs gram pairs listed, no run lists another window.
+  GramWindows(std::string_view c, std::string_view word0, std::string_view word1,
+              long most_listed_pairs = kMostListedPairs);
+
+  // Noisy periodic text lists hundreds of windows of up to a pair per gram
+  // each, and they stay for the whole case: past this many pairs (4 MB)
+  // the runs left without a window go to the caller's other phases.
+  static constexpr long kMostListedPairs = 1L << 19;
+  // The gram pairs of every window listed so far.
+  long listed_pairs() const { return listed_pairs_.load(std::memory_order_relaxed); }
 
   // Whether the text's grams are few enough to group at all (building the
   // groups on first call).
@@ -82,7 +91,8 @@ class GramWindows {
   // grams, or the run is too short for the diagonal's windows. Built on
   // first need, once; safe to call from several threads. Also nullptr,
   // listing nothing, where the estimate of the fewest pairs a window of r
-  // stands for passes twice most_weight.
+  // stands for passes twice most_weight, or where r has no window listed
+  // yet and the listed windows hold most_listed_pairs.
   const GramWindow* For(const Overlap::Run& r, long most_weight = LONG_MAX / 4);
 
   // Of the runs of overlap o with a window, the one whose window stands for
@@ -93,7 +103,7 @@ class GramWindows {
 
   // Every window of run r's diagonal that lies inside r, each with its
   // partners, for testing candidates; empty on text of more than
-  // kCheckGrams grams.
+  // kCheckGrams grams. Past the cap on listed pairs, only those listed.
   std::vector<const GramWindow*> Checks(const Overlap::Run& r);
 
  private:
@@ -123,6 +133,8 @@ class GramWindows {
   std::optional<GramGroups> groups_[kLanes + 1];
   // By diagonal j0 - j1, offset by |word 1| - 1.
   std::unique_ptr<Diagonal[]> diagonal_;
+  const long most_listed_pairs_;
+  std::atomic<long> listed_pairs_{0};
 };
 
 // What a visitor of ForEachMeeting asks for next.

@@ -101,6 +101,57 @@ TEST(PairSearchTest, TwoWindowCandidatesAgreeWithOrderedScan) {
   EXPECT_GT(found, 100);
 }
 
+// Noisy periodic texts, whose windows each list up to a pair per gram:
+// with the listing capped (at nothing, at a few hundred pairs, or not at
+// all on these sizes) the runs left without a window still find the pairs
+// of the ordered scan, and the cap holds to within one window.
+TEST(PairSearchTest, CappedGramListingAgreesWithOrderedScan) {
+  std::mt19937 rng(31);
+  int found = 0;
+  long most_listed = 0;
+  for (int i = 0; i < 30; ++i) {
+    const std::string unit = Text(rng, 3 + rng() % 18, 26);
+    std::string c;
+    while (c.size() < 2000) c += unit;
+    const int changes = static_cast<int>(c.size()) / (8 + rng() % 20);
+    for (int k = 0; k < changes; ++k) c[rng() % c.size()] = static_cast<char>('A' + rng() % 26);
+    auto cut = [&](int len) {
+      std::string w = c.substr(rng() % (c.size() - len), len);
+      for (int k = rng() % 3; k > 0; --k) w[rng() % len] = static_cast<char>('A' + rng() % 26);
+      return w;
+    };
+    const std::string w0 = cut(20 + rng() % 40), w1 = cut(20 + rng() % 40);
+    const int L = PairLength(rng, w0, w1);
+    PairSearch direct{c, {w0, w1}, L, 1L << 40};
+    for (const long cap : {0L, 200L, GramWindows::kMostListedPairs}) {
+      CaseTables grams(c, w0, w1, nullptr, 0, 0);
+      grams.CapGramPairs(cap);
+      PairSearch grammed = ThroughGrams(direct, &grams);
+      std::optional<PlacementPair> after;
+      for (int round = 0; round < 10; ++round) {
+        const auto want = FirstNewPair(direct, after, nullptr);
+        const auto got = FirstNewPair(grammed, after, nullptr);
+        ASSERT_EQ(want.has_value(), got.has_value()) << Describe(direct) << " cap " << cap;
+        if (!want) break;
+        found += cap == 0 ? 1 : 0;
+        ASSERT_EQ(want->p0, got->p0) << Describe(direct) << " cap " << cap;
+        ASSERT_EQ(want->p1, got->p1) << Describe(direct) << " cap " << cap;
+        after = want;
+      }
+      const long listed = grams.Grams() != nullptr ? grams.Grams()->listed_pairs() : 0;
+      if (cap == 0) {
+        EXPECT_EQ(listed, 0) << Describe(direct);
+      } else if (cap == 200) {
+        EXPECT_LE(listed, 200 + static_cast<long>(c.size())) << Describe(direct);
+      } else {
+        most_listed = std::max(most_listed, listed);
+      }
+    }
+  }
+  EXPECT_GT(found, 20);
+  EXPECT_GT(most_listed, 200);  // the cap of 200 did cut some case short
+}
+
 // A pair planted in a nearly constant text: word 0 differs from M at one
 // shared letter and word 1 at another, far apart, and the text under the
 // other word makes up for each. Windows over the first see word 0's gram
