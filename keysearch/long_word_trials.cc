@@ -179,8 +179,11 @@ bool LongWordSearch::Consistent(size_t i, Key* key) {
     return any;
   }
   *key = TrialKey(c_, word_[lw_], trials_[i], L_);
-  key_runs_.Set(*key, span_);
+  // The prefix table only where some run is probed: a trial whose key a
+  // recent one had probes none.
+  bool set = false;
   return o.probed.AnyRunMatches(reinterpret_cast<const uint8_t*>(key->data()), [&](int r0) {
+    if (!set) key_runs_.Set(*key, span_), set = true;
     return RunMatches(*key, key_runs_.Fingerprint(r0));
   });
 }
