@@ -27,6 +27,18 @@ PairSearch ThroughGrams(const PairSearch& direct, CaseTables* grams) {
   return s;
 }
 
+// Sets `changes` letters of *c, drawn at random, to random letters.
+void Scatter(std::mt19937& rng, int changes, std::string* c) {
+  for (int k = 0; k < changes; ++k) (*c)[rng() % c->size()] = static_cast<char>('A' + rng() % 26);
+}
+
+// A stretch of c of len letters with up to two of them changed.
+std::string CutWithChanges(std::mt19937& rng, const std::string& c, int len) {
+  std::string w = c.substr(rng() % (c.size() - len), len);
+  for (int k = rng() % 3; k > 0; --k) w[rng() % len] = static_cast<char>('A' + rng() % 26);
+  return w;
+}
+
 // Repetitive text of two short blocks, where one window's gram pairs stand
 // for many placement pairs of a residue and the other windows of the
 // overlap test them first: the gram windows against the ordered scan.
@@ -72,13 +84,9 @@ TEST(PairSearchTest, TwoWindowCandidatesAgreeWithOrderedScan) {
   for (int i = 0; i < 40; ++i) {
     std::string c(1500 + rng() % 1000, 'M');
     const int changes = static_cast<int>(c.size()) / (15 + rng() % 40);
-    for (int k = 0; k < changes; ++k) c[rng() % c.size()] = static_cast<char>('A' + rng() % 26);
-    auto cut = [&](int len) {
-      std::string w = c.substr(rng() % (c.size() - len), len);
-      for (int k = rng() % 3; k > 0; --k) w[rng() % len] = static_cast<char>('A' + rng() % 26);
-      return w;
-    };
-    const std::string w0 = cut(20 + rng() % 40), w1 = cut(20 + rng() % 40);
+    Scatter(rng, changes, &c);
+    const std::string w0 = CutWithChanges(rng, c, 20 + rng() % 40);
+    const std::string w1 = CutWithChanges(rng, c, 20 + rng() % 40);
     const int L = PairLength(rng, w0, w1);
     PairSearch direct{c, {w0, w1}, L, 1L << 40};
     CaseTables grams(c, w0, w1, nullptr, 0, 0);
@@ -114,13 +122,9 @@ TEST(PairSearchTest, CappedGramListingAgreesWithOrderedScan) {
     std::string c;
     while (c.size() < 2000) c += unit;
     const int changes = static_cast<int>(c.size()) / (8 + rng() % 20);
-    for (int k = 0; k < changes; ++k) c[rng() % c.size()] = static_cast<char>('A' + rng() % 26);
-    auto cut = [&](int len) {
-      std::string w = c.substr(rng() % (c.size() - len), len);
-      for (int k = rng() % 3; k > 0; --k) w[rng() % len] = static_cast<char>('A' + rng() % 26);
-      return w;
-    };
-    const std::string w0 = cut(20 + rng() % 40), w1 = cut(20 + rng() % 40);
+    Scatter(rng, changes, &c);
+    const std::string w0 = CutWithChanges(rng, c, 20 + rng() % 40);
+    const std::string w1 = CutWithChanges(rng, c, 20 + rng() % 40);
     const int L = PairLength(rng, w0, w1);
     PairSearch direct{c, {w0, w1}, L, 1L << 40};
     for (const long cap : {0L, 200L, GramWindows::kMostListedPairs}) {
