@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
 #include "keysearch/fingerprint_index.h"
 #include "keysearch/length_context.h"
+#include "keysearch/letter_lanes.h"
 
 namespace keysearch {
 namespace {
@@ -15,6 +17,41 @@ ShiftHash Direct(const std::string& c, const std::string& w, int p, int u, int v
   ShiftHash h;
   for (int j = u; j < v; ++j) h = h + Term((p + j) % L, ForcedEntry(c[p + j], w[j]));
   return h;
+}
+
+// The minimum the sums use, against the plain form, on every pair of bytes.
+TEST(KeyHashTest, MinBytesAgreesWithPlainForm) {
+  for (int a = 0; a < 256; ++a) {
+    Lanes x{}, y{};
+    for (int i = 0; i < 16; ++i) x[i] = static_cast<unsigned char>(a);
+    for (int b = 0; b < 256; b += 16) {
+      for (int i = 0; i < 16; ++i) y[i] = static_cast<unsigned char>(b + i);
+      const Lanes fast = MinBytes(x, y), plain = MinBytesPlain(x, y);
+      for (int i = 0; i < 16; ++i) {
+        ASSERT_EQ(fast[i], plain[i]) << a << " " << b + i;
+        ASSERT_EQ(fast[i], std::min(a, b + i)) << a << " " << b + i;
+      }
+    }
+  }
+}
+
+// The forced entries of every pair of capitals, sixteen words at a time,
+// against (text - word) mod 26, and zero outside the mask.
+TEST(KeyHashTest, EntriesAreDifferencesModTwentySix) {
+  for (int t = 0; t < 26; ++t) {
+    for (int w0 = 0; w0 < 26; w0 += 16) {
+      Lanes text{}, word{};
+      for (int i = 0; i < 16; ++i) {
+        text[i] = static_cast<unsigned char>('A' + t);
+        word[i] = static_cast<unsigned char>('A' + (w0 + i) % 26);
+      }
+      const Lanes got = Entries(text, word, LaneMask(13));
+      for (int i = 0; i < 16; ++i) {
+        const int want = i < 13 ? (t - (w0 + i) % 26 + 26) % 26 : 0;
+        ASSERT_EQ(got[i], want) << t << " " << (w0 + i) % 26;
+      }
+    }
+  }
 }
 
 TEST(KeyHashTest, GroupLaws) {

@@ -38,9 +38,10 @@ inline Lanes LaneMask(int n) {
 // (text - word) mod 26: the forced entry minus one, which compares the same.
 // Lanes outside `mask` are zero.
 inline Lanes Entries(Lanes text, Lanes word, Lanes mask) {
-  Lanes r = text + 26 - word;  // 1..51 for capitals
-  r -= __builtin_convertvector(r >= 26, Lanes) & 26;
-  return r & mask;
+  const Lanes r = text + 26 - word;  // 1..51 for capitals
+  // Below 26, r - 26 wraps past r: the minimum folds r once, in two
+  // instructions where the compare takes GCC six.
+  return MinBytes(r, r - 26) & mask;
 }
 
 inline bool SameLanes(Lanes a, Lanes b) { return std::memcmp(&a, &b, sizeof a) == 0; }
