@@ -61,6 +61,9 @@
 //                            words E..EPE..E (96) and E..EPE..EGE..ETE..E (74),
 //                            K = 171: the family of the slowest case an
 //                            earlier search of this release found
+//   keysearch_long_period.in  a period of 209 letters, words K..KSK..K (100)
+//                            and K x 87, K = 2^31 - 3: the family of the
+//                            slowest case the last slow-input search found
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -343,6 +346,18 @@ int main(int argc, char** argv) {
     ok &= Write(dir, "keysearch_noisy_constant.in",
                 "171 " + std::string(51, 'E') + "P" + std::string(44, 'E') + " " + other + " " +
                     text + "\n0\n");
+  }
+  {
+    // A period of 209 letters, unchanged, and words of one letter but one:
+    // most overlaps of a length past the words' own stand on the same
+    // letters of both, and the text repeats at shifts no key length has.
+    const std::string unit = Letters(209);
+    std::string text;
+    while (text.size() < 100009) text += unit;
+    text.resize(100009);
+    ok &= Write(dir, "keysearch_long_period.in",
+                "2147483645 " + std::string(48, 'K') + "S" + std::string(51, 'K') + " " +
+                    std::string(87, 'K') + " " + text + "\n0\n");
   }
   {
     namespace sc = sparse_changes_case;
