@@ -69,7 +69,8 @@ bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::strin
     const Overlap o = OverlapAt(delta, len0, len1, L);
     auto mark = [&](int p0, int p1) {
       char& m = (*agreeing)[lw == 0 ? p0 : p1];
-      if (!m && Agree(c, word0, word1, o, p0, p1)) m = 1;
+      // Meetings on repetitive text agree for long stretches.
+      if (!m && AgreeLanes(c, word0, word1, o, p0, p1, 0)) m = 1;
     };
     const DeltaSource& source = sources[delta];
     if (source.meetings != nullptr) {

@@ -46,6 +46,23 @@ inline Lanes Entries(Lanes text, Lanes word, Lanes mask) {
 
 inline bool SameLanes(Lanes a, Lanes b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// Bit i set where lanes i of a and b differ, plainly (every target).
+inline unsigned DifferingLanesPlain(Lanes a, Lanes b) {
+  unsigned bits = 0;
+  for (int i = 0; i < kLanes; ++i) bits |= static_cast<unsigned>(a[i] != b[i]) << i;
+  return bits;
+}
+
+// The same in two instructions where SSE2 is there (every x86-64).
+inline unsigned DifferingLanes(Lanes a, Lanes b) {
+#ifdef __SSE2__
+  const __m128i same = _mm_cmpeq_epi8(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b));
+  return static_cast<unsigned>(_mm_movemask_epi8(same)) ^ 0xFFFFu;
+#else
+  return DifferingLanesPlain(a, b);
+#endif
+}
+
 // A 64-bit digest of a key, mixed in every bit range; `seed` (odd) gives
 // independent digests for keys that are combined.
 inline uint64_t Fold(Lanes k, uint64_t seed = 0xD6E8FEB86659FD93ull) {

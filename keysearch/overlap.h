@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "keysearch/letter_lanes.h"
+
 namespace keysearch {
 
 // Runs of letters [j0, j0 + n) of word 0 and [j1, j1 + n) of word 1 that
@@ -31,9 +33,9 @@ inline int LongestRun(const Overlap& o) {
 
 // Whether word w0 placed at p0 and w1 at p1 force the same entries on the
 // overlap; when `work` is given, the letters compared are taken from it.
-// Inline: the ordered pair scan calls it once per pair.
-inline bool Agree(std::string_view c, std::string_view w0, std::string_view w1, const Overlap& o,
-                  int p0, int p1, long* work = nullptr) {
+// One letter at a time: the reference that Agree is held to.
+inline bool AgreePlain(std::string_view c, std::string_view w0, std::string_view w1,
+                       const Overlap& o, int p0, int p1, long* work = nullptr) {
   long compared = 0;
   bool same = true;
   for (int i = 0; i < o.runs && same; ++i) {
@@ -51,6 +53,69 @@ inline bool Agree(std::string_view c, std::string_view w0, std::string_view w1, 
   }
   if (work != nullptr) *work -= compared + 1;
   return same;
+}
+
+// AgreePlain's answer and count where the first `head` letters of the
+// first run are known to agree: sixteen letters a step, whole lanes inside
+// the runs only, so that no load leaves the text or the words. Inline for
+// loops whose pairs mostly agree for long stretches (meetings on
+// repetitive text).
+inline bool AgreeLanes(std::string_view c, std::string_view w0, std::string_view w1,
+                       const Overlap& o, int p0, int p1, int head, long* work = nullptr) {
+  const Lanes all = LaneMask(kLanes);
+  long compared = head;
+  for (int i = 0; i < o.runs; ++i) {
+    const Overlap::Run& run = o.run[i];
+    const char *a = &c[p0 + run.j0], *u = &w0[run.j0], *b = &c[p1 + run.j1], *v = &w1[run.j1];
+    const int from = i == 0 ? head : 0;
+    int t = from;
+    for (; t + kLanes <= run.n; t += kLanes) {
+      if (DifferingLanes(Entries(LoadLanes(a + t), LoadLanes(u + t), all),
+                         Entries(LoadLanes(b + t), LoadLanes(v + t), all)) != 0) {
+        break;
+      }
+    }
+    // The letter that differs, or the tail past the last whole lane.
+    for (; t < run.n; ++t) {
+      const int d = (a[t] - u[t]) - (b[t] - v[t]);
+      if (d != 0 && d != 26 && d != -26) break;
+    }
+    if (t < run.n) {
+      if (work != nullptr) *work -= compared + (t + 1 - from) + 1;
+      return false;
+    }
+    compared += run.n - from;
+  }
+  if (work != nullptr) *work -= compared + 1;
+  return true;
+}
+
+// AgreeLanes out of line, for Agree.
+bool AgreeFrom(std::string_view c, std::string_view w0, std::string_view w1, const Overlap& o,
+               int p0, int p1, int head, long* work);
+
+// The same answer and the same letters taken from *work. Inline and small:
+// the ordered pair scan calls it once per pair, and most pairs there fail
+// within a few letters; the rest, which on repetitive text agree for long
+// stretches, go on out of line sixteen letters a step.
+inline bool Agree(std::string_view c, std::string_view w0, std::string_view w1, const Overlap& o,
+                  int p0, int p1, long* work = nullptr) {
+  constexpr int kInlineLetters = 4;
+  if (o.runs == 0) {
+    if (work != nullptr) *work -= 1;
+    return true;
+  }
+  const Overlap::Run& run = o.run[0];
+  const char *a = &c[p0 + run.j0], *u = &w0[run.j0], *b = &c[p1 + run.j1], *v = &w1[run.j1];
+  const int head = std::min(run.n, kInlineLetters);
+  for (int t = 0; t < head; ++t) {
+    const int d = (a[t] - u[t]) - (b[t] - v[t]);
+    if (d != 0 && d != 26 && d != -26) {
+      if (work != nullptr) *work -= t + 2;
+      return false;
+    }
+  }
+  return AgreeFrom(c, w0, w1, o, p0, p1, head, work);
 }
 
 }  // namespace keysearch
