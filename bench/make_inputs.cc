@@ -64,6 +64,10 @@
 //   keysearch_long_period.in  a period of 209 letters, words K..KSK..K (100)
 //                            and K x 87, K = 2^31 - 3: the family of the
 //                            slowest case the last slow-input search found
+//   keysearch_blocks_constant.in  four 39-letter blocks over A-T, words
+//                            A..AGA..AYA..A (101) and A x 97, K = 198: the
+//                            family of the slowest case the final
+//                            slow-input search found
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -358,6 +362,21 @@ int main(int argc, char** argv) {
     ok &= Write(dir, "keysearch_long_period.in",
                 "2147483645 " + std::string(48, 'K') + "S" + std::string(51, 'K') + " " +
                     std::string(87, 'K') + " " + text + "\n0\n");
+  }
+  {
+    // Four 39-letter blocks over 20 letters, and words of one letter but
+    // two: the same overlaps on the same letters of both words as above,
+    // on text that repeats in blocks rather than with one period.
+    std::string blocks[4], text;
+    for (std::string& b : blocks) {
+      b.resize(39);
+      for (char& ch : b) ch = static_cast<char>('A' + Pick(0, 19));
+    }
+    while (text.size() < 100004) text += blocks[Pick(0, 3)];
+    text.resize(100004);
+    ok &= Write(dir, "keysearch_blocks_constant.in",
+                "198 " + std::string(43, 'A') + "G" + std::string(25, 'A') + "Y" +
+                    std::string(31, 'A') + " " + std::string(97, 'A') + " " + text + "\n0\n");
   }
   {
     namespace sc = sparse_changes_case;
