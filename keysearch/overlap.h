@@ -55,9 +55,10 @@ inline bool AgreePlain(std::string_view c, std::string_view w0, std::string_view
   return same;
 }
 
-// AgreePlain's answer and count where the first `head` letters of the
-// first run are known to agree: sixteen letters a step, whole lanes inside
-// the runs only, so that no load leaves the text or the words. Inline for
+// AgreePlain's answer and count, for capitals (as every case's letters
+// are), where the first `head` letters of the first run are known to
+// agree: sixteen letters a step, whole lanes inside the runs only, so that
+// no load leaves the text or the words. Inline for
 // loops whose pairs mostly agree for long stretches (meetings on
 // repetitive text).
 inline bool AgreeLanes(std::string_view c, std::string_view w0, std::string_view w1,
