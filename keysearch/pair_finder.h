@@ -158,6 +158,12 @@ class PairFinder {
   const uint64_t* LaneKeys(int a, const Overlap& o, bool each_run, int s, int k_begin, int count,
                            std::vector<uint64_t>& buffer);
   const uint64_t* WordStartKeys(int a, int s);
+  // Where `word` is kLanes copies of one letter and `mask` takes them all,
+  // the digest of Entries(text at x, word, mask) for every text position x
+  // (built on first need, once per letter); else nullptr. Words nearly all
+  // of one letter join on repetitive text at many deltas, and these digests
+  // depend on the text position alone.
+  const uint64_t* ConstantKeys(Lanes word, Lanes mask);
   void WholeOverlapKeys(int delta, int s0, int k0_begin, int count0, int count1,
                         const uint64_t** fp0, const uint64_t** fp1);
   void FilterCandidates(const uint64_t* fp0, int count0, const uint64_t* fp1, int count1);
@@ -189,6 +195,7 @@ class PairFinder {
   // built on first need: shared by every delta whose key starts there.
   std::vector<uint64_t> start_keys_[2];
   std::vector<int> start_at_[2];
+  std::vector<uint64_t> constant_keys_[26];  // by letter; see ConstantKeys
   // The delta whose first letters last failed to filter, and the keys that
   // its residue classes start from since.
   int keys_delta_ = -1;

@@ -205,6 +205,17 @@ const uint64_t* PairFinder::LaneKeys(int a, const Overlap& o, bool each_run, int
     // The two runs' digests combine alike in either order, so that each
     // side may take from the start keys the run that starts its word.
     const uint64_t* start = from_start ? WordStartKeys(a, s) + k_begin : nullptr;
+    // A run on one letter of the word takes its digests by text position.
+    const uint64_t* by_position = ConstantKeys(word[1], mask[1]);
+    if (by_position != nullptr) {
+      const uint64_t* at1 = by_position + s + static_cast<size_t>(k_begin) * L_ + offset[1];
+      for (int k = 0; k < count; ++k, at += L_, at1 += L_) {
+        const uint64_t h0 =
+            start ? start[k] : Fold(Entries(LoadLanes(at + offset[0]), word[0], mask[0]));
+        buffer[k] = h0 ^ *at1;
+      }
+      return buffer.data();
+    }
     for (int k = 0; k < count; ++k, at += L_) {
       const uint64_t h0 =
           start ? start[k] : Fold(Entries(LoadLanes(at + offset[0]), word[0], mask[0]));
@@ -220,6 +231,21 @@ const uint64_t* PairFinder::LaneKeys(int a, const Overlap& o, bool each_run, int
     buffer[k] = h;
   }
   return buffer.data();
+}
+
+const uint64_t* PairFinder::ConstantKeys(Lanes word, Lanes mask) {
+  if (DifferingLanes(mask, LaneMask(kLanes)) != 0) return nullptr;
+  for (int i = 1; i < kLanes; ++i) {
+    if (word[i] != word[0]) return nullptr;
+  }
+  std::vector<uint64_t>& keys = constant_keys_[word[0] - 'A'];
+  if (keys.empty()) {
+    const int n = static_cast<int>(search_.c.size());
+    keys.resize(n);
+    for (int x = 0; x < n; ++x)
+      keys[x] = Fold(Entries(LoadLanes(lane_text_.data() + x), word, mask));
+  }
+  return keys.data();
 }
 
 const uint64_t* PairFinder::WordStartKeys(int a, int s) {
