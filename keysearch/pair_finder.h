@@ -164,6 +164,21 @@ class PairFinder {
   // of one letter join on repetitive text at many deltas, and these digests
   // depend on the text position alone.
   const uint64_t* ConstantKeys(Lanes word, Lanes mask);
+  // The padded text and words that LaneKeys loads from, made on first call.
+  void PadForLanes();
+  // Whether no pair can agree at delta because of the text alone: both
+  // runs of its overlap are kLanes letters or more and stand on the same
+  // letters of both words, so that a pair agrees only where the text's
+  // first kLanes letters of each run repeat at shifts m0 * L and m1 * L
+  // with m1 - m0 fixed by the overlap, and no two of RepeatShifts() differ
+  // so. Words nearly all of one letter on repetitive text meet this at
+  // many deltas that no table serves.
+  bool NoRepeatAtBothShifts(int delta);
+  // By m + n / L + 1: whether some kLanes-letter gram of the text stands
+  // at two positions m * L apart (m = 0 always); empty where finding them
+  // took past kMostShiftPairs pairs of positions (no delta is then skipped).
+  const std::vector<char>& RepeatShifts();
+  static constexpr long kMostShiftPairsPerLetter = 8;
   void WholeOverlapKeys(int delta, int s0, int k0_begin, int count0, int count1,
                         const uint64_t** fp0, const uint64_t** fp1);
   void FilterCandidates(const uint64_t* fp0, int count0, const uint64_t* fp1, int count1);
@@ -196,6 +211,7 @@ class PairFinder {
   std::vector<uint64_t> start_keys_[2];
   std::vector<int> start_at_[2];
   std::vector<uint64_t> constant_keys_[26];  // by letter; see ConstantKeys
+  std::optional<std::vector<char>> repeat_shifts_;
   // The delta whose first letters last failed to filter, and the keys that
   // its residue classes start from since.
   int keys_delta_ = -1;

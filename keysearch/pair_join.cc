@@ -170,10 +170,7 @@ void PairFinder::FilterCandidates(const uint64_t* fp0, int count0, const uint64_
 // is shared by many deltas on that side.
 const uint64_t* PairFinder::LaneKeys(int a, const Overlap& o, bool each_run, int s, int k_begin,
                                      int count, std::vector<uint64_t>& buffer) {
-  if (lane_text_.empty()) {
-    lane_text_ = Padded(search_.c);
-    for (int w = 0; w < 2; ++w) lane_word_[w] = Padded(search_.word[w]);
-  }
+  PadForLanes();
   buffer.resize(count);
   if (o.runs == 0) {
     std::fill(buffer.begin(), buffer.end(), 0);

@@ -230,6 +230,8 @@ std::optional<PlacementPair> PairFinder::Run() {
     if (search_.tables != nullptr &&
         FromSource(delta, search_.tables->MeetingsFor(overlap_[delta])))
       continue;
+    // Exact, and cheaper than the gram phase where it holds.
+    if (NoRepeatAtBothShifts(delta)) continue;
     if (FromGrams(delta)) continue;
     if (search_.tables != nullptr &&
         FromSource(delta, search_.tables->LateMeetingsFor(overlap_[delta]))) {

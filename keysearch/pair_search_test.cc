@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 
 #include "keysearch/letter_lanes.h"
@@ -239,6 +240,89 @@ TEST(PairSearchTest, JoinOfTwoPeriodicRunsAgreesWithOrderedScan) {
     EXPECT_EQ(want->p1, got->p1) << "case " << i << " L " << L;
   }
   EXPECT_GT(shorter_runs, 5);
+}
+
+// Periodic text under a word of one letter and one of one letter but one:
+// at most deltas both runs of the overlap stand on the same letters of
+// both words, and a pair agrees only where the text repeats at both runs'
+// shifts. Where the period divides the key length it does everywhere; with
+// a pair planted (the text copied) at one delta it does there; otherwise
+// nowhere, and the search may rule those deltas out from the text alone.
+// Each way it must find the pairs the ordered scan finds.
+TEST(PairSearchTest, TextRepeatShiftsAgreeWithOrderedScan) {
+  std::mt19937 rng(37);
+  int found = 0, reached = 0;
+  for (int i = 0; i < 90; ++i) {
+    const int n = 3000 + rng() % 1000, period = 5 + rng() % 60;
+    const std::string unit = Text(rng, period, 26);
+    std::string c(n, 'A');
+    for (int x = 0; x < n; ++x) c[x] = unit[x % period];
+    std::string w0(40 + rng() % 40, 'K'), w1(30 + rng() % 40, 'K');
+    w0[rng() % w0.size()] = 'S';
+    const int len0 = static_cast<int>(w0.size()), len1 = static_cast<int>(w1.size());
+    int L = PairLength(rng, w0, w1);
+    std::optional<PlacementPair> planted;
+    if (i % 3 == 0) L = std::max(len0, len1) + 1 + period - (std::max(len0, len1) + 1) % period;
+    if (i % 3 == 1) {
+      // A pair copied at a delta whose two runs are long and on K alone.
+      Overlap o;
+      int delta = 0;
+      for (int tries = 0; tries < 200; ++tries) {
+        delta = rng() % L;
+        o = OverlapAt(delta, len0, len1, L);
+        bool plain = o.runs == 2 && std::min(o.run[0].n, o.run[1].n) >= kLanes;
+        for (int r = 0; plain && r < 2; ++r) {
+          for (int t = 0; t < o.run[r].n; ++t) plain = plain && w0[o.run[r].j0 + t] == 'K';
+        }
+        if (plain) break;
+        o.runs = 0;
+      }
+      if (o.runs == 2) {
+        // Word 1's copy after word 0's placement or before it.
+        const bool later = rng() % 2 == 0;
+        const int p0 = (later ? 0 : n / 2) + rng() % (n / 4);
+        const int base = (later ? n / 2 : 0) + rng() % (n / 4);
+        const int p1 = base + (p0 + delta - base % L + L) % L;
+        for (int r = 0; r < 2; ++r) {
+          for (int t = 0; t < o.run[r].n; ++t) c[p1 + o.run[r].j1 + t] = c[p0 + o.run[r].j0 + t];
+        }
+        planted = PlacementPair{p0, p1};
+      }
+    }
+    const PairSearch direct{c, {w0, w1}, L, 1L << 40};
+    PairSearch joined = direct;
+    joined.direct_budget = 0;
+    // From just before the planted pair, where there is one, and from the
+    // start.
+    std::optional<PlacementPair> after = planted;
+    if (after) --after->p1;
+    for (int round = 0; round < 3; ++round) {
+      const auto want = FirstNewPair(direct, after, nullptr);
+      const auto got = FirstNewPair(joined, after, nullptr);
+      ASSERT_EQ(want.has_value(), got.has_value()) << "case " << i << " L " << L;
+      if (!want) break;
+      ++found;
+      ASSERT_EQ(want->p0, got->p0) << "case " << i << " L " << L;
+      ASSERT_EQ(want->p1, got->p1) << "case " << i << " L " << L;
+      if (planted && round == 0) {
+        EXPECT_TRUE(want->p0 < planted->p0 || (want->p0 == planted->p0 && want->p1 <= planted->p1));
+        reached += want->p0 == planted->p0 && want->p1 == planted->p1;
+      }
+      after = want;
+    }
+    if (planted) {
+      // And from the start.
+      const auto want = FirstNewPair(direct, std::nullopt, nullptr);
+      const auto got = FirstNewPair(joined, std::nullopt, nullptr);
+      ASSERT_EQ(want.has_value(), got.has_value()) << "case " << i << " L " << L;
+      if (want) {
+        EXPECT_EQ(want->p0, got->p0) << "case " << i << " L " << L;
+        EXPECT_EQ(want->p1, got->p1) << "case " << i << " L " << L;
+      }
+    }
+  }
+  EXPECT_GT(found, 100);
+  EXPECT_GT(reached, 5);  // the planted pair itself came next
 }
 
 // Words cut from one plaintext where they overlap in it, so that one run of

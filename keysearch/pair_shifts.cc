@@ -1,0 +1,79 @@
+// The deltas whose pairs the text alone rules out (see
+// PairFinder::NoRepeatAtBothShifts), and the repeat shifts they are
+// decided by.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "keysearch/letter_lanes.h"
+#include "keysearch/pair_finder.h"
+
+namespace keysearch {
+namespace pair_search_internal {
+
+void PairFinder::PadForLanes() {
+  if (!lane_text_.empty()) return;
+  lane_text_ = Padded(search_.c);
+  for (int w = 0; w < 2; ++w) lane_word_[w] = Padded(search_.word[w]);
+}
+
+const std::vector<char>& PairFinder::RepeatShifts() {
+  if (repeat_shifts_) return *repeat_shifts_;
+  repeat_shifts_.emplace();
+  PadForLanes();
+  const int n = static_cast<int>(search_.c.size()), span = n / L_ + 1;
+  Lanes a{};
+  for (int i = 0; i < kLanes; ++i) a[i] = 'A';
+  // Any one letter's digests tell the grams apart alike.
+  const uint64_t* gram = ConstantKeys(a, LaneMask(kLanes));
+  std::vector<char> shifts(2 * span + 1, 0);
+  shifts[span] = 1;
+  long budget = kMostShiftPairsPerLetter * n;
+  std::vector<std::pair<uint64_t, int>> by_gram;
+  for (int r = 0; r < L_; ++r) {
+    by_gram.clear();
+    for (int y = r; y + kLanes <= n; y += L_) by_gram.emplace_back(gram[y], y / L_);
+    std::sort(by_gram.begin(), by_gram.end());
+    for (size_t i = 0; i < by_gram.size();) {
+      size_t end = i + 1;
+      while (end < by_gram.size() && by_gram[end].first == by_gram[i].first) ++end;
+      for (size_t u = i; u < end; ++u) {
+        for (size_t v = u + 1; v < end; ++v) {
+          if (--budget < 0) return *repeat_shifts_;  // empty: decide nothing
+          const int m = by_gram[v].second - by_gram[u].second;
+          shifts[span + m] = shifts[span - m] = 1;
+        }
+      }
+      i = end;
+    }
+  }
+  repeat_shifts_->swap(shifts);
+  return *repeat_shifts_;
+}
+
+bool PairFinder::NoRepeatAtBothShifts(int delta) {
+  const Overlap& o = overlap_[delta];
+  if (o.runs != 2) return false;
+  const std::string_view w0 = search_.word[0], w1 = search_.word[1];
+  for (int i = 0; i < 2; ++i) {
+    const Overlap::Run& r = o.run[i];
+    if (r.n < kLanes) return false;
+    for (int t = 0; t < r.n; ++t) {
+      if (w0[r.j0 + t] != w1[r.j1 + t]) return false;
+    }
+  }
+  // Run i of a pair stands on text p0 + j0 and p1 + j1, m_i * L apart.
+  const int apart = (o.run[1].j1 - o.run[1].j0) - (o.run[0].j1 - o.run[0].j0);
+  if (apart % L_ != 0) return false;
+  const int s = apart / L_;
+  const std::vector<char>& shifts = RepeatShifts();
+  if (shifts.empty()) return false;
+  const int size = static_cast<int>(shifts.size());
+  for (int m = 0; m < size; ++m) {
+    if (shifts[m] && m + s >= 0 && m + s < size && shifts[m + s]) return false;
+  }
+  return true;
+}
+
+}  // namespace pair_search_internal
+}  // namespace keysearch
