@@ -1,8 +1,7 @@
 // The deltas whose pairs the text alone rules out (see
 // PairFinder::NoRepeatAtBothShifts), and the repeat shifts they are
 // decided by.
-#include <algorithm>
-#include <utility>
+#include <cstdint>
 #include <vector>
 
 #include "keysearch/letter_lanes.h"
@@ -29,22 +28,29 @@ const std::vector<char>& PairFinder::RepeatShifts() {
   std::vector<char> shifts(2 * span + 1, 0);
   shifts[span] = 1;
   long budget = kMostShiftPairsPerLetter * n;
-  std::vector<std::pair<uint64_t, int>> by_gram;
+  // Per residue class, the earlier placements of each gram chained from a
+  // small hash table (stamped per class, so never cleared): each new
+  // placement walks its gram's chain, one step per pair of positions.
+  int size = 16;
+  while (size < 2 * span) size *= 2;
+  std::vector<uint64_t> key(size);
+  std::vector<int> head(size), stamp(size, -1), earlier(span + 1);
   for (int r = 0; r < L_; ++r) {
-    by_gram.clear();
-    for (int y = r; y + kLanes <= n; y += L_) by_gram.emplace_back(gram[y], y / L_);
-    std::sort(by_gram.begin(), by_gram.end());
-    for (size_t i = 0; i < by_gram.size();) {
-      size_t end = i + 1;
-      while (end < by_gram.size() && by_gram[end].first == by_gram[i].first) ++end;
-      for (size_t u = i; u < end; ++u) {
-        for (size_t v = u + 1; v < end; ++v) {
-          if (--budget < 0) return *repeat_shifts_;  // empty: decide nothing
-          const int m = by_gram[v].second - by_gram[u].second;
-          shifts[span + m] = shifts[span - m] = 1;
-        }
+    int k = 0;
+    for (int y = r; y + kLanes <= n; y += L_, ++k) {
+      const uint64_t g = gram[y];
+      int slot = static_cast<int>((g >> 20) & static_cast<uint64_t>(size - 1));
+      while (stamp[slot] == r && key[slot] != g) slot = (slot + 1) & (size - 1);
+      if (stamp[slot] != r) {
+        stamp[slot] = r, key[slot] = g, head[slot] = k, earlier[k] = -1;
+        continue;
       }
-      i = end;
+      for (int j = head[slot]; j >= 0; j = earlier[j]) {
+        if (--budget < 0) return *repeat_shifts_;  // empty: decide nothing
+        shifts[span + (k - j)] = shifts[span - (k - j)] = 1;
+      }
+      earlier[k] = head[slot];
+      head[slot] = k;
     }
   }
   repeat_shifts_->swap(shifts);
