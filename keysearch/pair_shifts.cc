@@ -1,7 +1,9 @@
 // The deltas whose pairs the text alone rules out (see
 // PairFinder::NoRepeatAtBothShifts), and the repeat shifts they are
 // decided by.
+#include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <vector>
 
 #include "keysearch/letter_lanes.h"
@@ -29,12 +31,22 @@ const std::vector<char>& PairFinder::RepeatShifts() {
   shifts[span] = 1;
   long budget = kMostShiftPairsPerLetter * n;
   // Per residue class, the earlier placements of each gram chained from a
-  // small hash table (stamped per class, so never cleared): each new
-  // placement walks its gram's chain, one step per pair of positions.
+  // small hash table (stamped per class, so never cleared). A placement
+  // walks its gram's chain, one step per pair of positions, while the
+  // chain is short; past kExactChain placements every difference of the
+  // chain is a multiple of the gcd g of its steps and at most its length,
+  // so those multiples stand for them (exact on periodic text, where the
+  // steps are equal), each multiple of each g marked once a length.
+  constexpr int kExactChain = 8;
   int size = 16;
   while (size < 2 * span) size *= 2;
   std::vector<uint64_t> key(size);
-  std::vector<int> head(size), stamp(size, -1), earlier(span + 1);
+  std::vector<int> head(size), first(size), count(size), step_gcd(size), stamp(size, -1);
+  std::vector<int> earlier(span + 1), marked_to(span + 1, 0);
+  auto mark_multiples = [&](int g, int most) {
+    for (int m = marked_to[g] + g; m <= most; m += g) shifts[span + m] = shifts[span - m] = 1;
+    marked_to[g] = std::max(marked_to[g], most);
+  };
   for (int r = 0; r < L_; ++r) {
     int k = 0;
     for (int y = r; y + kLanes <= n; y += L_, ++k) {
@@ -42,12 +54,18 @@ const std::vector<char>& PairFinder::RepeatShifts() {
       int slot = static_cast<int>((g >> 20) & static_cast<uint64_t>(size - 1));
       while (stamp[slot] == r && key[slot] != g) slot = (slot + 1) & (size - 1);
       if (stamp[slot] != r) {
-        stamp[slot] = r, key[slot] = g, head[slot] = k, earlier[k] = -1;
+        stamp[slot] = r, key[slot] = g, head[slot] = first[slot] = k, earlier[k] = -1;
+        count[slot] = 1, step_gcd[slot] = 0;
         continue;
       }
-      for (int j = head[slot]; j >= 0; j = earlier[j]) {
-        if (--budget < 0) return *repeat_shifts_;  // empty: decide nothing
-        shifts[span + (k - j)] = shifts[span - (k - j)] = 1;
+      step_gcd[slot] = std::gcd(step_gcd[slot], k - head[slot]);
+      if (++count[slot] > kExactChain) {
+        mark_multiples(step_gcd[slot], k - first[slot]);
+      } else {
+        for (int j = head[slot]; j >= 0; j = earlier[j]) {
+          if (--budget < 0) return *repeat_shifts_;  // empty: decide nothing
+          shifts[span + (k - j)] = shifts[span - (k - j)] = 1;
+        }
       }
       earlier[k] = head[slot];
       head[slot] = k;
