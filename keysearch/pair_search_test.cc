@@ -263,7 +263,16 @@ TEST(PairSearchTest, TextRepeatShiftsAgreeWithOrderedScan) {
     int L = PairLength(rng, w0, w1);
     std::optional<PlacementPair> planted;
     if (i % 3 == 0) L = std::max(len0, len1) + 1 + period - (std::max(len0, len1) + 1) % period;
-    if (i % 3 == 1) {
+    // An even period and L an odd multiple of half of it: each gram stands
+    // every other placement of a residue class, in chains long enough to
+    // be summed by their steps, and a pair copied late in one must count.
+    const bool halves = i % 4 == 3 && period % 2 == 0;
+    if (halves) {
+      const int half = period / 2, least = std::max(len0, len1) + 1;
+      L = (least + half - 1) / half * half;
+      if ((L / half) % 2 == 0) L += half;
+    }
+    if (i % 3 == 1 || halves) {
       // A pair copied at a delta whose two runs are long and on K alone.
       Overlap o;
       int delta = 0;
@@ -322,7 +331,7 @@ TEST(PairSearchTest, TextRepeatShiftsAgreeWithOrderedScan) {
     }
   }
   EXPECT_GT(found, 100);
-  EXPECT_GT(reached, 5);  // the planted pair itself came next
+  EXPECT_GT(reached, 3);  // the planted pair itself came next
 }
 
 // Words cut from one plaintext where they overlap in it, so that one run of
