@@ -76,6 +76,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "bench/sparse_changes_case.h"
 #include "stackgen/driver.h"
@@ -102,6 +103,20 @@ std::string Encrypt(const std::string& plain, const std::string& shifts) {
 
 std::string Cut(const std::string& text, int len) {
   return text.substr(Pick(0, static_cast<int>(text.size()) - len), len);
+}
+
+// n letters of `count` random blocks of `len` letters over the first
+// `letters` of the alphabet, drawn one after another at random.
+std::string BlockText(int count, int len, int letters, size_t n) {
+  std::vector<std::string> blocks(count);
+  for (std::string& b : blocks) {
+    b.resize(len);
+    for (char& ch : b) ch = static_cast<char>('A' + Pick(0, letters - 1));
+  }
+  std::string text;
+  while (text.size() < n) text += blocks[Pick(0, count - 1)];
+  text.resize(n);
+  return text;
 }
 
 bool Write(const std::string& dir, const char* name, const std::string& body) {
@@ -221,13 +236,7 @@ int main(int argc, char** argv) {
     return text;
   };
   {
-    std::string blocks[5], text;
-    for (std::string& b : blocks) {
-      b.resize(23);
-      for (char& ch : b) ch = static_cast<char>('A' + Pick(0, 13));
-    }
-    while (text.size() < 100009) text += blocks[Pick(0, 4)];
-    text.resize(100009);
+    const std::string text = BlockText(5, 23, 14, 100009);
     ok &= Write(dir, "keysearch_blocks23.in",
                 "2147483643 " + near_word(text, 98, 4) + " " + near_word(text, 95, 4) + " " + text +
                     "\n0\n");
@@ -321,13 +330,7 @@ int main(int argc, char** argv) {
     // Four 20-letter blocks over two letters, and words of a third letter
     // with one other in the longer: the family of the slowest case this
     // release's last slow-input search found.
-    std::string blocks[4], text;
-    for (std::string& b : blocks) {
-      b.resize(20);
-      for (char& ch : b) ch = static_cast<char>('A' + Pick(0, 1));
-    }
-    while (text.size() < 100009) text += blocks[Pick(0, 3)];
-    text.resize(100009);
+    const std::string text = BlockText(4, 20, 2, 100009);
     ok &= Write(dir, "keysearch_binary_blocks.in",
                 "2147483647 " + std::string(30, 'H') + "I" + std::string(17, 'H') + " " +
                     std::string(86, 'H') + " " + text + "\n0\n");
@@ -367,13 +370,7 @@ int main(int argc, char** argv) {
     // Four 39-letter blocks over 20 letters, and words of one letter but
     // two: the same overlaps on the same letters of both words as above,
     // on text that repeats in blocks rather than with one period.
-    std::string blocks[4], text;
-    for (std::string& b : blocks) {
-      b.resize(39);
-      for (char& ch : b) ch = static_cast<char>('A' + Pick(0, 19));
-    }
-    while (text.size() < 100004) text += blocks[Pick(0, 3)];
-    text.resize(100004);
+    const std::string text = BlockText(4, 39, 20, 100004);
     ok &= Write(dir, "keysearch_blocks_constant.in",
                 "198 " + std::string(43, 'A') + "G" + std::string(25, 'A') + "Y" +
                     std::string(31, 'A') + " " + std::string(97, 'A') + " " + text + "\n0\n");
