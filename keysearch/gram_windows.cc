@@ -160,7 +160,7 @@ std::vector<const GramWindow*> GramWindows::Checks(const Overlap::Run& r) {
   for (size_t i = 0; i < d.window.size(); ++i) {
     if (d.window[i].t + d.window[i].groups->letters() > r.n) continue;
     // Checks only cut candidates short: past the cap, fewer of them.
-    if (!d.ready[i] && listed_pairs() >= most_listed_pairs_) continue;
+    if (Unlisted(d, static_cast<int>(i))) continue;
     checks.push_back(Listed(whole, d, static_cast<int>(i)));
   }
   return checks;
@@ -187,7 +187,7 @@ const GramWindow* GramWindows::For(const Overlap::Run& r, long most_weight) {
   // caller would have used).
   if (best < 0 || d.estimate[best] / 2 > most_weight) return nullptr;
   if (listed >= 0 && d.estimate[listed] <= 2 * d.estimate[best] + 64) best = listed;
-  if (!d.ready[best] && listed_pairs() >= most_listed_pairs_) {
+  if (Unlisted(d, best)) {
     if (listed < 0) return nullptr;
     best = listed;
   }

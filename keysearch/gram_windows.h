@@ -121,6 +121,10 @@ class GramWindows {
   void Estimate(const Overlap::Run& whole, Diagonal* d);
   Diagonal& DiagonalOf(const Overlap::Run& r, Overlap::Run* whole);
   const GramWindow* Listed(const Overlap::Run& whole, Diagonal& d, int i);
+  // Whether window i of d is not listed and may not be: the cap is reached.
+  bool Unlisted(const Diagonal& d, int i) const {
+    return !d.ready[i] && listed_pairs() >= most_listed_pairs_;
+  }
   void List(const Overlap::Run& whole, GramWindow* window) const;
   long Weight(const GramGroups& g, Lanes difference, bool exact) const;
   Lanes Difference(const Overlap::Run& r, int t, int letters) const;

@@ -31,6 +31,13 @@ inline int LongestRun(const Overlap& o) {
   return o.runs == 0 ? 0 : std::max(o.run[0].n, o.runs == 2 ? o.run[1].n : 0);
 }
 
+// Whether text letter a under word letter u forces another entry than b
+// under v: the two shifts differ by other than a multiple of 26.
+inline bool EntriesDiffer(int a, int u, int b, int v) {
+  const int d = (a - u) - (b - v);
+  return d != 0 && d != 26 && d != -26;
+}
+
 // Whether word w0 placed at p0 and w1 at p1 force the same entries on the
 // overlap; when `work` is given, the letters compared are taken from it.
 // One letter at a time: the reference that Agree is held to.
@@ -43,9 +50,7 @@ inline bool AgreePlain(std::string_view c, std::string_view w0, std::string_view
     const char *a = &c[p0 + run.j0], *u = &w0[run.j0], *b = &c[p1 + run.j1], *v = &w1[run.j1];
     for (int t = 0; t < run.n; ++t) {
       ++compared;
-      // The entries agree when the two shifts differ by a multiple of 26.
-      const int d = (a[t] - u[t]) - (b[t] - v[t]);
-      if (d != 0 && d != 26 && d != -26) {
+      if (EntriesDiffer(a[t], u[t], b[t], v[t])) {
         same = false;
         break;
       }
@@ -77,9 +82,7 @@ inline bool AgreeLanes(std::string_view c, std::string_view w0, std::string_view
       }
     }
     // The letter that differs, or the tail past the last whole lane.
-    for (; t < run.n; ++t) {
-      const int d = (a[t] - u[t]) - (b[t] - v[t]);
-      if (d != 0 && d != 26 && d != -26) break;
+    for (; t < run.n && !EntriesDiffer(a[t], u[t], b[t], v[t]); ++t) {
     }
     if (t < run.n) {
       if (work != nullptr) *work -= compared + (t + 1 - from) + 1;
@@ -110,8 +113,7 @@ inline bool Agree(std::string_view c, std::string_view w0, std::string_view w1, 
   const char *a = &c[p0 + run.j0], *u = &w0[run.j0], *b = &c[p1 + run.j1], *v = &w1[run.j1];
   const int head = std::min(run.n, kInlineLetters);
   for (int t = 0; t < head; ++t) {
-    const int d = (a[t] - u[t]) - (b[t] - v[t]);
-    if (d != 0 && d != 26 && d != -26) {
+    if (EntriesDiffer(a[t], u[t], b[t], v[t])) {
       if (work != nullptr) *work -= t + 2;
       return false;
     }

@@ -175,8 +175,9 @@ class PairFinder {
   // many deltas that no table serves.
   bool NoRepeatAtBothShifts(int delta);
   // By m + n / L + 1: whether some kLanes-letter gram of the text stands
-  // at two positions m * L apart (m = 0 always); empty where finding them
-  // took past kMostShiftPairs pairs of positions (no delta is then skipped).
+  // at two positions m * L apart (m = 0 always); empty where the pairs
+  // walked one by one in short chains passed kMostShiftPairsPerLetter * N
+  // (no delta is then skipped).
   const std::vector<char>& RepeatShifts();
   static constexpr long kMostShiftPairsPerLetter = 8;
   void WholeOverlapKeys(int delta, int s0, int k0_begin, int count0, int count1,

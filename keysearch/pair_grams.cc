@@ -30,9 +30,10 @@ PairFinder::WordBreaks PairFinder::BreaksOf(const Overlap& o) const {
 bool PairFinder::BreaksAgree(const WordBreaks& breaks, int p0, int p1) const {
   for (int k = 0; k < breaks.count; ++k) {
     const int j0 = breaks.j0[k], j1 = breaks.j1[k];
-    const int d =
-        (search_.c[p0 + j0] - search_.word[0][j0]) - (search_.c[p1 + j1] - search_.word[1][j1]);
-    if (d != 0 && d != 26 && d != -26) return false;
+    if (EntriesDiffer(search_.c[p0 + j0], search_.word[0][j0], search_.c[p1 + j1],
+                      search_.word[1][j1])) {
+      return false;
+    }
   }
   return true;
 }
@@ -86,8 +87,7 @@ bool PairFinder::FromGrams(int delta) {
     const char *a = &search_.c[p0 + run->j0], *u = &search_.word[0][run->j0];
     const char *b = &search_.c[p1 + run->j1], *v = &search_.word[1][run->j1];
     for (int k = near_begin; k < near_end; ++k) {
-      const int d = (a[k] - u[k]) - (b[k] - v[k]);
-      if (d != 0 && d != 26 && d != -26) return false;
+      if (EntriesDiffer(a[k], u[k], b[k], v[k])) return false;
     }
     return true;
   };

@@ -78,8 +78,7 @@ bool PairFinder::ScanInOrder(long budget, std::optional<PlacementPair>* found) {
         // Most pairs differ at their first shared letter: that one test
         // before the general comparison.
         const Overlap::Run& r = o.run[0];
-        const int d = (c[p0 + r.j0] - w0[r.j0]) - (c[p1 + r.j1] - w1[r.j1]);
-        if (d != 0 && d != 26 && d != -26) {
+        if (EntriesDiffer(c[p0 + r.j0], w0[r.j0], c[p1 + r.j1], w1[r.j1])) {
           budget -= 2;
           continue;
         }

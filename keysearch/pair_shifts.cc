@@ -81,10 +81,7 @@ bool PairFinder::NoRepeatAtBothShifts(int delta) {
   const std::string_view w0 = search_.word[0], w1 = search_.word[1];
   for (int i = 0; i < 2; ++i) {
     const Overlap::Run& r = o.run[i];
-    if (r.n < kLanes) return false;
-    for (int t = 0; t < r.n; ++t) {
-      if (w0[r.j0 + t] != w1[r.j1 + t]) return false;
-    }
+    if (r.n < kLanes || SameLetters(w0, r.j0, w1, r.j1) < r.n) return false;
   }
   // Run i of a pair stands on text p0 + j0 and p1 + j1, m_i * L apart.
   const int apart = (o.run[1].j1 - o.run[1].j0) - (o.run[0].j1 - o.run[0].j0);
