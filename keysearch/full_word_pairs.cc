@@ -67,10 +67,23 @@ bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::strin
   std::optional<StepGrams> steps;  // for the aligned pairs, on first need
   for (int delta = 0; delta < L; ++delta) {
     const Overlap o = OverlapAt(delta, len0, len1, L);
+    // The letter the last pair of this delta failed on: pairs of one delta
+    // on near-periodic text agree for long stretches and mostly fail where
+    // one of the words breaks the period, which is the same letter for all.
+    LetterPair hint{-1, -1};
     auto mark = [&](int p0, int p1) {
       char& m = (*agreeing)[lw == 0 ? p0 : p1];
-      // Meetings on repetitive text agree for long stretches.
-      if (!m && AgreeLanes(c, word0, word1, o, p0, p1, 0)) m = 1;
+      if (m) return;
+      if (hint.j0 >= 0 &&
+          EntriesDiffer(c[p0 + hint.j0], word0[hint.j0], c[p1 + hint.j1], word1[hint.j1])) {
+        return;
+      }
+      const LetterPair differing = DifferingLetter(c, word0, word1, o, p0, p1, 0);
+      if (differing.j0 < 0) {
+        m = 1;
+      } else {
+        hint = differing;
+      }
     };
     const DeltaSource& source = sources[delta];
     if (source.meetings != nullptr) {

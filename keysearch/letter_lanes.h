@@ -34,6 +34,15 @@ inline Lanes LaneMask(int n) {
   return m;
 }
 
+// The last n lanes set (n <= kLanes), from a table: for per-pair tests.
+inline Lanes HighLaneMask(int n) {
+  alignas(16) static constexpr unsigned char kHalves[2 * kLanes] = {
+      0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+      0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  return LoadLanes(reinterpret_cast<const char*>(kHalves) + n);
+}
+
 // The entries that word letters force over text letters, lane by lane, as
 // (text - word) mod 26: the forced entry minus one, which compares the same.
 // Lanes outside `mask` are zero.

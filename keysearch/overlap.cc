@@ -20,6 +20,7 @@ Overlap OverlapAt(int delta, int len0, int len1, int L) {
 
 bool AgreeFrom(std::string_view c, std::string_view w0, std::string_view w1, const Overlap& o,
                int p0, int p1, int head, long* work) {
+  if (work == nullptr) return AgreeUncounted(c, w0, w1, o, p0, p1, head);
   return AgreeLanes(c, w0, w1, o, p0, p1, head, work);
 }
 

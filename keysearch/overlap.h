@@ -94,7 +94,65 @@ inline bool AgreeLanes(std::string_view c, std::string_view w0, std::string_view
   return true;
 }
 
-// AgreeLanes out of line, for Agree.
+// A letter on which p0 and p1 force different entries, as offsets of the
+// two words, or -1 (both) where they agree on all of o past the first
+// `head` letters of its first run, which are known to agree. For capitals.
+// A run of 16 letters or more goes by whole lanes, its last lane
+// overlapping the one before; a shorter run, which ends where one of the
+// words does, as one masked lane ending with it where that load starts
+// inside the text and both words, else letter by letter. Not always the
+// first such letter: pairs that fail mostly fail within a lane or two, and
+// any letter that differs will do as a hint for the next pair.
+struct LetterPair {
+  int j0, j1;
+};
+inline LetterPair DifferingLetter(std::string_view c, std::string_view w0, std::string_view w1,
+                                  const Overlap& o, int p0, int p1, int head) {
+  for (int i = 0; i < o.runs; ++i) {
+    const Overlap::Run& run = o.run[i];
+    const int from = i == 0 ? head : 0, n = run.n - from;
+    if (n <= 0) continue;
+    const int j0 = run.j0 + from, j1 = run.j1 + from;
+    const char *a = &c[p0 + j0], *u = &w0[j0], *b = &c[p1 + j1], *v = &w1[j1];
+    auto differing = [&](int t, Lanes mask) {
+      return DifferingLanes(Entries(LoadLanes(a + t), LoadLanes(u + t), mask),
+                            Entries(LoadLanes(b + t), LoadLanes(v + t), mask));
+    };
+    auto at = [&](int t, unsigned bits) {
+      const int k = t + __builtin_ctz(bits);
+      return LetterPair{j0 + k, j1 + k};
+    };
+    if (n >= kLanes) {
+      const Lanes all = LaneMask(kLanes);
+      for (int t = 0; t + kLanes <= n; t += kLanes) {
+        if (const unsigned bits = differing(t, all)) return at(t, bits);
+      }
+      if (n % kLanes != 0) {
+        if (const unsigned bits = differing(n - kLanes, all)) return at(n - kLanes, bits);
+      }
+      continue;
+    }
+    if (std::min({p0 + j0, p1 + j1, j0, j1}) + n >= kLanes) {
+      if (const unsigned bits = differing(n - kLanes, HighLaneMask(n))) {
+        return at(n - kLanes, bits);
+      }
+      continue;
+    }
+    for (int t = 0; t < n; ++t) {
+      if (EntriesDiffer(a[t], u[t], b[t], v[t])) return {j0 + t, j1 + t};
+    }
+  }
+  return {-1, -1};
+}
+
+// AgreePlain's answer alone (see DifferingLetter).
+inline bool AgreeUncounted(std::string_view c, std::string_view w0, std::string_view w1,
+                           const Overlap& o, int p0, int p1, int head) {
+  return DifferingLetter(c, w0, w1, o, p0, p1, head).j0 < 0;
+}
+
+// AgreeLanes out of line, for Agree (AgreeUncounted where no count is
+// wanted).
 bool AgreeFrom(std::string_view c, std::string_view w0, std::string_view w1, const Overlap& o,
                int p0, int p1, int head, long* work);
 
