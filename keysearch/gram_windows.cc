@@ -49,8 +49,11 @@ long GramWindows::Weight(const GramGroups& g, Lanes difference, bool exact) cons
   const int distinct = g.distinct();
   // Word 0 over gram a forces a - w0, word 1 over gram b forces b - w1:
   // they meet where b = a - (w0 - w1).
+  // Where the words' letters are equal on the window every gram meets
+  // itself, with no lookup (words nearly all of one letter have many such).
+  const bool same = DifferingLanes(difference & mask, Lanes{}) == 0;
   auto pairs_of = [&](int id0) {
-    const int id1 = g.Find(Entries(g.Gram(id0), difference, mask));
+    const int id1 = same ? id0 : g.Find(Entries(g.Gram(id0), difference, mask));
     return id1 >= 0 ? static_cast<long>(g.count(id0)) * g.count(id1) : 0;
   };
   // The grams at most positions weigh most: those are summed exactly, and
@@ -105,9 +108,10 @@ void GramWindows::List(const Overlap::Run& whole, GramWindow* window) const {
   const Lanes d = Difference(whole, window->t, g.letters());
   if (g.distinct() <= kCheckGrams) window->partner.assign(g.distinct(), -1);
   const int light = LightGrams(c_.size());
+  const bool same = DifferingLanes(d & mask, Lanes{}) == 0;  // as in Weight
   window->identity = true;
   for (int id0 = 0; id0 < g.distinct(); ++id0) {
-    const int id1 = g.Find(Entries(g.Gram(id0), d, mask));
+    const int id1 = same ? id0 : g.Find(Entries(g.Gram(id0), d, mask));
     window->identity = window->identity && id1 == id0;
     if (id1 < 0) continue;
     if (!window->partner.empty()) window->partner[id0] = id1;
