@@ -167,13 +167,19 @@ class PairFinder {
   // The padded text and words that LaneKeys loads from, made on first call.
   void PadForLanes();
   // Whether no pair can agree at delta because of the text alone: both
-  // runs of its overlap are kLanes letters or more and stand on the same
-  // letters of both words, so that a pair agrees only where the text's
-  // first kLanes letters of each run repeat at shifts m0 * L and m1 * L
-  // with m1 - m0 fixed by the overlap, and no two of RepeatShifts() differ
-  // so. Words nearly all of one letter on repetitive text meet this at
-  // many deltas that no table serves.
+  // runs of its overlap stand on the same letters of both words, so that a
+  // pair agrees only where the text repeats each run at shifts m0 * L and
+  // m1 * L with m1 - m0 fixed by the overlap; the longer run has kLanes
+  // letters or more and its shifts are RepeatShifts(), the shorter at
+  // least kMinShiftLetters and its shifts are tried one by one (RepeatRun,
+  // at most kMostRepeatScans a length), and no two differ so. Words nearly all of one letter on
+  // repetitive text meet this at many deltas that no table serves.
   bool NoRepeatAtBothShifts(int delta);
+  // The most letters in a row that the text repeats m * L later (m != 0),
+  // up to kLanes - 1; one scan of the text, kept for the length.
+  int RepeatRun(int m);
+  static constexpr int kMinShiftLetters = 4;
+  static constexpr int kMostRepeatScans = 48;  // per length
   // By m + n / L + 1: whether some kLanes-letter gram of the text stands
   // at two positions m * L apart (m = 0 always); empty where the pairs
   // walked one by one in short chains passed kMostShiftPairsPerLetter * N
@@ -213,6 +219,8 @@ class PairFinder {
   std::vector<int> start_at_[2];
   std::vector<uint64_t> constant_keys_[26];  // by letter; see ConstantKeys
   std::optional<std::vector<char>> repeat_shifts_;
+  std::vector<int> repeat_run_;  // by m + n / L + 1, as RepeatShifts; -2: not scanned
+  int repeat_scans_ = 0;
   // The delta whose first letters last failed to filter, and the keys that
   // its residue classes start from since.
   int keys_delta_ = -1;

@@ -273,13 +273,17 @@ TEST(PairSearchTest, TextRepeatShiftsAgreeWithOrderedScan) {
       if ((L / half) % 2 == 0) L += half;
     }
     if (i % 3 == 1 || halves) {
-      // A pair copied at a delta whose two runs are long and on K alone.
+      // A pair copied at a delta whose two runs are on K alone, both long
+      // or one of them short (the text then repeats the short one exactly
+      // as far as it reaches, at the shift the pair puts it).
+      const int least_run = i % 2 == 0 ? kLanes : 4;
       Overlap o;
       int delta = 0;
       for (int tries = 0; tries < 200; ++tries) {
         delta = rng() % L;
         o = OverlapAt(delta, len0, len1, L);
-        bool plain = o.runs == 2 && std::min(o.run[0].n, o.run[1].n) >= kLanes;
+        bool plain = o.runs == 2 && std::min(o.run[0].n, o.run[1].n) >= least_run &&
+                     (least_run == kLanes || std::min(o.run[0].n, o.run[1].n) < kLanes);
         for (int r = 0; plain && r < 2; ++r) {
           for (int t = 0; t < o.run[r].n; ++t) plain = plain && w0[o.run[r].j0 + t] == 'K';
         }
@@ -287,11 +291,18 @@ TEST(PairSearchTest, TextRepeatShiftsAgreeWithOrderedScan) {
         o.runs = 0;
       }
       if (o.runs == 2) {
-        // Word 1's copy after word 0's placement or before it.
+        // Word 1's copy after word 0's placement or before it; or, with a
+        // short run, on the same letters along that run (only the long one
+        // is then copied).
         const bool later = rng() % 2 == 0;
         const int p0 = (later ? 0 : n / 2) + rng() % (n / 4);
         const int base = (later ? n / 2 : 0) + rng() % (n / 4);
-        const int p1 = base + (p0 + delta - base % L + L) % L;
+        int p1 = base + (p0 + delta - base % L + L) % L;
+        const int short_run = o.run[1].n < o.run[0].n ? 1 : 0;
+        const int aligned = p0 + o.run[short_run].j0 - o.run[short_run].j1;
+        if (least_run < kLanes && rng() % 2 == 0 && aligned >= 0 && aligned + len1 <= n) {
+          p1 = aligned;
+        }
         for (int r = 0; r < 2; ++r) {
           for (int t = 0; t < o.run[r].n; ++t) c[p1 + o.run[r].j1 + t] = c[p0 + o.run[r].j0 + t];
         }

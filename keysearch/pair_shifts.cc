@@ -3,6 +3,7 @@
 // decided by.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <numeric>
 #include <vector>
 
@@ -75,23 +76,67 @@ const std::vector<char>& PairFinder::RepeatShifts() {
   return *repeat_shifts_;
 }
 
+int PairFinder::RepeatRun(int m) {
+  const int n = static_cast<int>(search_.c.size()), span = n / L_ + 1;
+  if (repeat_run_.empty()) repeat_run_.assign(2 * span + 1, -2);
+  int& run = repeat_run_[span + m];
+  if (run != -2) return run;
+  ++repeat_scans_;
+  // A stretch repeated m * L later is one repeated -m * L earlier.
+  const int shift = std::abs(m) * L_;
+  const char* c = search_.c.data();
+  // No shorter run asks for more than kLanes - 1, and on repetitive text
+  // such a stretch comes early.
+  int most = 0;
+  for (int x = 0, here = 0; x + shift < n && most < kLanes - 1; ++x) {
+    here = c[x] == c[x + shift] ? here + 1 : 0;
+    most = std::max(most, here);
+  }
+  run = repeat_run_[span - m] = most;
+  return run;
+}
+
 bool PairFinder::NoRepeatAtBothShifts(int delta) {
   const Overlap& o = overlap_[delta];
   if (o.runs != 2) return false;
   const std::string_view w0 = search_.word[0], w1 = search_.word[1];
+  const int longer = o.run[1].n > o.run[0].n ? 1 : 0;
+  if (o.run[longer].n < kLanes || o.run[1 - longer].n < kMinShiftLetters) return false;
   for (int i = 0; i < 2; ++i) {
     const Overlap::Run& r = o.run[i];
-    if (r.n < kLanes || SameLetters(w0, r.j0, w1, r.j1) < r.n) return false;
+    if (SameLetters(w0, r.j0, w1, r.j1) < r.n) return false;
   }
   // Run i of a pair stands on text p0 + j0 and p1 + j1, m_i * L apart.
   const int apart = (o.run[1].j1 - o.run[1].j0) - (o.run[0].j1 - o.run[0].j0);
   if (apart % L_ != 0) return false;
-  const int s = apart / L_;
+  // The shorter run's shift is the longer's plus s.
+  const int s = (longer == 0 ? 1 : -1) * apart / L_;
   const std::vector<char>& shifts = RepeatShifts();
   if (shifts.empty()) return false;
-  const int size = static_cast<int>(shifts.size());
+  const int size = static_cast<int>(shifts.size()), span = (size - 1) / 2;
+  const int shorter = o.run[1 - longer].n;
+  auto paired = [&](int m) { return shifts[m] && m + s >= 0 && m + s < size; };
+  if (shorter >= kLanes) {
+    for (int m = 0; m < size; ++m) {
+      if (paired(m) && shifts[m + s]) return false;
+    }
+    return true;
+  }
+  // Each shift of the shorter run not scanned yet is a scan of the text:
+  // the shifts scanned already first, and no scan where they would not
+  // all fit in this length's budget (text that repeats at many shifts of
+  // the longer run is seldom ruled out).
+  int unscanned = 0;
   for (int m = 0; m < size; ++m) {
-    if (shifts[m] && m + s >= 0 && m + s < size && shifts[m + s]) return false;
+    if (!paired(m)) continue;
+    if (m + s == span) return false;  // the shift 0 repeats everything
+    const int known = repeat_run_.empty() ? -2 : repeat_run_[m + s];
+    if (known >= shorter) return false;
+    unscanned += known == -2;
+  }
+  if (unscanned > kMostRepeatScans - repeat_scans_) return false;
+  for (int m = 0; m < size; ++m) {
+    if (paired(m) && RepeatRun(m + s - span) >= shorter) return false;
   }
   return true;
 }
