@@ -41,7 +41,10 @@ class Generator {
 
   // A ciphertext of one of the structured shapes.
   std::string Text(std::string* family) {
-    const int n = Pick(0, 3) == 0 ? Pick(1000, 100009) : 100009;
+    // Mostly the longest texts; some of any length, and some short ones,
+    // below the sizes where the search builds its larger tables.
+    const int size = Pick(0, 7);
+    const int n = size == 0 ? Pick(200, 4000) : size <= 2 ? Pick(1000, 100009) : 100009;
     const int shape = Pick(0, 4);
     std::string c;
     if (shape == 0) {  // periodic

@@ -288,7 +288,11 @@ bool CaseTables::Repetitive() {
 }
 
 GramWindows* CaseTables::Grams() {
-  if (c_.size() < min_class_text_) return nullptr;
+  // Not on the shortest texts, where every search is cheap; but on texts
+  // shorter than the placement classes need, periodic words over periodic
+  // text meet at nearly every pair, and without the grams each length
+  // joins at every delta.
+  if (c_.size() < kMinGramText) return nullptr;
   // Where some window meetings serve, the text is not repetitive enough
   // for grams to pay (on random text they cost a lookup per position and
   // window); words too short for any window have no meetings at all.

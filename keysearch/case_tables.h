@@ -24,6 +24,8 @@ class WorkPool;
 // search on them is cheap, and grouping placements would cost more than it
 // saves.
 constexpr size_t kMinClassText = 2048;
+// Texts shorter than this have no gram windows (CaseTables::Grams).
+constexpr size_t kMinGramText = 256;
 
 class CaseTables {
  public:
