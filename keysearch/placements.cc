@@ -123,7 +123,7 @@ int mod26(int v) {
   return (v - 26) % 26;
 }
 
-std::string generate(std::string_view c, const Key& key) {
+std::string GeneratePlain(std::string_view c, const Key& key) {
   std::string text(c.size(), '\0');
   const size_t len = key.size();
   for (size_t i = 0, t = 0; i < c.size(); ++i) {
@@ -132,6 +132,32 @@ std::string generate(std::string_view c, const Key& key) {
     // which inverts the entry convention of ForcedEntry.
     text[i] = static_cast<char>(65 + mod26(c[i] - 38 - key[t]));
     if (++t == len) t = 0;
+  }
+  return text;
+}
+
+std::string generate(std::string_view c, const Key& key) {
+  // Whole key periods at a time, so that the inner loop runs over
+  // contiguous bytes of text and key and vectorizes; a short key is
+  // repeated first to make such periods long enough. Not worth it on short
+  // texts (batches of small cases).
+  if (c.size() < 256) return GeneratePlain(c, key);
+  Key period = key;
+  while (period.size() < 64) period += key;
+  std::string text(c.size(), '\0');
+  const size_t n = c.size(), len = period.size();
+  const unsigned char* __restrict k = reinterpret_cast<const unsigned char*>(period.data());
+  for (size_t b = 0; b < n; b += len) {
+    const unsigned char* __restrict in = reinterpret_cast<const unsigned char*>(c.data()) + b;
+    unsigned char* __restrict out = reinterpret_cast<unsigned char*>(&text[b]);
+    const size_t m = std::min(len, n - b);
+    for (size_t j = 0; j < m; ++j) {
+      // As in GeneratePlain: 2..52, folded twice without a division.
+      unsigned char v = static_cast<unsigned char>(in[j] - 38 - k[j]);
+      v = v >= 26 ? v - 26 : v;
+      v = v >= 26 ? v - 26 : v;
+      out[j] = static_cast<unsigned char>(65 + v);
+    }
   }
   return text;
 }

@@ -38,8 +38,12 @@ inline int ForcedEntry(char c, char w) {
 // The reduction of a shifted letter value v in 0..99 to 0..25.
 int mod26(int v);
 
-// The decryption of ciphertext `c` under `key`.
+// The decryption of ciphertext `c` under `key` (a key of at least one
+// entry), a key period at a time.
 std::string generate(std::string_view c, const Key& key);
+
+// The same letter by letter: the reference generate is held to.
+std::string GeneratePlain(std::string_view c, const Key& key);
 
 // Start positions, ascending, where word `w` fits ciphertext `c` under some
 // key of length L: no two letters of w sharing an entry force different

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace keysearch {
 namespace {
 
@@ -52,6 +54,19 @@ TEST(PlacementsTest, DecryptionInvertsTheKey) {
       const Key k(1, static_cast<char>(ForcedEntry(c, w)));
       EXPECT_EQ(generate(std::string(1, c), k), std::string(1, w));
     }
+  }
+}
+
+// Random texts and keys of every length up to past the point where short
+// keys are repeated, against the letter-by-letter form.
+TEST(PlacementsTest, DecryptionMatchesPlainForm) {
+  std::mt19937 rng(11);
+  for (int i = 0; i < 2000; ++i) {
+    std::string c(rng() % 2 ? rng() % 700 : 256 + rng() % 700, 'A');
+    for (char& ch : c) ch = static_cast<char>('A' + rng() % 26);
+    Key key(1 + rng() % 150, '\0');
+    for (char& e : key) e = static_cast<char>(ForcedEntry('A' + rng() % 26, 'A' + rng() % 26));
+    ASSERT_EQ(generate(c, key), GeneratePlain(c, key)) << i << " " << c << " L=" << key.size();
   }
 }
 
