@@ -179,7 +179,9 @@ class PairFinder {
   // up to kLanes - 1; one scan of the text, kept for the length.
   int RepeatRun(int m);
   static constexpr int kMinShiftLetters = 4;
-  static constexpr int kMostRepeatScans = 48;  // per length
+  // Per length: a scan costs about N / 64 steps, so these cost at most a
+  // few joins of one delta each, and block-built text needs hundreds.
+  static constexpr int kMostRepeatScans = 512;
   // By m + n / L + 1: whether some kLanes-letter gram of the text stands
   // at two positions m * L apart (m = 0 always); empty where the pairs
   // walked one by one in short chains passed kMostShiftPairsPerLetter * N

@@ -86,13 +86,33 @@ int PairFinder::RepeatRun(int m) {
   const int shift = std::abs(m) * L_;
   const char* c = search_.c.data();
   // No shorter run asks for more than kLanes - 1, and on repetitive text
-  // such a stretch comes early.
-  int most = 0;
-  for (int x = 0, here = 0; x + shift < n && most < kLanes - 1; ++x) {
-    here = c[x] == c[x + shift] ? here + 1 : 0;
-    most = std::max(most, here);
+  // such a stretch comes early. 64 positions a step, as a mask of the
+  // letters equal to those `shift` later.
+  int most = 0, carry = 0;  // carry: the equal letters that end the last step
+  for (int x = 0; x + shift < n && most < kLanes - 1; x += 64) {
+    const int count = std::min(64, n - shift - x);
+    uint64_t same = 0;
+    if (count == 64) {
+      for (int k = 0; k < 64; k += kLanes) {
+        const unsigned differ = DifferingLanes(LoadLanes(c + x + k), LoadLanes(c + x + shift + k));
+        same |= static_cast<uint64_t>(~differ & 0xFFFFu) << k;
+      }
+    } else {
+      for (int i = 0; i < count; ++i)
+        same |= static_cast<uint64_t>(c[x + i] == c[x + shift + i]) << i;
+    }
+    if (same == ~uint64_t{0}) {
+      carry += 64;
+      most = std::max(most, carry);
+      continue;
+    }
+    most = std::max(most, carry + __builtin_ctzll(~same));
+    int inside = 0;  // the longest run of set bits
+    for (uint64_t rest = same; rest != 0; rest &= rest >> 1) ++inside;
+    most = std::max(most, inside);
+    carry = __builtin_clzll(~same);
   }
-  run = repeat_run_[span - m] = most;
+  run = repeat_run_[span - m] = std::min(most, kLanes - 1);
   return run;
 }
 
