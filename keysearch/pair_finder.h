@@ -112,6 +112,8 @@ class PairFinder {
   bool FromSource(int delta, const MeetingSource& source);
   bool FromAligned(int delta, int a);
   bool FromGrams(int delta);
+  // The letters next to a gram window that FromGrams tests first, a lane.
+  static constexpr int kNearLetters = kLanes;
   // The first offsets of overlap o's runs (as offsets of each word) where
   // the words' letters stop differing as they did at the offset before.
   struct WordBreaks {

@@ -80,16 +80,21 @@ bool PairFinder::FromGrams(int delta) {
   // Agree would compare them first where the window opens the run: the
   // few letters just past the window (or before it, at the run's end)
   // settle most candidates sooner.
+  // Up to a lane of them at once, from the padded copies.
   const int after_window = window->t + window->groups->letters();
-  const int near_begin = after_window < run->n ? after_window : std::max(0, window->t - 4);
-  const int near_end = after_window < run->n ? std::min(run->n, after_window + 4) : window->t;
+  const int near_begin =
+      after_window < run->n ? after_window : std::max(0, window->t - kNearLetters);
+  const int near_end =
+      after_window < run->n ? std::min(run->n, after_window + kNearLetters) : window->t;
+  PadForLanes();
+  const Lanes near_mask = LaneMask(near_end - near_begin);
+  const Lanes near_u = LoadLanes(&lane_word_[0][run->j0 + near_begin]);
+  const Lanes near_v = LoadLanes(&lane_word_[1][run->j1 + near_begin]);
+  const char* near_a = &lane_text_[run->j0 + near_begin];
+  const char* near_b = &lane_text_[run->j1 + near_begin];
   auto near_agree = [&](int p0, int p1) {
-    const char *a = &search_.c[p0 + run->j0], *u = &search_.word[0][run->j0];
-    const char *b = &search_.c[p1 + run->j1], *v = &search_.word[1][run->j1];
-    for (int k = near_begin; k < near_end; ++k) {
-      if (EntriesDiffer(a[k], u[k], b[k], v[k])) return false;
-    }
-    return true;
+    return DifferingLanes(Entries(LoadLanes(near_a + p0), near_u, near_mask),
+                          Entries(LoadLanes(near_b + p1), near_v, near_mask)) == 0;
   };
   // On periodic text the letters of a candidate's two placements mostly
   // differ alike along a run, and the pair fails where the words' letters
