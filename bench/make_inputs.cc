@@ -68,6 +68,10 @@
 //                            A..AGA..AYA..A (101) and A x 97, K = 198: the
 //                            family of the slowest case the final
 //                            slow-input search found
+//   keysearch_short_periodic.in  a period of 45 over 1873 letters with five
+//                            changed, words periodic over ADCB (105 and 90,
+//                            two letters changed each), K = 196: short text
+//                            under words that meet at nearly every pair
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -374,6 +378,29 @@ int main(int argc, char** argv) {
     ok &= Write(dir, "keysearch_blocks_constant.in",
                 "198 " + std::string(43, 'A') + "G" + std::string(25, 'A') + "Y" +
                     std::string(31, 'A') + " " + std::string(97, 'A') + " " + text + "\n0\n");
+  }
+  {
+    // Text too short for the placement classes, repeating with a period
+    // the words' period (4) does not divide: the family of a slow case the
+    // last searches found. Its own generator, so that the inputs after it
+    // stay as they were.
+    std::mt19937_64 own(2);
+    auto pick = [&own](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(own); };
+    std::string unit(45, 'A');
+    for (char& ch : unit) ch = static_cast<char>('A' + pick(0, 22));
+    std::string text;
+    while (text.size() < 1873) text += unit;
+    text.resize(1873);
+    for (int i = 0; i < 5; ++i) text[pick(0, 1872)] = static_cast<char>('A' + pick(0, 25));
+    std::string w0, w1(39, 'C');
+    while (w0.size() < 105) w0 += "ADCB";
+    while (w1.size() < 90) w1 += "BADC";
+    w0.resize(105);
+    w1.resize(90);
+    for (std::string* w : {&w0, &w1}) {
+      for (char letter : {'E', 'Q'}) (*w)[pick(40, static_cast<int>(w->size()) - 1)] = letter;
+    }
+    ok &= Write(dir, "keysearch_short_periodic.in", "196 " + w0 + " " + w1 + " " + text + "\n0\n");
   }
   {
     namespace sc = sparse_changes_case;
