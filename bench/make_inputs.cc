@@ -109,6 +109,20 @@ std::string Cut(const std::string& text, int len) {
   return text.substr(Pick(0, static_cast<int>(text.size()) - len), len);
 }
 
+// n letters repeating a random unit of `period` letters over the first
+// `letters` of the alphabet, then `changes` letters set at random, all
+// drawn from g (each family its own generator, so that its draw stays put).
+std::string NoisyPeriod(std::mt19937_64& g, int period, int letters, int n, int changes) {
+  auto pick = [&g](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); };
+  std::string unit(period, 'A');
+  for (char& ch : unit) ch = static_cast<char>('A' + pick(0, letters - 1));
+  std::string text;
+  while (static_cast<int>(text.size()) < n) text += unit;
+  text.resize(n);
+  for (int i = 0; i < changes; ++i) text[pick(0, n - 1)] = static_cast<char>('A' + pick(0, 25));
+  return text;
+}
+
 // n letters of `count` random blocks of `len` letters over the first
 // `letters` of the alphabet, drawn one after another at random.
 std::string BlockText(int count, int len, int letters, size_t n) {
@@ -345,13 +359,7 @@ int main(int argc, char** argv) {
     // Its own generator: how soon a case of this family settles varies
     // from draw to draw (0.1-0.55 s seen), and this draw is a slow one.
     std::mt19937_64 own(1);
-    auto pick = [&own](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(own); };
-    std::string unit(45, 'A');
-    for (char& ch : unit) ch = static_cast<char>('A' + pick(0, 25));
-    std::string text;
-    while (text.size() < 100009) text += unit;
-    text.resize(100009);
-    for (int i = 0; i < 5000; ++i) text[pick(0, 100008)] = static_cast<char>('A' + pick(0, 25));
+    const std::string text = NoisyPeriod(own, 45, 26, 100009, 5000);
     std::string other(74, 'E');
     other[38] = 'P', other[41] = 'G', other[52] = 'T';
     ok &= Write(dir, "keysearch_noisy_constant.in",
@@ -386,12 +394,7 @@ int main(int argc, char** argv) {
     // stay as they were.
     std::mt19937_64 own(2);
     auto pick = [&own](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(own); };
-    std::string unit(45, 'A');
-    for (char& ch : unit) ch = static_cast<char>('A' + pick(0, 22));
-    std::string text;
-    while (text.size() < 1873) text += unit;
-    text.resize(1873);
-    for (int i = 0; i < 5; ++i) text[pick(0, 1872)] = static_cast<char>('A' + pick(0, 25));
+    const std::string text = NoisyPeriod(own, 45, 23, 1873, 5);
     std::string w0, w1(39, 'C');
     while (w0.size() < 105) w0 += "ADCB";
     while (w1.size() < 90) w1 += "BADC";
