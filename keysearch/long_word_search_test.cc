@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
+
+#include "keysearch/long_word_trials.h"
 
 namespace keysearch {
 namespace {
@@ -24,6 +27,42 @@ std::vector<Key> Direct(const std::string& c, const std::string& w0, const std::
   std::vector<Key> smallest(keys.begin(), keys.end());
   if (static_cast<int>(smallest.size()) > limit) smallest.resize(limit);
   return smallest;
+}
+
+// Texts repeating at L or at another period with a few letters changed,
+// and ascending fits with and without their partners L earlier, few (each
+// compared directly) and many (through the text's breaks of the repeat):
+// the placements kept are those no fit L earlier forces alike.
+TEST(LongWordSearchTest, WithoutRepeatsMatchesPlainComparison) {
+  std::mt19937 rng(13);
+  int dropped = 0, kept = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const int L = 1 + rng() % 40, period = rng() % 2 ? L : 1 + rng() % 40;
+    std::string c(L + 1 + rng() % 600, 'A');
+    for (size_t x = 0; x < c.size(); ++x) {
+      c[x] = x >= static_cast<size_t>(period) && rng() % 16 != 0
+                 ? c[x - period]
+                 : static_cast<char>('A' + rng() % 4);
+    }
+    const int span = 1 + rng() % L, n = static_cast<int>(c.size());
+    std::vector<int> fits;
+    const int every = rng() % 3 == 0 ? 1 + rng() % 4 : 1 + rng() % 40;
+    for (int p = 0; p + span <= n; ++p) {
+      if (rng() % every == 0) fits.push_back(p);
+    }
+    std::vector<int> want;
+    for (size_t k = 0; k < fits.size(); ++k) {
+      const int p = fits[k];
+      const bool earlier = std::binary_search(fits.begin(), fits.end(), p - L);
+      if (earlier && c.compare(p - L, span, c, p, span) == 0) continue;
+      want.push_back(p);
+    }
+    ASSERT_EQ(long_word_internal::WithoutRepeats(c, L, span, fits), want) << i << " " << c;
+    dropped += static_cast<int>(fits.size() - want.size());
+    kept += static_cast<int>(want.size());
+  }
+  EXPECT_GT(dropped, 1000);
+  EXPECT_GT(kept, 1000);
 }
 
 TEST(LongWordSearchTest, AgreesWithDirectEnumeration) {
