@@ -34,6 +34,41 @@ int NextPair(const char* text, int from, int n, char a, char b) {
   return n;
 }
 
+// Whether the pattern (2 to 64 letters) opens with a pair of letters that
+// starts one in sixteen or more of 256 sampled text positions: there
+// NextPair stops nearly everywhere, and shift-and's one step a letter
+// costs less than Knuth-Morris-Pratt's (the differences of low-entropy
+// text at a length where a word fits nearly everywhere).
+bool FirstPairIsCommon(std::string_view text, std::string_view pattern) {
+  const int m = static_cast<int>(pattern.size()), n = static_cast<int>(text.size());
+  if (m < 2 || m > 64 || n < 1024) return false;
+  const int step = (n - 1) / 256;
+  int hits = 0;
+  for (int i = 0; i + 1 < n && i < 256 * step; i += step) {
+    hits += text[i] == pattern[0] && text[i + 1] == pattern[1];
+  }
+  return 16 * hits >= 256;
+}
+
+// The starts of a pattern of 1 to 64 letters in text up to last_start,
+// ascending, to visit(start) until it returns false: bit j of the state
+// says that the text read so far ends with the pattern's first j + 1
+// letters.
+template <typename Visit>
+void VisitByShiftAnd(std::string_view text, std::string_view pattern, int last_start,
+                     Visit&& visit) {
+  const int m = static_cast<int>(pattern.size()), n = static_cast<int>(text.size());
+  uint64_t letters[256] = {};
+  for (int j = 0; j < m; ++j) letters[static_cast<uint8_t>(pattern[j])] |= uint64_t{1} << j;
+  const uint64_t whole = uint64_t{1} << (m - 1);
+  const int last_end = std::min(n - 1, last_start + m - 1);
+  uint64_t state = 0;
+  for (int i = 0; i <= last_end; ++i) {
+    state = ((state << 1) | 1) & letters[static_cast<uint8_t>(text[i])];
+    if ((state & whole) != 0 && !visit(i - m + 1)) return;
+  }
+}
+
 // Patterns up to this long keep their tables on the stack.
 constexpr int kStackPattern = 128;
 
@@ -50,6 +85,7 @@ void VisitAll(std::string_view text, std::string_view pattern, int last_start, V
     }
     return;
   }
+  if (FirstPairIsCommon(text, pattern)) return VisitByShiftAnd(text, pattern, last_start, visit);
   // Patterns are at most a word long: the failure table fits on the stack.
   int small_fail[kStackPattern + 1];
   std::vector<int> big_fail;

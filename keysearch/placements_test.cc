@@ -34,6 +34,42 @@ TEST(PlacementsTest, Fits) {
   }
 }
 
+// Low-entropy and random texts, words cut from them (often with a letter
+// changed) and random ones, at lengths below and above the word's: the
+// fits are exactly the placements where no two letters of the word one key
+// length apart force different entries.
+TEST(PlacementsTest, FitsMatchTheirDefinition) {
+  std::mt19937 rng(17);
+  int fits = 0;
+  for (int i = 0; i < 600; ++i) {
+    const int alphabet = 1 + rng() % (rng() % 2 ? 3 : 26), period = 1 + rng() % 8;
+    std::string c(1000 + rng() % 3000, 'A');
+    for (size_t x = 0; x < c.size(); ++x) {
+      c[x] = x >= static_cast<size_t>(period) && rng() % 8 != 0
+                 ? c[x - period]
+                 : static_cast<char>('A' + rng() % alphabet);
+    }
+    const int len = 2 + rng() % 100;
+    std::string w = c.substr(rng() % (c.size() - len), len);
+    if (rng() % 2) w[rng() % len] = static_cast<char>('A' + rng() % 26);
+    if (rng() % 4 == 0) {
+      for (char& ch : w) ch = static_cast<char>('A' + rng() % alphabet);
+    }
+    const int L = 1 + rng() % (len + 10);
+    std::vector<int> want;
+    for (int p = 0; p + len <= static_cast<int>(c.size()); ++p) {
+      bool fit = true;
+      for (int j = 0; j + L < len && fit; ++j) {
+        fit = ForcedEntry(c[p + j], w[j]) == ForcedEntry(c[p + j + L], w[j + L]);
+      }
+      if (fit) want.push_back(p);
+    }
+    ASSERT_EQ(wynajdz(c, w, L), want) << i << " L=" << L << " " << w;
+    fits += static_cast<int>(want.size());
+  }
+  EXPECT_GT(fits, 10000);
+}
+
 TEST(PlacementsTest, TrialKeysFollowAbsolutePositions) {
   EXPECT_EQ(TrialKey("IFMMPXPSME", "HELLO", 0, 1), Shifts({1}));
   EXPECT_EQ(TrialKey("IFMMPXPSME", "WORLD", 5, 1), Shifts({1}));
