@@ -43,6 +43,36 @@ DeltaSource SourceFor(const Overlap& o, int n, int L, CaseTables* tables) {
   return source;
 }
 
+// Marks the long word's placements that agree with some placement of the
+// other, for one delta, pair by pair.
+struct Marker {
+  std::string_view c, word0, word1;
+  const Overlap& o;
+  int lw;  // the long word
+  std::vector<char>* agreeing;
+  // The letter the last pair of this delta failed on: pairs of one delta
+  // on near-periodic text agree for long stretches and mostly fail where
+  // one of the words breaks the period, which is the same letter for all.
+  LetterPair hint{-1, -1};
+
+  // Marks the long word's placement of the pair (p0, p1) where the pair
+  // agrees on o and it is not marked yet.
+  void Mark(int p0, int p1) {
+    char& m = (*agreeing)[lw == 0 ? p0 : p1];
+    if (m) return;
+    if (hint.j0 >= 0 &&
+        EntriesDiffer(c[p0 + hint.j0], word0[hint.j0], c[p1 + hint.j1], word1[hint.j1])) {
+      return;
+    }
+    const LetterPair differing = DifferingLetter(c, word0, word1, o, p0, p1, 0);
+    if (differing.j0 < 0) {
+      m = 1;
+    } else {
+      hint = differing;
+    }
+  }
+};
+
 }  // namespace
 
 bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::string_view word1, int L,
@@ -67,24 +97,8 @@ bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::strin
   std::optional<StepGrams> steps;  // for the aligned pairs, on first need
   for (int delta = 0; delta < L; ++delta) {
     const Overlap o = OverlapAt(delta, len0, len1, L);
-    // The letter the last pair of this delta failed on: pairs of one delta
-    // on near-periodic text agree for long stretches and mostly fail where
-    // one of the words breaks the period, which is the same letter for all.
-    LetterPair hint{-1, -1};
-    auto mark = [&](int p0, int p1) {
-      char& m = (*agreeing)[lw == 0 ? p0 : p1];
-      if (m) return;
-      if (hint.j0 >= 0 &&
-          EntriesDiffer(c[p0 + hint.j0], word0[hint.j0], c[p1 + hint.j1], word1[hint.j1])) {
-        return;
-      }
-      const LetterPair differing = DifferingLetter(c, word0, word1, o, p0, p1, 0);
-      if (differing.j0 < 0) {
-        m = 1;
-      } else {
-        hint = differing;
-      }
-    };
+    Marker marker{c, word0, word1, o, lw, agreeing};
+    auto mark = [&marker](int p0, int p1) { marker.Mark(p0, p1); };
     const DeltaSource& source = sources[delta];
     if (source.meetings != nullptr) {
       ForEachMeetingOnResidue(*source.meetings, source.groups, L, delta, n,
