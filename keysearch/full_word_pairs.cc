@@ -98,17 +98,16 @@ bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::strin
   for (int delta = 0; delta < L; ++delta) {
     const Overlap o = OverlapAt(delta, len0, len1, L);
     Marker marker{c, word0, word1, o, lw, agreeing};
-    auto mark = [&marker](int p0, int p1) { marker.Mark(p0, p1); };
     const DeltaSource& source = sources[delta];
     if (source.meetings != nullptr) {
       ForEachMeetingOnResidue(*source.meetings, source.groups, L, delta, n,
                               [&](const WindowMeeting& m) {
-                                if (m.p0 <= last0 && m.p1 <= last1) mark(m.p0, m.p1);
+                                if (m.p0 <= last0 && m.p1 <= last1) marker.Mark(m.p0, m.p1);
                               });
     } else {
       long budget = 4L * n + 64L * L;
       auto visit = [&](int p0, int p1) {
-        mark(p0, p1);
+        marker.Mark(p0, p1);
         // The long word's placement is settled once marked.
         return lw == 0 && (*agreeing)[p0] ? Next::kPlacement : Next::kPartner;
       };
@@ -126,7 +125,7 @@ bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::strin
     long budget = 2L * n + 4096;
     if (!ForEachAlignedPair(cut0, cut1, o, a, L, 0, last0, last1, &*steps, &budget,
                             [&](int p0, int p1) {
-                              mark(p0, p1);
+                              marker.Mark(p0, p1);
                               return true;
                             })) {
       return false;

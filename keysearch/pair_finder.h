@@ -174,8 +174,9 @@ class PairFinder {
   // m1 * L with m1 - m0 fixed by the overlap; the longer run has kLanes
   // letters or more and its shifts are RepeatShifts(), the shorter at
   // least kMinShiftLetters and its shifts are tried one by one (RepeatRun,
-  // at most kMostRepeatScans a length), and no two differ so. Words nearly all of one letter on
-  // repetitive text meet this at many deltas that no table serves.
+  // at most kMostRepeatScans a length), and no two differ so. Words nearly
+  // all of one letter on repetitive text meet this at many deltas that no
+  // table serves.
   bool NoRepeatAtBothShifts(int delta);
   // The most letters in a row that the text repeats m * L later (m != 0),
   // up to kLanes - 1; one scan of the text, kept for the length.
