@@ -233,11 +233,18 @@ bool ForEachMeetingByResidue(const GramWindow& window, const Overlap::Run& r,
   // some residue can meet anything but themselves.
   const std::vector<std::pair<int, int>>& pairs =
       window.identity ? by_residue.RepeatingPairs() : window.pairs;
-  for (const auto& [id0, id1] : pairs) {
-    const uint64_t *set0 = by_residue.Residues(id0), *set1 = by_residue.Residues(id1);
-    if (id0 == id1) set0 = set1 = by_residue.Repeated(id0);
+  // Each gram pair costs its sets' words: those sharing no residue are
+  // passed over in one tight scan, as far as the budget reaches.
+  for (size_t k = 0; k < pairs.size(); ++k) {
+    const size_t reach = *budget < 0 ? k : std::min(pairs.size(), k + *budget / words);
+    const size_t found = by_residue.FirstSharing(pairs.data(), k, reach);
+    *budget -= static_cast<long>(found - k) * words;
+    if (found == pairs.size()) break;
     *budget -= words;
     if (*budget < 0) return false;
+    k = found;
+    const auto [id0, id1] = pairs[k];
+    const uint64_t *set0 = by_residue.SetOf(id0, id1), *set1 = by_residue.SetOf(id1, id0);
     for (int w = 0; w < words; ++w) {
       for (uint64_t both = set0[w] & set1[w]; both != 0; both &= both - 1) {
         const int s = w * 64 + __builtin_ctzll(both);

@@ -40,6 +40,43 @@ ResidueGroups::ResidueGroups(const GramGroups& g, int L) : g_(&g), words_((L + 6
   }
 }
 
+namespace {
+
+// FirstSharing for sets of `words` words (0: words_ read at run time). A
+// loop of its own, out of the walk that calls it, so that its few values
+// stay in registers: most gram pairs share no residue, and this is all
+// they cost.
+template <int kWords>
+size_t FirstSharingOf(const uint64_t* residues, const uint64_t* repeated, int run_time_words,
+                      const std::pair<int, int>* pairs, size_t begin, size_t end) {
+  const size_t words = kWords > 0 ? kWords : run_time_words;
+  for (size_t k = begin; k < end; ++k) {
+    const auto [id0, id1] = pairs[k];
+    const uint64_t* set0 = (id0 == id1 ? repeated : residues) + static_cast<size_t>(id0) * words;
+    const uint64_t* set1 = residues + static_cast<size_t>(id1) * words;
+    if (id0 == id1) set1 = set0;
+    uint64_t both = 0;
+    for (size_t w = 0; w < words; ++w) both |= set0[w] & set1[w];
+    if (both != 0) return k;
+  }
+  return end;
+}
+
+}  // namespace
+
+size_t ResidueGroups::FirstSharing(const std::pair<int, int>* pairs, size_t begin,
+                                   size_t end) const {
+  const uint64_t *residues = residues_.data(), *repeated = repeated_.data();
+  switch (words_) {
+    case 1:
+      return FirstSharingOf<1>(residues, repeated, 1, pairs, begin, end);
+    case 2:
+      return FirstSharingOf<2>(residues, repeated, 2, pairs, begin, end);
+    default:
+      return FirstSharingOf<0>(residues, repeated, words_, pairs, begin, end);
+  }
+}
+
 const ResidueGroups* ResidueTables::For(const GramGroups& g) {
   if (plain_ || L_ > ResidueGroups::kMaxLength || walked_ < 2L * g.slots()) return nullptr;
   for (const std::unique_ptr<ResidueGroups>& table : tables_) {

@@ -63,6 +63,15 @@ class ResidueGroups {
   // paired with itself.
   const std::vector<std::pair<int, int>>& RepeatingPairs() const { return repeating_; }
 
+  // The first k in [begin, end) whose groups pairs[k] share a residue (a
+  // group paired with itself: one where it stands twice), or end.
+  size_t FirstSharing(const std::pair<int, int>* pairs, size_t begin, size_t end) const;
+  // Of a pair's groups, the residue set to read: a group paired with itself
+  // meets only itself, so only where it stands twice.
+  const uint64_t* SetOf(int id, int other) const {
+    return id == other ? Repeated(id) : Residues(id);
+  }
+
   // The positions of group id whose residue is r, ascending: a range of
   // this table, or of `scratch` (kSmallGroup entries), which it fills.
   std::pair<const int*, const int*> Positions(int id, int r, int* scratch) const {
