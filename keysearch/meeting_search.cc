@@ -70,6 +70,15 @@ void MeetingSearch::ProbeSlice(int i) {
 // than kLanes letters, two vectors each.
 template <bool kWide>
 void MeetingSearch::ProbeBlock(int lead, int j, int block, int count, Gathered* out) {
+  uint64_t digest[kBlock];
+  int hit[kBlock];
+  const int hits = FilterBlock<kWide>(lead, j, block, count, digest, hit);
+  ConfirmHits<kWide>(lead, j, block, digest, hit, hits, out);
+}
+
+template <bool kWide>
+int MeetingSearch::FilterBlock(int lead, int j, int block, int count, uint64_t* digest,
+                               int* hit) const {
   const int other = 1 - lead, own = same_class_[lead][j / stride_];
   const LeadIndex& ix = index_[lead];
   const char* word = word_[other].data() + j;
@@ -84,8 +93,6 @@ void MeetingSearch::ProbeBlock(int lead, int j, int block, int count, Gathered* 
       return Fold(lo);
     }
   };
-  uint64_t digest[kBlock];
-  int hit[kBlock];
   int hits = 0;
   if (own < 0) {
     for (int x = 0; x < count; ++x) {
@@ -101,6 +108,17 @@ void MeetingSearch::ProbeBlock(int lead, int j, int block, int count, Gathered* 
                                ix.MayContainOther(digest[x], own));
     }
   }
+  return hits;
+}
+
+template <bool kWide>
+void MeetingSearch::ConfirmHits(int lead, int j, int block, const uint64_t* digest, const int* hit,
+                                int hits, Gathered* out) {
+  const int other = 1 - lead;
+  const LeadIndex& ix = index_[lead];
+  const char* word = word_[other].data() + j;
+  const Lanes w = LoadLanes(word), w_hi = LoadLanes(word + kLanes);
+  const char* at = text_.data() + j;
   long read = 0, aligned = 0;
   for (int h = 0; h < hits && !full_; ++h) {
     const int p = block + hit[h];

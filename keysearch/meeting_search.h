@@ -68,6 +68,16 @@ class MeetingSearch {
   using Gathered = std::deque<WindowMeeting>;
   template <bool kWide>
   void ProbeBlock(int lead, int j, int block, int count, Gathered* out);
+  // ProbeBlock's first phase: the digest of every placement's window in
+  // digest[], and in hit[] the offsets of those the filter passes; returns
+  // how many pass.
+  template <bool kWide>
+  int FilterBlock(int lead, int j, int block, int count, uint64_t* digest, int* hit) const;
+  // Its second: the index buckets of the passing placements, each entry
+  // compared in full and kept as a meeting in out.
+  template <bool kWide>
+  void ConfirmHits(int lead, int j, int block, const uint64_t* digest, const int* hit, int hits,
+                   Gathered* out);
 
   const int n_, letters_, stride_, slices_;
   // Padded copies, so that every window loads its two vectors in bounds.

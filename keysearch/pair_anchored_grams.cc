@@ -217,6 +217,21 @@ class TwoWindowCandidates {
   std::vector<PlacementPair> pairs_;
 };
 
+// What naming candidates through anchor a and then b costs, roughly (a's
+// summary sa, b's sb).
+long NamingCost(const Sides& sa, const Sides& sb, const Anchor& b, int L, int last0, int last1) {
+  // b's light placements are bucketed by residue for a's one-sided ones.
+  long cost = sa.light0 + sa.light1 + 4L * L + (sa.lh0.empty() ? 0 : sb.light1) +
+              (sa.hl1.empty() ? 0 : sb.light0) +
+              (sa.both + static_cast<long>(sa.lh0.size()) * sb.light1 +
+               static_cast<long>(sa.hl1.size()) * sb.light0) /
+                  L;
+  // A placement light at both takes a whole residue class of partners.
+  for (int p0 : sa.lh0) cost += b.Light0(p0) ? last1 / L + 1 : 0;
+  for (int p1 : sa.hl1) cost += b.Light1(p1) ? last0 / L + 1 : 0;
+  return cost;
+}
+
 }  // namespace
 
 bool PairFinder::FromTwoWindows(int delta, const std::vector<AnchorWindow>& windows, long single,
@@ -248,16 +263,7 @@ bool PairFinder::FromTwoWindows(int delta, const std::vector<AnchorWindow>& wind
   for (size_t a = 0; a < sides.size(); ++a) {
     for (size_t b = 0; b < sides.size(); ++b) {
       if (a == b) continue;
-      // b's light placements are bucketed by residue for a's one-sided ones.
-      long cost = sides[a].light0 + sides[a].light1 + 4L * L_ +
-                  (sides[a].lh0.empty() ? 0 : sides[b].light1) +
-                  (sides[a].hl1.empty() ? 0 : sides[b].light0) +
-                  (sides[a].both + static_cast<long>(sides[a].lh0.size()) * sides[b].light1 +
-                   static_cast<long>(sides[a].hl1.size()) * sides[b].light0) /
-                      L_;
-      // A placement light at both takes a whole residue class of partners.
-      for (int p0 : sides[a].lh0) cost += anchors[b].Light0(p0) ? last1_ / L_ + 1 : 0;
-      for (int p1 : sides[a].hl1) cost += anchors[b].Light1(p1) ? last0_ / L_ + 1 : 0;
+      const long cost = NamingCost(sides[a], sides[b], anchors[b], L_, last0_, last1_);
       if (cost < best) best = cost, best_a = static_cast<int>(a), best_b = static_cast<int>(b);
     }
   }

@@ -62,14 +62,16 @@ class AnchorIndex {
 
 }  // namespace
 
-bool PairFinder::FromAnchors(std::vector<char>* covered) {
-  // Anchors spaced by the shortest longest run, so that every delta is
-  // covered when the words overlap everywhere, but no closer than eight.
+int PairFinder::AnchorSpacing() const {
   int shortest = INT_MAX;
   for (int delta = 0; delta < L_; ++delta) {
     shortest = std::min(shortest, LongestRun(overlap_[delta]));
   }
-  const int spacing = std::max(kAnchorLetters, shortest - kAnchorLetters + 1);
+  return std::max(kAnchorLetters, shortest - kAnchorLetters + 1);
+}
+
+bool PairFinder::FromAnchors(std::vector<char>* covered) {
+  const int spacing = AnchorSpacing();
   // At most about three anchors per placement, so that the index stays a
   // few megabytes; closer anchors are for words that barely overlap, which
   // the other phases serve.

@@ -149,6 +149,10 @@ class PairFinder {
     return true;
   }
   bool FromAnchors(std::vector<char>* covered);
+  // The anchors' spacing: the shortest longest run, so that every delta
+  // is covered when the words overlap everywhere, but no closer than
+  // kAnchorLetters.
+  int AnchorSpacing() const;
   bool UseAnchors() const;
   void JoinResidueClass(int delta, int s0);
   void TryDirectly(int delta, int s0, int k0_begin, int count0);

@@ -44,6 +44,11 @@ class PlacementClasses::Call {
   void BuildTables();
   void NoOverlap(int delta, bool full);
   void WithOverlap(int delta, const Overlap& o, bool full);
+  // Hashes word 1's classes by the key they force on o's runs (slots_,
+  // key1_, chain1_); returns the table's size, a power of two.
+  size_t IndexClasses1(const Overlap& o);
+  // Offers the best placement pair of agreeing classes k0 and k1.
+  void OfferClassPair(int k0, int k1, int delta, bool full);
   uint64_t Key(int a, int k, const Overlap& o) const;
 
   const PlacementClasses& pc_;
@@ -157,9 +162,8 @@ void PlacementClasses::Call::NoOverlap(int delta, bool full) {
   }
 }
 
-void PlacementClasses::Call::WithOverlap(int delta, const Overlap& o, bool full) {
-  const Word& w1 = pc_.word_[1];
-  const int classes1 = static_cast<int>(w1.rep.size());
+size_t PlacementClasses::Call::IndexClasses1(const Overlap& o) {
+  const int classes1 = static_cast<int>(pc_.word_[1].rep.size());
   size_t capacity = 16;
   while (capacity < 2 * static_cast<size_t>(classes1)) capacity *= 2;
   // One slot per distinct key, holding the chain of classes with it: on
@@ -175,13 +179,46 @@ void PlacementClasses::Call::WithOverlap(int delta, const Overlap& o, bool full)
     chain1_[k] = slots_[s];  // the chain descends; its order does not matter
     slots_[s] = k;
   }
+  return capacity;
+}
+
+void PlacementClasses::Call::OfferClassPair(int k0, int k1, int delta, bool full) {
+  // The first placement of k0 (ascending) that has a partner is the best
+  // this class pair offers. Where k1 is on fewer residues, it is found from
+  // those: each holds one candidate, k0's first on the matching residue.
+  if (first0_slot_[k0] >= 0 && firsts1_[k1].size() < firsts0_[k0].size()) {
+    int best_x = -1, best_y = -1;
+    for (const auto& [y, r1] : firsts1_[k1]) {
+      const int r0 = r1 >= delta ? r1 - delta : r1 - delta + L_;
+      const int x = first0_at_[first0_slot_[k0] * L_ + r0];
+      if (x < 0 || x > best_.p0 || (best_x >= 0 && x > best_x)) continue;
+      if (full && Explained0(x) && Explained1(y)) continue;
+      best_x = x, best_y = y;
+    }
+    if (best_x >= 0) best_.Offer(best_x, best_y);
+    return;
+  }
+  for (const auto& [x, r0] : firsts0_[k0]) {
+    if (x > best_.p0) break;
+    const int y = first1_[k1 * L_ + (r0 + delta) % L_];
+    // A whole (class, residue) is explained or not, so no later y helps.
+    if (y < 0 || (full && Explained0(x) && Explained1(y))) continue;
+    best_.Offer(x, y);
+    break;
+  }
+}
+
+void PlacementClasses::Call::WithOverlap(int delta, const Overlap& o, bool full) {
+  const size_t capacity = IndexClasses1(o);
   // Calls body(k1) for every class of word 1 that agrees with class k0.
   auto for_agreeing = [&](int k0, auto&& body) {
     const uint64_t h = Key(0, k0, o);
     size_t s = h & (capacity - 1);
     while (slots_[s] >= 0 && key1_[slots_[s]] != h) s = (s + 1) & (capacity - 1);
     for (int k1 = slots_[s]; k1 >= 0; k1 = chain1_[k1]) {
-      if (!Agree(pc_.c_, pc_.w_[0], pc_.w_[1], o, pc_.word_[0].rep[k0], w1.rep[k1])) continue;
+      if (!Agree(pc_.c_, pc_.w_[0], pc_.w_[1], o, pc_.word_[0].rep[k0], pc_.word_[1].rep[k1])) {
+        continue;
+      }
       body(k1);
     }
   };
@@ -195,32 +232,7 @@ void PlacementClasses::Call::WithOverlap(int delta, const Overlap& o, bool full)
   if (special_.found()) return;
   for (int k0 : order0_) {
     if (firsts0_[k0][0].first > best_.p0) break;
-    for_agreeing(k0, [&](int k1) {
-      // The first placement of k0 (ascending) that has a partner is the best
-      // this class pair offers. Where k1 is on fewer residues, it is found
-      // from those: each holds one candidate, k0's first on the matching
-      // residue.
-      if (first0_slot_[k0] >= 0 && firsts1_[k1].size() < firsts0_[k0].size()) {
-        int best_x = -1, best_y = -1;
-        for (const auto& [y, r1] : firsts1_[k1]) {
-          const int r0 = r1 >= delta ? r1 - delta : r1 - delta + L_;
-          const int x = first0_at_[first0_slot_[k0] * L_ + r0];
-          if (x < 0 || x > best_.p0 || (best_x >= 0 && x > best_x)) continue;
-          if (full && Explained0(x) && Explained1(y)) continue;
-          best_x = x, best_y = y;
-        }
-        if (best_x >= 0) best_.Offer(best_x, best_y);
-        return;
-      }
-      for (const auto& [x, r0] : firsts0_[k0]) {
-        if (x > best_.p0) break;
-        const int y = first1_[k1 * L_ + (r0 + delta) % L_];
-        // A whole (class, residue) is explained or not, so no later y helps.
-        if (y < 0 || (full && Explained0(x) && Explained1(y))) continue;
-        best_.Offer(x, y);
-        break;
-      }
-    });
+    for_agreeing(k0, [&](int k1) { OfferClassPair(k0, k1, delta, full); });
   }
 }
 

@@ -111,11 +111,10 @@ struct Wide {
   }
 };
 
-}  // namespace
-
-bool InterpolateModular(const int* x, const int* P, int n, int32_t* numer, int32_t* D) {
-  // Lagrange's formula mod p: M = prod (X - x_j), basis i = M / (X - x_i)
-  // over its value at x_i.
+// Lagrange's formula mod p: M = prod (X - x_j), basis i = M / (X - x_i)
+// over its value at x_i. Fills row[i] with basis i's numerator
+// coefficients and scale[i] with P[i] over that value.
+void LagrangeBasis(const int* x, const int* P, int n, u64 row[10][10], u64 scale[10]) {
   u64 m[11] = {1};
   for (int j = 0; j < n; ++j) {
     const u64 xj = FromInt(x[j]);
@@ -123,7 +122,7 @@ bool InterpolateModular(const int* x, const int* P, int n, int32_t* numer, int32
     for (int k = j; k >= 1; --k) m[k] = Sub(m[k - 1], Mul(xj, m[k]));
     m[0] = Sub(0, Mul(xj, m[0]));
   }
-  u64 row[10][10], den[10];
+  u64 den[10];
   for (int i = 0; i < n; ++i) {
     const u64 xi = FromInt(x[i]);
     u64 carry = 1;
@@ -138,11 +137,30 @@ bool InterpolateModular(const int* x, const int* P, int n, int32_t* numer, int32
   // All inverses from one exponentiation.
   u64 prefix[11] = {1};
   for (int i = 0; i < n; ++i) prefix[i + 1] = Mul(prefix[i], den[i]);
-  u64 inv = Inverse(prefix[n]), scale[10];
+  u64 inv = Inverse(prefix[n]);
   for (int i = n - 1; i >= 0; --i) {
     scale[i] = Mul(Mul(inv, prefix[i]), FromInt(P[i]));
     inv = Mul(inv, den[i]);
   }
+}
+
+// Whether (sum a[k] X^k) / d runs through every point, exactly.
+bool RunsThroughEvery(const int* x, const int* P, int n, const int64_t* a, int64_t d) {
+  for (int i = 0; i < n; ++i) {
+    Wide value;
+    for (int k = n - 1; k >= 0; --k) value.MulAdd(x[i], a[k]);
+    Wide want = Wide::Of(P[i]);
+    want.MulAdd(d, 0);
+    if (!(value == want)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool InterpolateModular(const int* x, const int* P, int n, int32_t* numer, int32_t* D) {
+  u64 row[10][10], scale[10];
+  LagrangeBasis(x, P, n, row, scale);
   int64_t a[10], d = 1;
   for (int k = 0; k < n; ++k) {
     u64 c = 0;
@@ -164,15 +182,7 @@ bool InterpolateModular(const int* x, const int* P, int n, int32_t* numer, int32
   }
   uint64_t g = static_cast<uint64_t>(d);
   for (int k = 0; k < n; ++k) g = BinaryGcd(g, static_cast<uint64_t>(a[k] < 0 ? -a[k] : a[k]));
-  if (g != 1) return false;
-  // Certify: the candidate runs through every point, exactly.
-  for (int i = 0; i < n; ++i) {
-    Wide value;
-    for (int k = n - 1; k >= 0; --k) value.MulAdd(x[i], a[k]);
-    Wide want = Wide::Of(P[i]);
-    want.MulAdd(d, 0);
-    if (!(value == want)) return false;
-  }
+  if (g != 1 || !RunsThroughEvery(x, P, n, a, d)) return false;
   for (int k = 0; k < n; ++k) numer[k] = static_cast<int32_t>(a[k]);
   *D = static_cast<int32_t>(d);
   return true;
