@@ -72,6 +72,21 @@ inline unsigned DifferingLanes(Lanes a, Lanes b) {
 #endif
 }
 
+// Bit i set where c[i] == c[i + shift], for i < count <= 64: the letters
+// that repeat `shift` later, a lane at a time where count is a whole 64.
+inline uint64_t SameAhead(const char* c, int shift, int count) {
+  uint64_t same = 0;
+  if (count == 64) {
+    for (int k = 0; k < 64; k += kLanes) {
+      const unsigned differ = DifferingLanes(LoadLanes(c + k), LoadLanes(c + shift + k));
+      same |= static_cast<uint64_t>(~differ & 0xFFFFu) << k;
+    }
+    return same;
+  }
+  for (int i = 0; i < count; ++i) same |= static_cast<uint64_t>(c[i] == c[shift + i]) << i;
+  return same;
+}
+
 // A 64-bit digest of a key, mixed in every bit range; `seed` (odd) gives
 // independent digests for keys that are combined.
 inline uint64_t Fold(Lanes k, uint64_t seed = 0xD6E8FEB86659FD93ull) {

@@ -10,25 +10,42 @@
 namespace keysearch {
 namespace long_word_internal {
 
+namespace {
+
+// The first q >= from whose bit is clear in `bits`, scanning no further
+// than `limit` (returned where none is clear before it).
+int NextClear(const uint64_t* bits, int from, int limit) {
+  for (int k = from / 64; k * 64 < limit; ++k) {
+    uint64_t clear = ~bits[k];
+    if (k == from / 64) clear &= ~uint64_t{0} << (from % 64);
+    if (clear != 0) return std::min(limit, k * 64 + __builtin_ctzll(clear));
+  }
+  return limit;
+}
+
+}  // namespace
+
 std::vector<int> WithoutRepeats(std::string_view c, int L, int span, const std::vector<int>& fits) {
-  const int n = static_cast<int>(c.size());
+  const int n = static_cast<int>(c.size()), m = std::max(n - L, 0);
   const bool direct = static_cast<long>(fits.size()) * span <= n;
-  thread_local std::vector<int> repeat_run;  // how many t >= q in a row have c[t] == c[t + L]
+  // Bit q: c[q] == c[q + L], 64 positions a step. The fits come ascending,
+  // so the next clear bit from one is found again only once passed.
+  thread_local std::vector<uint64_t> same;
   if (!direct) {
-    if (repeat_run.size() < static_cast<size_t>(n) + 1) repeat_run.resize(n + 1);
-    for (int q = std::max(n - L, 0); q <= n; ++q) repeat_run[q] = 0;
-    for (int q = n - L - 1; q >= 0; --q) {
-      repeat_run[q] = c[q] == c[q + L] ? repeat_run[q + 1] + 1 : 0;
-    }
+    same.resize((m + 63) / 64);
+    for (int x = 0; x < m; x += 64) same[x / 64] = SameAhead(&c[x], L, std::min(64, m - x));
   }
   std::vector<int> kept;
+  int next_break = -1;  // the first clear bit from the last q looked at
   for (size_t i = 0, back = 0; i < fits.size(); ++i) {
     const int p = fits[i];
     while (fits[back] < p - L) ++back;
     if (fits[back] == p - L) {
-      const bool same =
-          direct ? std::memcmp(&c[p - L], &c[p], span) == 0 : repeat_run[p - L] >= span;
-      if (same) continue;
+      const int q = p - L;
+      if (!direct && next_break < q) next_break = NextClear(same.data(), q, m);
+      // The fit at p covers span letters, so q + span <= m.
+      const bool repeated = direct ? std::memcmp(&c[q], &c[p], span) == 0 : next_break >= q + span;
+      if (repeated) continue;
     }
     kept.push_back(p);
   }

@@ -37,7 +37,7 @@ TEST(LongWordSearchTest, WithoutRepeatsMatchesPlainComparison) {
   std::mt19937 rng(13);
   int dropped = 0, kept = 0;
   for (int i = 0; i < 3000; ++i) {
-    const int L = 1 + rng() % 40, period = rng() % 2 ? L : 1 + rng() % 40;
+    const int L = 1 + rng() % 110, period = rng() % 2 ? L : 1 + rng() % 40;
     std::string c(L + 1 + rng() % 600, 'A');
     for (size_t x = 0; x < c.size(); ++x) {
       c[x] = x >= static_cast<size_t>(period) && rng() % 16 != 0

@@ -32,8 +32,9 @@ namespace long_word_internal {
 // span letters; that test is exact, and drops the bulk of the copies that
 // repetitive ciphertexts produce. p - L is found by a second cursor. Few
 // fits compare their letters directly (at most N letters in all); many
-// share one O(N) table of repeat runs, kept per thread so that no length
-// pays for an allocation.
+// share one bit table of where the text repeats L letters on (N/64 words,
+// built a lane at a time, kept per thread so that no length pays for an
+// allocation), each reading it past its next break only.
 std::vector<int> WithoutRepeats(std::string_view c, int L, int span, const std::vector<int>& fits);
 
 // Whether c[q] == c[q + L] at half or more of 256 positions spread over

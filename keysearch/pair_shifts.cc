@@ -90,17 +90,7 @@ int PairFinder::RepeatRun(int m) {
   // letters equal to those `shift` later.
   int most = 0, carry = 0;  // carry: the equal letters that end the last step
   for (int x = 0; x + shift < n && most < kLanes - 1; x += 64) {
-    const int count = std::min(64, n - shift - x);
-    uint64_t same = 0;
-    if (count == 64) {
-      for (int k = 0; k < 64; k += kLanes) {
-        const unsigned differ = DifferingLanes(LoadLanes(c + x + k), LoadLanes(c + x + shift + k));
-        same |= static_cast<uint64_t>(~differ & 0xFFFFu) << k;
-      }
-    } else {
-      for (int i = 0; i < count; ++i)
-        same |= static_cast<uint64_t>(c[x + i] == c[x + shift + i]) << i;
-    }
+    const uint64_t same = SameAhead(c + x, shift, std::min(64, n - shift - x));
     if (same == ~uint64_t{0}) {
       carry += 64;
       most = std::max(most, carry);
