@@ -223,9 +223,12 @@ std::vector<int> wynajdz(std::string_view c, std::string_view w, int L) {
 std::vector<int> wynajdz(std::string_view c, std::string_view w, int L,
                          std::string_view differences) {
   std::vector<int> fits;
-  // Short texts: one allocation instead of a doubling series.
+  // One allocation instead of a doubling series, whose copies cost about
+  // what the search does where the word fits nearly everywhere (repetitive
+  // text): room for every start, of which the pages never written cost
+  // nothing.
   const int last = static_cast<int>(c.size()) - static_cast<int>(w.size());
-  if (last >= 0 && last < 256) fits.reserve(last + 1);
+  if (last >= 0) fits.reserve(last + 1);
   VisitFits(c, w, L, differences, [&](int p) {
     fits.push_back(p);
     return true;
