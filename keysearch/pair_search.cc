@@ -110,23 +110,41 @@ std::optional<PlacementPair> PairFinder::ScanBits() const {
   // e the entry word 0 forces there (as c - w0 mod 26): sums from a table.
   uint8_t wrap26[52];
   for (int v = 0; v < 52; ++v) wrap26[v] = static_cast<uint8_t>(v % 26);
-  uint8_t entry0[kBitScanLetters], letter1[kBitScanLetters];
-  for (int j = 0; j < len1_; ++j) letter1[j] = static_cast<uint8_t>(w1[j] - 'A');
+  // Each delta's letter pairs in one flat list (both words are shorter than
+  // the key, so each pair of letters lies in one delta's overlap): most
+  // candidates die on the first pair or two, and the runs' loops cost more.
+  struct LetterPair {
+    uint8_t j0, j1, letter1;
+  };
+  LetterPair pairs[kBitScanLetters * kBitScanLetters];
+  int first_pair[kMaxKeyLength + 1];
+  for (int delta = 0, k = 0; delta < L_; ++delta) {
+    first_pair[delta] = k;
+    const Overlap& o = overlap_[delta];
+    for (int i = 0; i < o.runs; ++i) {
+      for (int t = 0; t < o.run[i].n; ++t, ++k) {
+        const int j1 = o.run[i].j1 + t;
+        pairs[k] = {static_cast<uint8_t>(o.run[i].j0 + t), static_cast<uint8_t>(j1),
+                    static_cast<uint8_t>(w1[j1] - 'A')};
+      }
+    }
+    first_pair[delta + 1] = k;
+  }
+  uint8_t entry0[kBitScanLetters];
   for (int p0 = first_p0_; p0 <= last0_; ++p0) {
     for (int j = 0; j < len0_; ++j) entry0[j] = wrap26[c[p0 + j] - w0[j] + 26];
     uint64_t agreeing = 0;
+    // c[p1 + j1] - w1[j1] must equal c[p0 + j0] - w0[j0], mod 26.
+    auto agree_on = [&](const LetterPair& q) {
+      return at[wrap26[entry0[q.j0] + q.letter1]] >> q.j1;
+    };
     for (int delta = 0, s1 = p0 % L_; delta < L_; ++delta, s1 = s1 + 1 == L_ ? 0 : s1 + 1) {
-      const Overlap& o = overlap_[delta];
       uint64_t m = in_class[s1];
+      const int begin = first_pair[delta], end = first_pair[delta + 1];
+      if (begin < end && (m &= agree_on(pairs[begin])) == 0) continue;
       if (after_ && p0 == after_->p0) m &= ~((uint64_t{2} << after_->p1) - 1);
-      if (CoversAll(o) && explained0_[p0]) m &= unexplained1;
-      for (int i = 0; i < o.runs && m != 0; ++i) {
-        const Overlap::Run& r = o.run[i];
-        for (int t = 0; t < r.n && m != 0; ++t) {
-          // c[p1 + j1] - w1[j1] must equal c[p0 + j0] - w0[j0], mod 26.
-          m &= at[wrap26[entry0[r.j0 + t] + letter1[r.j1 + t]]] >> (r.j1 + t);
-        }
-      }
+      if (CoversAll(overlap_[delta]) && explained0_[p0]) m &= unexplained1;
+      for (int k = begin + 1; k < end && m != 0; ++k) m &= agree_on(pairs[k]);
       agreeing |= m;
     }
     if (agreeing != 0) return PlacementPair{p0, __builtin_ctzll(agreeing)};
