@@ -102,6 +102,14 @@ std::vector<Key> LongWordSearch::Run(int limit) {
       other_letters_[word_[ow_][j] - 'A'] |= uint64_t{1} << j;
       other_letters_[word_[ow_][j] - 'A' + 26] |= uint64_t{1} << j;
     }
+    if (c_.size() <= 64) {
+      std::fill(text_at_, text_at_ + 26, 0);
+      std::fill(residue_at_, residue_at_ + L_, 0);
+      for (int x = 0, r = 0; x < static_cast<int>(c_.size()); ++x, r = r + 1 == L_ ? 0 : r + 1) {
+        text_at_[c_[x] - 'A'] |= uint64_t{1} << x;
+        residue_at_[r] |= uint64_t{1} << x;
+      }
+    }
   }
   // A word exactly L letters long fits everywhere, and a longer one may fit
   // nearly everywhere on repetitive text; against a shorter word the window

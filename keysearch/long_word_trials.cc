@@ -118,6 +118,7 @@ bool LongWordSearch::OccursUnderTrial(size_t i) const {
     const int d = c_[p + j] - word_[lw_][j];
     unshift[j] = static_cast<uint8_t>(d <= 0 ? -d : 26 - d);
   }
+  if (n <= 64) return OccursUnderTrialBits(p, unshift);
   const uint64_t whole = uint64_t{1} << (word_[ow_].size() - 1);
   uint64_t state = 0;  // bit j: the decryption ends with the word's first j + 1 letters
   for (int x = 0, j = (L_ - p % L_) % L_; x < n; j = 0) {
@@ -128,6 +129,32 @@ bool LongWordSearch::OccursUnderTrial(size_t i) const {
       seen |= state;
     }
     if (seen & whole) return true;
+  }
+  return false;
+}
+
+bool LongWordSearch::OccursUnderTrialBits(int p, const uint8_t* unshift) const {
+  const std::string_view w = word_[ow_];
+  const int n = static_cast<int>(c_.size()), m = static_cast<int>(w.size());
+  // Offset j of the trial is residue (p + j) mod L; a position there
+  // decrypts to v where the text has v - unshift[j]. The starts are the
+  // positions that decrypt to the word's first letter, about one in 26;
+  // each is read on from there.
+  const int v = w[0] - 'A';
+  uint64_t starts = 0;
+  for (int j = 0, r = p % L_; j < L_; ++j, r = r + 1 == L_ ? 0 : r + 1) {
+    const int letter = v >= unshift[j] ? v - unshift[j] : v - unshift[j] + 26;
+    starts |= text_at_[letter] & residue_at_[r];
+  }
+  starts &= (uint64_t{2} << (n - m)) - 1;  // q <= n - m < 64; all bits where n - m is 63
+  for (; starts != 0; starts &= starts - 1) {
+    const int q = __builtin_ctzll(starts);
+    int i = 1;
+    for (int j = (q + 1 - p % L_ + L_) % L_; i < m; ++i, j = j + 1 == L_ ? 0 : j + 1) {
+      const int plain = c_[q + i] - 'A' + unshift[j];  // 0..50
+      if (plain != w[i] - 'A' && plain != w[i] - 'A' + 26) break;
+    }
+    if (i == m) return true;
   }
   return false;
 }
