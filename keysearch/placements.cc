@@ -175,14 +175,17 @@ std::string GeneratePlain(std::string_view c, const Key& key) {
 std::string generate(std::string_view c, const Key& key) {
   // Whole key periods at a time, so that the inner loop runs over
   // contiguous bytes of text and key and vectorizes; a short key is
-  // repeated first to make such periods long enough. Not worth it on short
-  // texts (batches of small cases).
-  if (c.size() < 256) return GeneratePlain(c, key);
-  Key period = key;
-  while (period.size() < 64) period += key;
+  // repeated first to make such periods long enough, except on short texts
+  // (batches of small cases), where the copy would cost more.
+  Key period;
+  if (c.size() >= 256) {
+    period = key;
+    while (period.size() < 64) period += key;
+  }
+  const Key& by = c.size() >= 256 ? period : key;
   std::string text(c.size(), '\0');
-  const size_t n = c.size(), len = period.size();
-  const unsigned char* __restrict k = reinterpret_cast<const unsigned char*>(period.data());
+  const size_t n = c.size(), len = by.size();
+  const unsigned char* __restrict k = reinterpret_cast<const unsigned char*>(by.data());
   for (size_t b = 0; b < n; b += len) {
     const unsigned char* __restrict in = reinterpret_cast<const unsigned char*>(c.data()) + b;
     unsigned char* __restrict out = reinterpret_cast<unsigned char*>(&text[b]);
