@@ -36,6 +36,7 @@ std::vector<int> WithoutRepeats(std::string_view c, int L, int span, const std::
     for (int x = 0; x < m; x += 64) same[x / 64] = SameAhead(&c[x], L, std::min(64, m - x));
   }
   std::vector<int> kept;
+  if (fits.size() <= 256) kept.reserve(fits.size());  // one allocation on short texts
   int next_break = -1;  // the first clear bit from the last q looked at
   for (size_t i = 0, back = 0; i < fits.size(); ++i) {
     const int p = fits[i];
@@ -74,8 +75,17 @@ std::vector<Key> LongWordSearch::Run(int limit) {
   // With classes no fit needs the text's differences, nor where neither
   // word is longer than the key.
   const bool longer = std::max(word_[0].size(), word_[1].size()) > static_cast<size_t>(L_);
-  const std::string differences =
-      classes_ != nullptr || !longer ? std::string() : StepDifferences(c_, L_);
+  // On the stack for short texts: batches of small cases would pay an
+  // allocation a length.
+  char small[256];
+  std::string large;
+  std::string_view differences;
+  if (classes_ == nullptr && longer) {
+    const size_t m = c_.size() - L_;
+    char* to = m <= sizeof small ? small : (large.resize(m), large.data());
+    StepDifferencesInto(c_, L_, to);
+    differences = std::string_view(to, m);
+  }
   const std::vector<int> long_fits = Fits(lw_, differences);
   if (long_fits.empty()) return {};
   trials_ = WithoutRepeats(c_, L_, L_, long_fits);
