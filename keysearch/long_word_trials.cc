@@ -109,6 +109,7 @@ bool LongWordSearch::SameOnRun(const Key& key, int q) const {
 
 bool LongWordSearch::OccursUnderTrial(size_t i) const {
   const int p = trials_[i], n = static_cast<int>(c_.size());
+  if (n <= 64) return OccursUnderTrialBits(p);
   // The letter shifts of the trial by word offset, as 26 minus the shift so
   // that a letter's index in other_letters_ (twice over) needs no fold.
   // Position x has offset (x - p) mod L: the text goes by in stretches of
@@ -118,7 +119,6 @@ bool LongWordSearch::OccursUnderTrial(size_t i) const {
     const int d = c_[p + j] - word_[lw_][j];
     unshift[j] = static_cast<uint8_t>(d <= 0 ? -d : 26 - d);
   }
-  if (n <= 64) return OccursUnderTrialBits(p, unshift);
   const uint64_t whole = uint64_t{1} << (word_[ow_].size() - 1);
   uint64_t state = 0;  // bit j: the decryption ends with the word's first j + 1 letters
   for (int x = 0, j = (L_ - p % L_) % L_; x < n; j = 0) {
@@ -133,17 +133,19 @@ bool LongWordSearch::OccursUnderTrial(size_t i) const {
   return false;
 }
 
-bool LongWordSearch::OccursUnderTrialBits(int p, const uint8_t* unshift) const {
+bool LongWordSearch::OccursUnderTrialBits(int p) const {
   const std::string_view w = word_[ow_];
   const int n = static_cast<int>(c_.size()), m = static_cast<int>(w.size());
-  // Offset j of the trial is residue (p + j) mod L; a position there
-  // decrypts to v where the text has v - unshift[j]. The starts are the
-  // positions that decrypt to the word's first letter, about one in 26;
-  // each is read on from there.
+  // The trial's entry at offset j (residue (p + j) mod L) shifts by
+  // d = c[p + j] - word[j]: a position there decrypts to v where the text
+  // has v + d, mod 26. The starts are the positions that decrypt to the
+  // word's first letter, about one in 26; each is read on from there.
+  const char *t = c_.data() + p, *lw = word_[lw_].data();
   const int v = w[0] - 'A';
   uint64_t starts = 0;
   for (int j = 0, r = p % L_; j < L_; ++j, r = r + 1 == L_ ? 0 : r + 1) {
-    const int letter = v >= unshift[j] ? v - unshift[j] : v - unshift[j] + 26;
+    int letter = v + (t[j] - lw[j]);  // -25..50
+    letter += letter < 0 ? 26 : letter >= 26 ? -26 : 0;
     starts |= text_at_[letter] & residue_at_[r];
   }
   starts &= (uint64_t{2} << (n - m)) - 1;  // q <= n - m < 64; all bits where n - m is 63
@@ -151,8 +153,9 @@ bool LongWordSearch::OccursUnderTrialBits(int p, const uint8_t* unshift) const {
     const int q = __builtin_ctzll(starts);
     int i = 1;
     for (int j = (q + 1 - p % L_ + L_) % L_; i < m; ++i, j = j + 1 == L_ ? 0 : j + 1) {
-      const int plain = c_[q + i] - 'A' + unshift[j];  // 0..50
-      if (plain != w[i] - 'A' && plain != w[i] - 'A' + 26) break;
+      const int off =
+          c_[q + i] - w[i] - (t[j] - lw[j]);  // a multiple of 26 where it decrypts to w[i]
+      if (off != 0 && off != 26 && off != -26) break;
     }
     if (i == m) return true;
   }

@@ -95,7 +95,7 @@ class LongWordSearch {
   // The same on a text of at most 64 letters, its positions as bits: the
   // positions that decrypt to each of the word's letters in turn, until
   // none is left where the word could start (mostly after two letters).
-  bool OccursUnderTrialBits(int p, const uint8_t* unshift) const;
+  bool OccursUnderTrialBits(int p) const;
   // Whether the other word at q forces what `key` holds on its residues.
   bool SameOnRun(const Key& key, int q) const;
   // Whether an indexed placement forces what `key` holds on the run whose
