@@ -70,17 +70,20 @@ std::vector<uint64_t> RunFingerprints(std::string_view c, std::string_view w, in
 void KeyRuns::Set(const Key& key, int span) {
   L_ = static_cast<int>(key.size());
   span_ = span;
-  // One prefix sum over the key written twice serves every cyclic run.
-  prefix_.resize(L_ + span + 1);
+  // One prefix sum over the key serves every cyclic run: one that wraps is
+  // its tail plus its head. (Most trials fingerprint few of their runs, so
+  // a prefix over the key written twice cost more than the wrapped sums.)
+  prefix_.resize(L_ + 1);
   prefix_[0] = ShiftHash();
-  for (int i = 0; i < L_ + span; ++i) {
-    const int r = i < L_ ? i : i - L_;
-    prefix_[i + 1] = prefix_[i] + Term(r, key[r]);
-  }
+  for (int r = 0; r < L_; ++r) prefix_[r + 1] = prefix_[r] + Term(r, key[r]);
 }
 
 uint64_t KeyRuns::Fingerprint(int r0) const {
-  return (prefix_[r0 + span_] - prefix_[r0]).Fingerprint(RunSalt(r0, span_, L_));
+  const int end = r0 + span_;
+  // The hashes form a group, so either sum is the run's exact hash.
+  const ShiftHash run =
+      end <= L_ ? prefix_[end] - prefix_[r0] : (prefix_[L_] - prefix_[r0]) + prefix_[end - L_];
+  return run.Fingerprint(RunSalt(r0, span_, L_));
 }
 
 // The second lanes of a run of 17 to 32 entries get a digest of their own.
