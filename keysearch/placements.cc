@@ -246,9 +246,20 @@ void ForEachFit(std::string_view c, std::string_view w, int L, std::string_view 
 
 Key TrialKey(std::string_view c, std::string_view w, int pos, int L) {
   Key key(L, '\0');
-  for (int j = 0, r = pos % L; j < L; ++j, r = r + 1 == L ? 0 : r + 1) {
-    key[r] = static_cast<char>(ForcedEntry(c[pos + j], w[j]));
-  }
+  // Offsets j from L - pos % L on wrap to residue 0: two straight loops
+  // that vectorize, each entry (c - w + 53) mod 26 as ForcedEntry's, here
+  // c - w + 27 in 2..52 folded twice.
+  const int head = L - pos % L;
+  const unsigned char* __restrict in = reinterpret_cast<const unsigned char*>(c.data()) + pos;
+  const unsigned char* __restrict word = reinterpret_cast<const unsigned char*>(w.data());
+  unsigned char* __restrict out = reinterpret_cast<unsigned char*>(key.data());
+  auto entry = [&](int j) {
+    unsigned char v = static_cast<unsigned char>(in[j] - word[j] + 27);
+    v = v >= 26 ? v - 26 : v;
+    return static_cast<unsigned char>(v >= 26 ? v - 26 : v);
+  };
+  for (int j = 0; j < head; ++j) out[L - head + j] = entry(j);
+  for (int j = head; j < L; ++j) out[j - head] = entry(j);
   return key;
 }
 

@@ -80,6 +80,22 @@ TEST(PlacementsTest, TrialKeysFollowAbsolutePositions) {
   EXPECT_EQ(TrialKey("IGMNPYPTMF", "HELLO", 5, 4), Shifts({1, 17, 11, 8}));
 }
 
+// Every key length, start residue and letter pair: entry (pos + j) mod L
+// is the one letter j forces.
+TEST(PlacementsTest, TrialKeysMatchTheirLetters) {
+  std::mt19937 rng(17);
+  for (int i = 0; i < 3000; ++i) {
+    const int L = 1 + rng() % 110, pos = rng() % 300;
+    std::string c(pos + L, 'A'), w(L, 'A');
+    for (char& ch : c) ch = static_cast<char>('A' + rng() % 26);
+    for (char& ch : w) ch = static_cast<char>('A' + rng() % 26);
+    Key want(L, '\0');
+    for (int j = 0; j < L; ++j)
+      want[(pos + j) % L] = static_cast<char>(ForcedEntry(c[pos + j], w[j]));
+    ASSERT_EQ(TrialKey(c, w, pos, L), want) << i << " L=" << L << " pos=" << pos;
+  }
+}
+
 TEST(PlacementsTest, DecryptionInvertsTheKey) {
   EXPECT_EQ(generate("AB", Shifts({0})), "AB");
   EXPECT_EQ(generate("AB", Shifts({1})), "ZA");
