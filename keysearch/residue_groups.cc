@@ -4,6 +4,46 @@
 
 namespace keysearch {
 
+namespace {
+
+// Sets bit r of set[] for each of the `count` residues r, and of twice[]
+// for those met before (both zero on entry); returns whether any was.
+// kWords: the sets' words where one or two, kept in registers (0: more).
+template <int kWords>
+bool SetsOf(const uint8_t* residue, int count, uint64_t* set, uint64_t* twice) {
+  if constexpr (kWords == 1) {
+    uint64_t s = 0, t = 0;
+    for (int k = 0; k < count; ++k) {
+      const uint64_t bit = uint64_t{1} << residue[k];
+      t |= s & bit;
+      s |= bit;
+    }
+    set[0] = s, twice[0] = t;
+    return t != 0;
+  } else if constexpr (kWords == 2) {
+    uint64_t s0 = 0, s1 = 0, t0 = 0, t1 = 0;
+    for (int k = 0; k < count; ++k) {
+      const uint64_t bit = uint64_t{1} << (residue[k] % 64);
+      const uint64_t low = residue[k] < 64 ? bit : 0, high = bit ^ low;
+      t0 |= s0 & low, s0 |= low;
+      t1 |= s1 & high, s1 |= high;
+    }
+    set[0] = s0, set[1] = s1, twice[0] = t0, twice[1] = t1;
+    return (t0 | t1) != 0;
+  } else {
+    uint64_t any = 0;
+    for (int k = 0; k < count; ++k) {
+      const uint64_t bit = uint64_t{1} << (residue[k] % 64);
+      any |= set[residue[k] / 64] & bit;
+      twice[residue[k] / 64] |= set[residue[k] / 64] & bit;
+      set[residue[k] / 64] |= bit;
+    }
+    return any != 0;
+  }
+}
+
+}  // namespace
+
 ResidueGroups::ResidueGroups(const GramGroups& g, int L) : g_(&g), words_((L + 63) / 64) {
   assert(L >= 1 && L <= kMaxLength);
   const int slots = g.slots();
@@ -14,29 +54,32 @@ ResidueGroups::ResidueGroups(const GramGroups& g, int L) : g_(&g), words_((L + 6
   residues_.assign(static_cast<size_t>(g.distinct()) * words_, 0);
   repeated_.assign(residues_.size(), 0);
   big_first_.assign(g.distinct(), -1);
-  std::vector<int> count;
+  // The large groups' tables at their final size up front: grown group by
+  // group they were copied and cleared again and again.
+  size_t big = 0, big_positions = 0;
   for (int id = 0; id < g.distinct(); ++id) {
+    if (g.count(id) > kSmallGroup) ++big, big_positions += g.count(id);
+  }
+  big_start_.reserve(big * (L + 1));
+  big_position_.resize(big_positions);
+  std::vector<int> count;
+  for (int id = 0, base = 0; id < g.distinct(); ++id) {
+    const int begin = static_cast<int>(g.begin(id) - pos), end = static_cast<int>(g.end(id) - pos);
     uint64_t* set = &residues_[static_cast<size_t>(id) * words_];
     uint64_t* twice = &repeated_[static_cast<size_t>(id) * words_];
-    const int begin = static_cast<int>(g.begin(id) - pos), end = static_cast<int>(g.end(id) - pos);
-    uint64_t any_twice = 0;
-    for (int k = begin; k < end; ++k) {
-      const uint64_t bit = uint64_t{1} << (residue_[k] % 64);
-      any_twice |= set[residue_[k] / 64] & bit;
-      twice[residue_[k] / 64] |= set[residue_[k] / 64] & bit;
-      set[residue_[k] / 64] |= bit;
-    }
-    if (any_twice != 0) repeating_.emplace_back(id, id);
+    const bool any_twice = words_ == 1   ? SetsOf<1>(&residue_[begin], end - begin, set, twice)
+                           : words_ == 2 ? SetsOf<2>(&residue_[begin], end - begin, set, twice)
+                                         : SetsOf<0>(&residue_[begin], end - begin, set, twice);
+    if (any_twice) repeating_.emplace_back(id, id);
     if (end - begin <= kSmallGroup) continue;
     // A counting sort by residue; positions stay ascending within one.
     big_first_[id] = static_cast<int>(big_start_.size());
     count.assign(L + 1, 0);
     for (int k = begin; k < end; ++k) ++count[residue_[k] + 1];
-    const int base = static_cast<int>(big_position_.size());
     for (int r = 0; r < L; ++r) count[r + 1] += count[r];
     for (int r = 0; r <= L; ++r) big_start_.push_back(base + count[r]);
-    big_position_.resize(base + end - begin);
     for (int k = begin; k < end; ++k) big_position_[base + count[residue_[k]]++] = pos[k];
+    base += end - begin;
   }
 }
 
