@@ -189,7 +189,9 @@ bool ForEachMeeting(const GramWindow& window, const Overlap::Run& r, int L, int 
       std::fill(chains.stamp.begin(), chains.stamp.end(), 0);
       chains.generation = 1;
     }
-    chains.next.resize(ny);
+    // Every entry below ny is written before it is read: grown only, never
+    // cleared again.
+    if (chains.next.size() < static_cast<size_t>(ny)) chains.next.resize(ny);
     for (int k = ny - 1; k >= 0; --k) {
       const int s = mod(y_begin[k]);
       chains.next[k] = chains.stamp[s] == chains.generation ? chains.head[s] : -1;
