@@ -15,37 +15,14 @@ void FingerprintIndex::Reset(int expected) {
   next_.reserve(expected);
 }
 
-size_t FingerprintIndex::Find(uint64_t fp) const {
-  // Fingerprints are already mixed, so their low bits serve as the probe start.
-  size_t i = fp & mask_;
-  while (slot_[i].head != kNone && slot_[i].key != fp) i = (i + 1) & mask_;
-  return i;
-}
-
-void FingerprintIndex::Insert(uint64_t fp, int value) {
-  const int entry = static_cast<int>(value_.size());
-  value_.push_back(value);
-  next_.push_back(kNone);
-  Slot& slot = slot_[Find(fp)];
-  if (slot.head == kNone) {
-    slot.key = fp;
-    slot.head = entry;
-  } else {
-    next_[slot.tail] = entry;
+void FingerprintIndex::Grow() {
+  std::vector<int> values = value_;
+  std::vector<uint64_t> fps(values.size());
+  for (const Slot& s : slot_) {
+    for (int e = s.head; e != kNone; e = next_[e]) fps[e] = s.key;
   }
-  slot.tail = entry;
-  // Keep the load factor at or below one half: the expected count is a hint.
-  if (value_.size() * 2 > mask_ + 1) {
-    std::vector<int> values = value_;
-    std::vector<uint64_t> fps(values.size());
-    for (const Slot& s : slot_) {
-      for (int e = s.head; e != kNone; e = next_[e]) fps[e] = s.key;
-    }
-    Reset(static_cast<int>(values.size() * 2));
-    for (size_t e = 0; e < values.size(); ++e) Insert(fps[e], values[e]);
-  }
+  Reset(static_cast<int>(values.size() * 2));
+  for (size_t e = 0; e < values.size(); ++e) Insert(fps[e], values[e]);
 }
-
-int FingerprintIndex::First(uint64_t fp) const { return slot_[Find(fp)].head; }
 
 }  // namespace keysearch

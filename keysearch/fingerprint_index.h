@@ -17,11 +17,26 @@ class FingerprintIndex {
   // Empties the index and sizes it for about `expected` insertions.
   void Reset(int expected);
 
-  // Appends `value` to the chain of `fp`.
-  void Insert(uint64_t fp, int value);
+  // Appends `value` to the chain of `fp`. Inline: indexing a length's
+  // placements inserts up to N, mostly onto chains that exist.
+  void Insert(uint64_t fp, int value) {
+    const int entry = static_cast<int>(value_.size());
+    value_.push_back(value);
+    next_.push_back(kNone);
+    Slot& slot = slot_[Find(fp)];
+    if (slot.head == kNone) {
+      slot.key = fp;
+      slot.head = entry;
+    } else {
+      next_[slot.tail] = entry;
+    }
+    slot.tail = entry;
+    // Keep the load factor at or below one half: the expected count is a hint.
+    if (value_.size() * 2 > mask_ + 1) Grow();
+  }
 
   // The first entry of fp's chain, or kNone.
-  int First(uint64_t fp) const;
+  int First(uint64_t fp) const { return slot_[Find(fp)].head; }
 
   // The entry after `entry` in the same chain, or kNone.
   int Next(int entry) const { return next_[entry]; }
@@ -36,7 +51,14 @@ class FingerprintIndex {
     int head;  // kNone marks an empty slot
     int tail;
   };
-  size_t Find(uint64_t fp) const;
+  size_t Find(uint64_t fp) const {
+    // Fingerprints are already mixed, so their low bits serve as the probe start.
+    size_t i = fp & mask_;
+    while (slot_[i].head != kNone && slot_[i].key != fp) i = (i + 1) & mask_;
+    return i;
+  }
+  // Doubles the table, reinserting every entry in order.
+  void Grow();
 
   uint64_t mask_ = 0;
   std::vector<Slot> slot_;
