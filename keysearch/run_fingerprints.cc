@@ -17,10 +17,6 @@ std::vector<ShiftHash> WordParts(std::string_view w, int L, int span) {
   return part;
 }
 
-// The salt that keeps runs of different residues apart; a whole key has
-// every residue, so it needs none.
-uint64_t RunSalt(int r0, int span, int L) { return span == L ? 0 : r0 + 1; }
-
 // Keeps apart runs that start on different residues.
 uint64_t ResidueSalt(int r) { return (static_cast<uint64_t>(r) + 1) * 0x9E3779B97F4A7C15ull; }
 
@@ -71,19 +67,11 @@ void KeyRuns::Set(const Key& key, int span) {
   L_ = static_cast<int>(key.size());
   span_ = span;
   // One prefix sum over the key serves every cyclic run: one that wraps is
-  // its tail plus its head. (Most trials fingerprint few of their runs, so
-  // a prefix over the key written twice cost more than the wrapped sums.)
+  // its tail plus its head, a sum more than over the key written twice but
+  // span fewer terms to sum up front.
   prefix_.resize(L_ + 1);
   prefix_[0] = ShiftHash();
   for (int r = 0; r < L_; ++r) prefix_[r + 1] = prefix_[r] + Term(r, key[r]);
-}
-
-uint64_t KeyRuns::Fingerprint(int r0) const {
-  const int end = r0 + span_;
-  // The hashes form a group, so either sum is the run's exact hash.
-  const ShiftHash run =
-      end <= L_ ? prefix_[end] - prefix_[r0] : (prefix_[L_] - prefix_[r0]) + prefix_[end - L_];
-  return run.Fingerprint(RunSalt(r0, span_, L_));
 }
 
 // The second lanes of a run of 17 to 32 entries get a digest of their own.

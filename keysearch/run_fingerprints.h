@@ -22,9 +22,13 @@ namespace keysearch {
 std::vector<uint64_t> RunFingerprints(std::string_view c, std::string_view w, int L, int span,
                                       const std::vector<int>& at);
 
+// The salt that keeps runs of different residues apart; a whole key has
+// every residue, so it needs none.
+inline uint64_t RunSalt(int r0, int span, int L) { return span == L ? 0 : r0 + 1; }
+
 // The fingerprints, of the RunFingerprints kind, of a whole key's cyclic
 // runs of `span` entries for every starting residue r0 < L, from one prefix
-// sum over the key written twice.
+// sum over the key.
 class KeyRuns {
  public:
   KeyRuns() = default;
@@ -32,8 +36,15 @@ class KeyRuns {
   // The runs of another key, in the same storage: trial after trial of one
   // length allocates once.
   void Set(const Key& key, int span);
-  // The run of `span` entries from residue r0 (cyclic).
-  uint64_t Fingerprint(int r0) const;
+  // The run of `span` entries from residue r0 (cyclic). Inline: a trial
+  // probed one by one asks for up to L of them.
+  uint64_t Fingerprint(int r0) const {
+    const int end = r0 + span_;
+    // The hashes form a group, so either sum is the run's exact hash.
+    const ShiftHash run =
+        end <= L_ ? prefix_[end] - prefix_[r0] : (prefix_[L_] - prefix_[r0]) + prefix_[end - L_];
+    return run.Fingerprint(RunSalt(r0, span_, L_));
+  }
 
  private:
   int L_ = 0, span_ = 0;
