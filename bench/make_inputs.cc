@@ -72,6 +72,11 @@
 //                            changed, words periodic over ADCB (105 and 90,
 //                            two letters changed each), K = 196: short text
 //                            under words that meet at nearly every pair
+//   keysearch_short_blocks.in  five 3-letter blocks over A-K in random
+//                            order, words N..NLN..NIN..N (99) and
+//                            N..NVN..NLN..N (96), K = 197: the family of the
+//                            slowest case this round's search found (4.1 s
+//                            before the 32-letter windows served it)
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -404,6 +409,23 @@ int main(int argc, char** argv) {
       for (char letter : {'E', 'Q'}) (*w)[pick(40, static_cast<int>(w->size()) - 1)] = letter;
     }
     ok &= Write(dir, "keysearch_short_periodic.in", "196 " + w0 + " " + w1 + " " + text + "\n0\n");
+  }
+  {
+    // Short blocks in random order: 16-letter grams too many to group and
+    // too common to meet rarely. Its own generator, as above.
+    std::mt19937_64 own(3);
+    std::string blocks[5], text;
+    for (std::string& b : blocks) {
+      b.resize(3);
+      for (char& ch : b)
+        ch = static_cast<char>('A' + std::uniform_int_distribution<int>(0, 10)(own));
+    }
+    while (text.size() < 100008) text += blocks[std::uniform_int_distribution<int>(0, 4)(own)];
+    text.resize(100008);
+    ok &= Write(dir, "keysearch_short_blocks.in",
+                "197 " + std::string(63, 'N') + "L" + std::string(26, 'N') + "I" +
+                    std::string(8, 'N') + " " + std::string(16, 'N') + "V" + std::string(43, 'N') +
+                    "L" + std::string(35, 'N') + " " + text + "\n0\n");
   }
   {
     namespace sc = sparse_changes_case;

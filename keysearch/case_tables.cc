@@ -172,9 +172,9 @@ MeetingSource CaseTables::MeetingsFor(const Overlap& o) {
       LazyWindows* longer = nullptr;
       if (run >= long_windows_.letters && DistinctLongGrams()) {
         longer = &long_windows_;
-      } else if (run >= wide_windows_.letters && FewLetters() &&
+      } else if (run >= wide_windows_.letters && (FewLetters() || ManyLongGrams()) &&
                  FewSampledMeetings(wide_windows_)) {
-        longer = &wide_windows_;  // binary text
+        longer = &wide_windows_;  // binary text, or short blocks in random order
       }
       const WindowMatches* table = longer ? Get(*longer) : nullptr;
       return table ? table->ForOverlap(o) : MeetingSource{};
@@ -237,6 +237,7 @@ bool CaseTables::DistinctLongGrams() {
     const double s = static_cast<double>(sampled);
     const double collisions = static_cast<double>(sampled - distinct);
     distinct_long_ = 16.0 * static_cast<double>(c_.size()) * collisions < s * s;
+    many_long_ = 2 * distinct > sampled;
   });
   return distinct_long_;
 }

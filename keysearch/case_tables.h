@@ -163,8 +163,15 @@ class CaseTables {
   // Whether the text's 16-letter grams are so rarely repeated (judged by
   // the first 8192 letters) that 16-letter windows meet rarely.
   bool DistinctLongGrams();
+  // Whether most of those sampled 16-letter grams are distinct, though
+  // over the whole text they may recur (a few short blocks in random
+  // order): too many to group, too common to meet rarely.
+  bool ManyLongGrams() {
+    DistinctLongGrams();
+    return many_long_;
+  }
   std::once_flag distinct_long_once_;
-  bool distinct_long_ = false;
+  bool distinct_long_ = false, many_long_ = false;
   // Whether the windows of `lazy` meet within their limit on the first
   // kMeetingSample letters, at the limit scaled to that many: meetings
   // grow with the square of the text. Near-periodic text repeats its
@@ -172,9 +179,9 @@ class CaseTables {
   static constexpr size_t kMeetingSample = 4096;
   bool FewSampledMeetings(LazyWindows& lazy);
   // Whether the text's letter frequencies alone (binary text, or one
-  // letter mostly) let 16-letter windows meet too often: only then may
-  // the wide windows pay; other text repeats its 32-letter grams wherever
-  // it repeats its 16-letter ones.
+  // letter mostly) let 16-letter windows meet too often: there the wide
+  // windows may pay, and where ManyLongGrams; other text mostly repeats
+  // its 32-letter grams wherever it repeats its 16-letter ones.
   bool FewLetters();
   std::once_flag few_letters_once_;
   bool few_letters_ = false;

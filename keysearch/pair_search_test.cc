@@ -72,14 +72,22 @@ TEST(PairSearchTest, JoinAgreesWithOrderedScan) {
   EXPECT_GT(none, 50);
 }
 
-// Words of one letter on random text over `alphabet` letters: where the
-// drawn overlap has a run of at least min_run letters, one pair planted on
-// a copied stretch, which meets only there, searched with the case's tables
-// from just before it against the ordered scan, and `served` (which tables
-// took over) asked of the tables. Returns whether a pair was planted.
+// Words of one letter on random text over `alphabet` letters (where
+// `block` > 0: five random blocks of that many letters, in random order):
+// where the drawn overlap has a run of at least min_run letters, one pair
+// planted on a copied stretch, which meets only there, searched with the
+// case's tables from just before it against the ordered scan, and `served`
+// (which tables took over) asked of the tables. Returns whether a pair was
+// planted.
 bool PlantedPairFound(std::mt19937& rng, int alphabet, int min_run,
-                      bool (CaseTables::*served)() const, int i) {
+                      bool (CaseTables::*served)() const, int i, int block = 0) {
   std::string c = Text(rng, 30000, alphabet);
+  if (block > 0) {
+    std::string blocks[5];
+    for (std::string& b : blocks) b = Text(rng, block, alphabet);
+    c.clear();
+    while (c.size() < 30000) c += blocks[rng() % 5];
+  }
   const int m0 = 95 + rng() % 10, m1 = 95 + rng() % 10, L = std::max(m0, m1) + 1 + rng() % 20;
   const std::string w0(m0, 'M'), w1(m1, 'M');
   const int delta = rng() % L;
@@ -127,6 +135,17 @@ TEST(PairSearchTest, WideWindowsServeBinaryText) {
   int planted = 0;
   for (int i = 0; i < 6; ++i)
     planted += PlantedPairFound(rng, 2, 40, &CaseTables::WideWindowsFound, i);
+  EXPECT_GT(planted, 3);
+}
+
+// Five 3-letter blocks in random order: the 16-letter grams are too many
+// to group and too common to meet rarely, but the 32-letter ones seldom
+// recur; the 32-letter windows take over.
+TEST(PairSearchTest, WideWindowsServeShortBlocks) {
+  std::mt19937 rng(31);
+  int planted = 0;
+  for (int i = 0; i < 6; ++i)
+    planted += PlantedPairFound(rng, 11, 40, &CaseTables::WideWindowsFound, i, 3);
   EXPECT_GT(planted, 3);
 }
 
