@@ -77,6 +77,10 @@
 //                            N..NVN..NLN..N (96), K = 197: the family of the
 //                            slowest case this round's search found (4.1 s
 //                            before the 32-letter windows served it)
+//   keysearch_period_four.in  a period of 4 with 1000 letters changed, words
+//                            of the period (102 letters, four changed) and
+//                            cut from the text (107), K = 204: the family of
+//                            the heaviest case this round's search found
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -426,6 +430,16 @@ int main(int argc, char** argv) {
                 "197 " + std::string(63, 'N') + "L" + std::string(26, 'N') + "I" +
                     std::string(8, 'N') + " " + std::string(16, 'N') + "V" + std::string(43, 'N') +
                     "L" + std::string(35, 'N') + " " + text + "\n0\n");
+  }
+  {
+    // A short period with sparse changes under a word of the period with a
+    // few letters off and a word cut from the text. Its own generator.
+    std::mt19937_64 own(4);
+    const std::string text = NoisyPeriod(own, 4, 26, 100008, 1000);
+    std::string w0 = text.substr(50001, 102);
+    for (const int at : {0, 40, 68, 80}) w0[at] = static_cast<char>('A' + (w0[at] - 'A' + 5) % 26);
+    ok &= Write(dir, "keysearch_period_four.in",
+                "204 " + w0 + " " + text.substr(70002, 107) + " " + text + "\n0\n");
   }
   {
     namespace sc = sparse_changes_case;
