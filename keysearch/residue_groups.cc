@@ -67,15 +67,25 @@ ResidueGroups::ResidueGroups(const GramGroups& g, int L) : g_(&g), words_((L + 6
     const int begin = static_cast<int>(g.begin(id) - pos), end = static_cast<int>(g.end(id) - pos);
     uint64_t* set = &residues_[static_cast<size_t>(id) * words_];
     uint64_t* twice = &repeated_[static_cast<size_t>(id) * words_];
-    const bool any_twice = words_ == 1   ? SetsOf<1>(&residue_[begin], end - begin, set, twice)
-                           : words_ == 2 ? SetsOf<2>(&residue_[begin], end - begin, set, twice)
-                                         : SetsOf<0>(&residue_[begin], end - begin, set, twice);
-    if (any_twice) repeating_.emplace_back(id, id);
-    if (end - begin <= kSmallGroup) continue;
-    // A counting sort by residue; positions stay ascending within one.
+    if (end - begin <= kSmallGroup) {
+      const bool any_twice = words_ == 1   ? SetsOf<1>(&residue_[begin], end - begin, set, twice)
+                             : words_ == 2 ? SetsOf<2>(&residue_[begin], end - begin, set, twice)
+                                           : SetsOf<0>(&residue_[begin], end - begin, set, twice);
+      if (any_twice) repeating_.emplace_back(id, id);
+      continue;
+    }
+    // A counting sort by residue; positions stay ascending within one. The
+    // counts give the residue sets too, a residue at a time.
     big_first_[id] = static_cast<int>(big_start_.size());
     count.assign(L + 1, 0);
     for (int k = begin; k < end; ++k) ++count[residue_[k] + 1];
+    bool any_twice = false;
+    for (int r = 0; r < L; ++r) {
+      const uint64_t bit = uint64_t{1} << (r % 64);
+      if (count[r + 1] > 0) set[r / 64] |= bit;
+      if (count[r + 1] > 1) twice[r / 64] |= bit, any_twice = true;
+    }
+    if (any_twice) repeating_.emplace_back(id, id);
     for (int r = 0; r < L; ++r) count[r + 1] += count[r];
     for (int r = 0; r <= L; ++r) big_start_.push_back(base + count[r]);
     for (int k = begin; k < end; ++k) big_position_[base + count[residue_[k]]++] = pos[k];
