@@ -56,7 +56,8 @@ struct Marker {
   LetterPair hint{-1, -1};
 
   // Marks the long word's placement of the pair (p0, p1) where the pair
-  // agrees on o and it is not marked yet.
+  // agrees on o and it is not marked yet. The cheap tests inline: on
+  // near-periodic text most pairs end at the hint, tens of millions a case.
   void Mark(int p0, int p1) {
     char& m = (*agreeing)[lw == 0 ? p0 : p1];
     if (m) return;
@@ -64,9 +65,14 @@ struct Marker {
         EntriesDiffer(c[p0 + hint.j0], word0[hint.j0], c[p1 + hint.j1], word1[hint.j1])) {
       return;
     }
+    Compare(p0, p1, &m);
+  }
+
+  // The rest of Mark: the whole overlap, letter by letter or in lanes.
+  __attribute__((noinline)) void Compare(int p0, int p1, char* m) {
     const LetterPair differing = DifferingLetter(c, word0, word1, o, p0, p1, 0);
     if (differing.j0 < 0) {
-      m = 1;
+      *m = 1;
     } else {
       hint = differing;
     }
