@@ -82,7 +82,8 @@ struct Marker {
 }  // namespace
 
 bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::string_view word1, int L,
-                          CaseTables* tables, std::vector<char>* agreeing) {
+                          CaseTables* tables, std::vector<char>* agreeing,
+                          const std::vector<int>* wanted) {
   // The long word's first L letters force the whole key; past them a fit
   // repeats what they force, so they alone meet the other word.
   const int len0 = std::min(static_cast<int>(word0.size()), L);
@@ -97,7 +98,11 @@ bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::strin
     sources[delta] = SourceFor(OverlapAt(delta, len0, len1, L), n, L, tables);
     if (sources[delta].meetings == nullptr && sources[delta].window == nullptr) return false;
   }
-  agreeing->assign(std::max((lw == 0 ? last0 : last1) + 1, 0), 0);
+  // An entry not wanted starts marked: Mark then passes its pairs over.
+  agreeing->assign(std::max((lw == 0 ? last0 : last1) + 1, 0), wanted != nullptr);
+  if (wanted != nullptr) {
+    for (int p : *wanted) (*agreeing)[p] = 0;
+  }
   ResidueChains chains;
   ResidueTables by_residue(L);     // every delta of the length walks
   std::optional<StepGrams> steps;  // for the aligned pairs, on first need

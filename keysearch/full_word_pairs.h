@@ -22,9 +22,14 @@ namespace keysearch {
 // long word, the same as the whole word). Returns false, *agreeing then of no use, where
 // neither the meetings nor the gram windows cover some overlap (words or
 // runs too short for every window, windows that meet too often, or grams
-// too many to group); the caller then searches otherwise.
+// too many to group); the caller then searches otherwise. Where `wanted`
+// is given (placements of the long word, each of them a fit), only those
+// entries are searched; the others are set without a search, so that a
+// pair with such a placement ends at once (on block-built text the fits
+// are a few in a hundred placements).
 bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::string_view word1, int L,
-                          CaseTables* tables, std::vector<char>* agreeing);
+                          CaseTables* tables, std::vector<char>* agreeing,
+                          const std::vector<int>* wanted = nullptr);
 
 }  // namespace keysearch
 

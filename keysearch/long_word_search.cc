@@ -132,7 +132,7 @@ std::vector<Key> LongWordSearch::Run(int limit) {
   const bool many = static_cast<int>(word_[lw_].size()) == L_ || runs > 4 * n ||
                     (runs > n && tables_ != nullptr && tables_->Grams() != nullptr);
   const bool met = !direct && !whole_ && tables_ != nullptr && many &&
-                   AgreeingFromMeetings(c_, word_[0], word_[1], L_, tables_, &agreeing);
+                   AgreeingFromMeetings(c_, word_[0], word_[1], L_, tables_, &agreeing, &trials_);
   if (!direct && !met) {
     if (whole_ || static_cast<long>(trials_.size()) * L_ <= static_cast<long>(other_fits.size())) {
       TrialFingerprints();
