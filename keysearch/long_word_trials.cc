@@ -153,9 +153,7 @@ bool LongWordSearch::OccursUnderTrialBits(int p) const {
     const int q = __builtin_ctzll(starts);
     int i = 1;
     for (int j = (q + 1 - p % L_ + L_) % L_; i < m; ++i, j = j + 1 == L_ ? 0 : j + 1) {
-      const int off =
-          c_[q + i] - w[i] - (t[j] - lw[j]);  // a multiple of 26 where it decrypts to w[i]
-      if (off != 0 && off != 26 && off != -26) break;
+      if (EntriesDiffer(c_[q + i], w[i], t[j], lw[j])) break;
     }
     if (i == m) return true;
   }

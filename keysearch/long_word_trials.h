@@ -92,9 +92,9 @@ class LongWordSearch {
   // under trial i's key, by shift-and over the text: O(N) a trial, where
   // comparing it at each placement costs a few letters a placement more.
   bool OccursUnderTrial(size_t i) const;
-  // The same on a text of at most 64 letters, its positions as bits: the
-  // positions that decrypt to each of the word's letters in turn, until
-  // none is left where the word could start (mostly after two letters).
+  // The same for the trial at p on a text of at most 64 letters: the
+  // positions that decrypt to the word's first letter, as bits a residue
+  // at a time, each then read on letter by letter.
   bool OccursUnderTrialBits(int p) const;
   // Whether the other word at q forces what `key` holds on its residues.
   bool SameOnRun(const Key& key, int q) const;
@@ -139,10 +139,11 @@ class LongWordSearch {
   FingerprintIndex other_;
   FingerprintFilter maybe_other_;
   bool shift_and_ = false;  // whether ConsistentWithAny calls OccursUnderTrial
-  // For it: bit j where the other word has that letter, and again 26 on.
+  // For it on longer texts: bit j where the other word has that letter,
+  // and again 26 on.
   uint64_t other_letters_[52] = {};
-  // For it on texts of at most 64 letters (set in Run): bit x where the
-  // text has letter v, and where x is r mod L.
+  // For it on texts of at most 64 letters (set in Run instead): bit x
+  // where the text has letter v, and where x is r mod L.
   uint64_t text_at_[26], residue_at_[kMaxKeyLength];
   // For trials probed one by one, made on first need (most lengths of
   // small cases never do): padded copies of the text and the words for
