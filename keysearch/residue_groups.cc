@@ -33,10 +33,11 @@ bool SetsOf(const uint8_t* residue, int count, uint64_t* set, uint64_t* twice) {
   } else {
     uint64_t any = 0;
     for (int k = 0; k < count; ++k) {
-      const uint64_t bit = uint64_t{1} << (residue[k] % 64);
-      any |= set[residue[k] / 64] & bit;
-      twice[residue[k] / 64] |= set[residue[k] / 64] & bit;
-      set[residue[k] / 64] |= bit;
+      const int w = residue[k] / 64;
+      const uint64_t bit = uint64_t{1} << (residue[k] % 64), seen = set[w] & bit;
+      any |= seen;
+      twice[w] |= seen;
+      set[w] |= bit;
     }
     return any != 0;
   }
