@@ -113,10 +113,10 @@ std::optional<PlacementPair> PairFinder::ScanBits() const {
   // Each delta's letter pairs in one flat list (both words are shorter than
   // the key, so each pair of letters lies in one delta's overlap): most
   // candidates die on the first pair or two, and the runs' loops cost more.
-  struct LetterPair {
+  struct OverlapLetters {
     uint8_t j0, j1, letter1;
   };
-  LetterPair pairs[kBitScanLetters * kBitScanLetters];
+  OverlapLetters pairs[kBitScanLetters * kBitScanLetters];
   int first_pair[kMaxKeyLength + 1];
   for (int delta = 0, k = 0; delta < L_; ++delta) {
     first_pair[delta] = k;
@@ -135,7 +135,7 @@ std::optional<PlacementPair> PairFinder::ScanBits() const {
     for (int j = 0; j < len0_; ++j) entry0[j] = wrap26[c[p0 + j] - w0[j] + 26];
     uint64_t agreeing = 0;
     // c[p1 + j1] - w1[j1] must equal c[p0 + j0] - w0[j0], mod 26.
-    auto agree_on = [&](const LetterPair& q) {
+    auto agree_on = [&](const OverlapLetters& q) {
       return at[wrap26[entry0[q.j0] + q.letter1]] >> q.j1;
     };
     for (int delta = 0, s1 = p0 % L_; delta < L_; ++delta, s1 = s1 + 1 == L_ ? 0 : s1 + 1) {

@@ -69,6 +69,13 @@ void VisitByShiftAnd(std::string_view text, std::string_view pattern, int last_s
   }
 }
 
+// v mod 26 for v in 0..77, by two conditional subtractions: no division,
+// so that the loops around it vectorize.
+inline unsigned char FoldTwice(unsigned char v) {
+  v = v >= 26 ? v - 26 : v;
+  return static_cast<unsigned char>(v >= 26 ? v - 26 : v);
+}
+
 // Patterns up to this long keep their tables on the stack.
 constexpr int kStackPattern = 128;
 
@@ -191,11 +198,9 @@ std::string generate(std::string_view c, const Key& key) {
     unsigned char* __restrict out = reinterpret_cast<unsigned char*>(&text[b]);
     const size_t m = std::min(len, n - b);
     for (size_t j = 0; j < m; ++j) {
-      // As in GeneratePlain: 2..52, folded twice without a division.
-      unsigned char v = static_cast<unsigned char>(in[j] - 38 - k[j]);
-      v = v >= 26 ? v - 26 : v;
-      v = v >= 26 ? v - 26 : v;
-      out[j] = static_cast<unsigned char>(65 + v);
+      // As in GeneratePlain: 2..52, folded.
+      out[j] =
+          static_cast<unsigned char>(65 + FoldTwice(static_cast<unsigned char>(in[j] - 38 - k[j])));
     }
   }
   return text;
@@ -248,16 +253,12 @@ Key TrialKey(std::string_view c, std::string_view w, int pos, int L) {
   Key key(L, '\0');
   // Offsets j from L - pos % L on wrap to residue 0: two straight loops
   // that vectorize, each entry (c - w + 53) mod 26 as ForcedEntry's, here
-  // c - w + 27 in 2..52 folded twice.
+  // c - w + 27 in 2..52 folded.
   const int head = L - pos % L;
   const unsigned char* __restrict in = reinterpret_cast<const unsigned char*>(c.data()) + pos;
   const unsigned char* __restrict word = reinterpret_cast<const unsigned char*>(w.data());
   unsigned char* __restrict out = reinterpret_cast<unsigned char*>(key.data());
-  auto entry = [&](int j) {
-    unsigned char v = static_cast<unsigned char>(in[j] - word[j] + 27);
-    v = v >= 26 ? v - 26 : v;
-    return static_cast<unsigned char>(v >= 26 ? v - 26 : v);
-  };
+  auto entry = [&](int j) { return FoldTwice(static_cast<unsigned char>(in[j] - word[j] + 27)); };
   for (int j = 0; j < head; ++j) out[L - head + j] = entry(j);
   for (int j = head; j < L; ++j) out[j - head] = entry(j);
   return key;
