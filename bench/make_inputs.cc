@@ -133,17 +133,23 @@ std::string NoisyPeriod(std::mt19937_64& g, int period, int letters, int n, int 
 }
 
 // n letters of `count` random blocks of `len` letters over the first
-// `letters` of the alphabet, drawn one after another at random.
-std::string BlockText(int count, int len, int letters, size_t n) {
+// `letters` of the alphabet, drawn one after another at random from g.
+std::string BlockText(std::mt19937_64& g, int count, int len, int letters, size_t n) {
+  auto pick = [&g](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); };
   std::vector<std::string> blocks(count);
   for (std::string& b : blocks) {
     b.resize(len);
-    for (char& ch : b) ch = static_cast<char>('A' + Pick(0, letters - 1));
+    for (char& ch : b) ch = static_cast<char>('A' + pick(0, letters - 1));
   }
   std::string text;
-  while (text.size() < n) text += blocks[Pick(0, count - 1)];
+  while (text.size() < n) text += blocks[pick(0, count - 1)];
   text.resize(n);
   return text;
+}
+
+// The same from the shared generator.
+std::string BlockText(int count, int len, int letters, size_t n) {
+  return BlockText(rng, count, len, letters, n);
 }
 
 bool Write(const std::string& dir, const char* name, const std::string& body) {
@@ -418,14 +424,7 @@ int main(int argc, char** argv) {
     // Short blocks in random order: 16-letter grams too many to group and
     // too common to meet rarely. Its own generator, as above.
     std::mt19937_64 own(3);
-    std::string blocks[5], text;
-    for (std::string& b : blocks) {
-      b.resize(3);
-      for (char& ch : b)
-        ch = static_cast<char>('A' + std::uniform_int_distribution<int>(0, 10)(own));
-    }
-    while (text.size() < 100008) text += blocks[std::uniform_int_distribution<int>(0, 4)(own)];
-    text.resize(100008);
+    const std::string text = BlockText(own, 5, 3, 11, 100008);
     ok &= Write(dir, "keysearch_short_blocks.in",
                 "197 " + std::string(63, 'N') + "L" + std::string(26, 'N') + "I" +
                     std::string(8, 'N') + " " + std::string(16, 'N') + "V" + std::string(43, 'N') +
