@@ -144,6 +144,13 @@ class GramWindows {
 // What a visitor of ForEachMeeting asks for next.
 enum class Next { kPartner, kPlacement, kGroup };
 
+// A window's gram pair (under word 0, under word 1), or the other way
+// round for a walk with the words' roles exchanged.
+template <bool kMirror>
+std::pair<int, int> InRoles(const std::pair<int, int>& pair) {
+  return kMirror ? std::pair<int, int>{pair.second, pair.first} : pair;
+}
+
 // Scratch of ForEachMeeting, reused across calls: one gram group's
 // positions chained by residue, each chain ascending.
 struct ResidueChains {
@@ -158,12 +165,15 @@ struct ResidueChains {
 // anew for every p0, so a search may narrow it), p1 up to p1_last. Within
 // one gram pair p0 ascends, and for each p0 its partners p1 ascend; visit
 // answers whether to go on with the next partner, the next p0 or the next
-// gram pair. Pairs aligned on the window (both words on the same text
+// gram pair. With kMirror the words change roles: r, p0 and p1 are word
+// 1's and word 0's, and each gram pair is read the other way round, so
+// that a search settled by word 1's placement can end its partners. Pairs
+// aligned on the window (both words on the same text
 // letters, p0 + j0 = p1 + j1) are left out: they meet wherever the words'
 // letters do, at every placement, and ForEachAlignedPair finds those that
 // agree. Every position touched takes one step from *budget (visit may
 // take more); returns false, stopping at once, when it runs out.
-template <typename Last, typename Visit>
+template <bool kMirror = false, typename Last, typename Visit>
 bool ForEachMeeting(const GramWindow& window, const Overlap::Run& r, int L, int p0_begin,
                     Last&& p0_last, int p1_last, ResidueChains& chains, long* budget,
                     Visit&& visit) {
@@ -174,7 +184,8 @@ bool ForEachMeeting(const GramWindow& window, const Overlap::Run& r, int L, int 
     chains.stamp.resize(L, 0);
     chains.head.resize(L);
   }
-  for (const auto& [id0, id1] : window.pairs) {
+  for (const std::pair<int, int>& pair : window.pairs) {
+    const auto [id0, id1] = InRoles<kMirror>(pair);
     // x = p0 + j0 and y = p1 + j1 stand under the window.
     const int* x_begin = std::lower_bound(g.begin(id0), g.end(id0), p0_begin + j0);
     const int* x_end = std::upper_bound(x_begin, g.end(id0), p0_last() + j0);
@@ -223,8 +234,8 @@ bool ForEachMeeting(const GramWindow& window, const Overlap::Run& r, int L, int 
 // p0 ascending across residues (it may narrow p0_last() as it goes), and
 // kGroup ends only the residue. A gram paired with itself is read only
 // on the residues where it stands twice or more: elsewhere its one
-// position could meet only itself, aligned.
-template <typename Last, typename Visit>
+// position could meet only itself, aligned. kMirror as in ForEachMeeting.
+template <bool kMirror = false, typename Last, typename Visit>
 bool ForEachMeetingByResidue(const GramWindow& window, const Overlap::Run& r,
                              const ResidueGroups& by_residue, int p0_begin, Last&& p0_last,
                              int p1_last, long* budget, Visit&& visit) {
@@ -245,7 +256,7 @@ bool ForEachMeetingByResidue(const GramWindow& window, const Overlap::Run& r,
     *budget -= words;
     if (*budget < 0) return false;
     k = found;
-    const auto [id0, id1] = pairs[k];
+    const auto [id0, id1] = InRoles<kMirror>(pairs[k]);
     const uint64_t *set0 = by_residue.SetOf(id0, id1), *set1 = by_residue.SetOf(id1, id0);
     for (int w = 0; w < words; ++w) {
       for (uint64_t both = set0[w] & set1[w]; both != 0; both &= both - 1) {
@@ -278,17 +289,18 @@ bool ForEachMeetingByResidue(const GramWindow& window, const Overlap::Run& r,
 // The meetings of `window` on run r at key length L, as ForEachMeeting
 // lists them: through the residue groups of `tables` once it has them for
 // the window's grams, else by the plain walk, whose steps count toward
-// them.
-template <typename Last, typename Visit>
+// them. kMirror as in ForEachMeeting.
+template <bool kMirror = false, typename Last, typename Visit>
 bool WalkMeetings(ResidueTables& tables, const GramWindow& window, const Overlap::Run& r, int L,
                   int p0_begin, Last&& p0_last, int p1_last, ResidueChains& chains, long* budget,
                   Visit&& visit) {
   if (const ResidueGroups* by_residue = tables.For(*window.groups)) {
-    return ForEachMeetingByResidue(window, r, *by_residue, p0_begin, p0_last, p1_last, budget,
-                                   visit);
+    return ForEachMeetingByResidue<kMirror>(window, r, *by_residue, p0_begin, p0_last, p1_last,
+                                            budget, visit);
   }
   const long before = *budget;
-  const bool done = ForEachMeeting(window, r, L, p0_begin, p0_last, p1_last, chains, budget, visit);
+  const bool done =
+      ForEachMeeting<kMirror>(window, r, L, p0_begin, p0_last, p1_last, chains, budget, visit);
   tables.Walked(before - *budget);
   return done;
 }

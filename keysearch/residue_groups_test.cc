@@ -65,9 +65,10 @@ TEST(ResidueGroupsTest, PositionsAreEachGroupsOnOneResidue) {
   }
 }
 
-// Both walks over one window with random ranges: the same pairs, each
-// once (the order differs across residues, as ForEachMeetingByResidue says).
-TEST(ResidueGroupsTest, WalkMeetsWhatThePlainWalkMeets) {
+// Both walks over one window with random ranges, in either role of the
+// words: the same pairs, each once (the order differs across residues, as
+// ForEachMeetingByResidue says).
+TEST(ResidueGroupsTest, WalksMeetWhatThePlainWalkMeets) {
   std::mt19937 rng(5);
   for (const Shape& shape : kShapes) {
     for (int trial = 0; trial < 30; ++trial) {
@@ -116,6 +117,29 @@ TEST(ResidueGroupsTest, WalkMeetsWhatThePlainWalkMeets) {
       std::sort(plain.begin(), plain.end());
       std::sort(by_groups.begin(), by_groups.end());
       ASSERT_EQ(plain, by_groups) << shape.name << " trial " << trial << " L=" << L;
+      // With the words' roles exchanged, both walks meet the same pairs
+      // the other way round (word 1's placements have no lower bound, so
+      // those below p0_begin are left out here).
+      const Overlap::Run mirrored{run.j1, run.j0, run.n};
+      std::vector<std::pair<int, int>> plain_mirrored, by_groups_mirrored;
+      auto collect = [&](std::vector<std::pair<int, int>>* pairs) {
+        return [pairs, p0_begin](int p1, int p0) {
+          if (p0 >= p0_begin) pairs->emplace_back(p0, p1);
+          return Next::kPartner;
+        };
+      };
+      budget = 1L << 40;
+      ASSERT_TRUE(ForEachMeeting<true>(
+          window, mirrored, L, 0, [&] { return p1_last; }, p0_last, chains, &budget,
+          collect(&plain_mirrored)));
+      budget = 1L << 40;
+      ASSERT_TRUE(ForEachMeetingByResidue<true>(
+          window, mirrored, by_residue, 0, [&] { return p1_last; }, p0_last, &budget,
+          collect(&by_groups_mirrored)));
+      std::sort(plain_mirrored.begin(), plain_mirrored.end());
+      std::sort(by_groups_mirrored.begin(), by_groups_mirrored.end());
+      EXPECT_EQ(plain_mirrored, plain) << shape.name << " trial " << trial << " L=" << L;
+      EXPECT_EQ(by_groups_mirrored, plain) << shape.name << " trial " << trial << " L=" << L;
     }
   }
 }
