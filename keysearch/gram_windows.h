@@ -301,7 +301,7 @@ bool WalkMeetings(ResidueTables& tables, const GramWindow& window, const Overlap
   const long before = *budget;
   const bool done =
       ForEachMeeting<kMirror>(window, r, L, p0_begin, p0_last, p1_last, chains, budget, visit);
-  tables.Walked(before - *budget);
+  tables.Walked(*window.groups, before - *budget);
   return done;
 }
 

@@ -131,13 +131,23 @@ size_t ResidueGroups::FirstSharing(const std::pair<int, int>* pairs, size_t begi
   }
 }
 
-const ResidueGroups* ResidueTables::For(const GramGroups& g) {
-  if (plain_ || L_ > ResidueGroups::kMaxLength || walked_ < 2L * g.slots()) return nullptr;
-  for (const std::unique_ptr<ResidueGroups>& table : tables_) {
-    if (&table->groups() == &g) return table.get();
+ResidueTables::PerGroups& ResidueTables::Of(const GramGroups& g) {
+  for (PerGroups& entry : per_groups_) {
+    if (entry.groups == &g) return entry;
   }
-  tables_.push_back(std::make_unique<ResidueGroups>(g, L_));
-  return tables_.back().get();
+  per_groups_.push_back(PerGroups{&g, 0, nullptr});
+  return per_groups_.back();
 }
+
+const ResidueGroups* ResidueTables::For(const GramGroups& g) {
+  if (plain_ || L_ > ResidueGroups::kMaxLength) return nullptr;
+  PerGroups& entry = Of(g);
+  if (entry.table == nullptr && entry.walked >= 2L * g.slots()) {
+    entry.table = std::make_unique<ResidueGroups>(g, L_);
+  }
+  return entry.table.get();
+}
+
+void ResidueTables::Walked(const GramGroups& g, long steps) { Of(g).walked += steps; }
 
 }  // namespace keysearch

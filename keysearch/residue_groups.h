@@ -117,10 +117,12 @@ class ResidueGroups {
   std::vector<int> big_first_, big_start_, big_position_;
 };
 
-// Which gram walk one key length takes: the plain one until it has read
-// twice as many positions as a table has (building the table costs about
-// one such walk, so a length that walks only a delta or two keeps the
-// plain walk), then that table ordered by residue, built once.
+// Which gram walk one key length takes, per gram length: the plain one
+// until it has read twice as many positions of those grams as their table
+// has (building the table costs about one such walk, so grams that a
+// length walks only at a delta or two keep the plain walk; short runs
+// choose windows of many gram lengths, few deltas each), then that table
+// ordered by residue, built once.
 class ResidueTables {
  public:
   // For key length L; `plain`: always the plain walk (tests hold the two
@@ -130,14 +132,20 @@ class ResidueTables {
   // The groups of g ordered by residue, or nullptr for the plain walk.
   const ResidueGroups* For(const GramGroups& g);
 
-  // Counts steps that the plain walk took.
-  void Walked(long steps) { walked_ += steps; }
+  // Counts steps that the plain walk took over the groups of g.
+  void Walked(const GramGroups& g, long steps);
 
  private:
   const int L_;
   const bool plain_;
-  long walked_ = 0;
-  std::vector<std::unique_ptr<ResidueGroups>> tables_;  // one per gram length met
+  // By gram length met: the steps walked plainly, and the table once built.
+  struct PerGroups {
+    const GramGroups* groups;
+    long walked = 0;
+    std::unique_ptr<ResidueGroups> table;
+  };
+  PerGroups& Of(const GramGroups& g);
+  std::vector<PerGroups> per_groups_;
 };
 
 }  // namespace keysearch
