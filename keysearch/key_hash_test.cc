@@ -9,6 +9,7 @@
 #include "keysearch/fingerprint_index.h"
 #include "keysearch/length_context.h"
 #include "keysearch/letter_lanes.h"
+#include "keysearch/run_fingerprints.h"
 
 namespace keysearch {
 namespace {
@@ -94,6 +95,34 @@ TEST(KeyHashTest, PrefixFingerprintsMatchDirectSums) {
       const int v = u + rng() % (std::min<int>(w.size() - u, L) + 1);
       EXPECT_EQ(ctx.Forced(a, p, u, v), Direct(c, w, p, u, v, L));
       EXPECT_EQ(ctx.Forced(a, p, u, v).Fingerprint(), Direct(c, w, p, u, v, L).Fingerprint());
+    }
+  }
+}
+
+// A placement's prefix digest, computed a lane at a time with its residue
+// carried across gaps shorter and longer than L, is that of the key
+// entries it forces from that residue, as a trial's key holds them.
+TEST(KeyHashTest, PrefixDigestsAreThoseOfTheForcedEntries) {
+  std::mt19937 rng(3);
+  for (int i = 0; i < 300; ++i) {
+    const int n = 40 + static_cast<int>(rng() % 300);
+    std::string c(n, 'A'), w(17 + rng() % 20, 'A');
+    for (char& ch : c) ch = static_cast<char>('A' + rng() % 26);
+    for (char& ch : w) ch = static_cast<char>('A' + rng() % 26);
+    if (static_cast<int>(w.size()) > n) continue;
+    const int L = 1 + static_cast<int>(rng() % 120);
+    std::vector<int> at;
+    for (int q = static_cast<int>(rng() % 3); q + static_cast<int>(w.size()) <= n;
+         q += 1 + static_cast<int>(rng() % (2 * L + 2))) {
+      at.push_back(q);
+    }
+    const std::vector<uint64_t> digests = RunPrefixDigests(c, w, L, at);
+    ASSERT_EQ(digests.size(), at.size());
+    for (size_t k = 0; k < at.size(); ++k) {
+      char entries[kLanes];
+      for (int j = 0; j < kLanes; ++j)
+        entries[j] = static_cast<char>(ForcedEntry(c[at[k] + j], w[j]));
+      EXPECT_EQ(digests[k], RunPrefixDigest(entries, at[k] % L)) << "case " << i << " q " << at[k];
     }
   }
 }

@@ -98,6 +98,9 @@ void LongWordSearch::IndexOthers(const std::vector<int>& fits) {
     other_.Insert(fp[i], (*at)[i]);
     maybe_other_.Add(fp[i]);
   }
+  if (lanes_ || whole_) return;
+  maybe_prefix_.Reset(static_cast<int>(fp.size()) / 4, 40, size_t{1} << 22);
+  for (uint64_t digest : RunPrefixDigests(c_, word_[ow_], L_, *at)) maybe_prefix_.Add(digest);
 }
 
 bool LongWordSearch::SameOnRun(const Key& key, int q) const {
@@ -188,8 +191,14 @@ bool LongWordSearch::Consistent(size_t i, Key* key) {
       return MatchesAny(i, key, [&](int r0) { return runs.Fingerprint(r0); });
     }
     *key = TrialKey(c_, word_[lw_], trials_[i], L_);
-    key_runs_.Set(*key, span_);
-    return MatchesAny(i, key, [&](int r0) { return key_runs_.Fingerprint(r0); });
+    const char* doubled = Doubled(*key);
+    bool set = false;
+    for (int r0 = 0; r0 < L_; ++r0) {
+      if (!PrefixMayMatch(doubled, r0)) continue;
+      if (!set) key_runs_.Set(*key, span_), set = true;
+      if (RunMatches(*key, key_runs_.Fingerprint(r0))) return true;
+    }
+    return false;
   }
   if (!one_by_one_) one_by_one_ = std::make_unique<OneByOne>(c_, word_, L_, span_);
   OneByOne& o = *one_by_one_;
@@ -207,10 +216,13 @@ bool LongWordSearch::Consistent(size_t i, Key* key) {
     return any;
   }
   *key = TrialKey(c_, word_[lw_], trials_[i], L_);
-  // The prefix table only where some run is probed: a trial whose key a
-  // recent one had probes none.
+  // The runs' first entries, and the prefix table only where some run
+  // passes them: a trial whose key a recent one had probes none.
+  const char* doubled = nullptr;
   bool set = false;
   return o.probed.AnyRunMatches(reinterpret_cast<const uint8_t*>(key->data()), [&](int r0) {
+    if (doubled == nullptr) doubled = Doubled(*key);
+    if (!PrefixMayMatch(doubled, r0)) return false;
     if (!set) key_runs_.Set(*key, span_), set = true;
     return RunMatches(*key, key_runs_.Fingerprint(r0));
   });

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -132,12 +133,27 @@ class LongWordSearch {
   // Partial runs of at most 2 * kLanes letters are fingerprinted from their
   // letters (LaneRuns), longer ones from prefix sums of hashes (KeyRuns).
   const bool lanes_;
+  // Longer partial runs are first tested on a digest of their first
+  // kLanes entries (maybe_prefix_), a few instructions a run, and only the
+  // runs it lets through pay for the prefix sums. `doubled`: the trial's
+  // key with its first kLanes entries again after it.
+  bool PrefixMayMatch(const char* doubled, int r0) const {
+    return whole_ || maybe_prefix_.MayContain(RunPrefixDigest(doubled + r0, r0));
+  }
+  // The key written so, into doubled_.
+  const char* Doubled(const Key& key) {
+    std::memcpy(doubled_, key.data(), L_);
+    std::memcpy(doubled_ + L_, key.data(), std::min(L_, kLanes));
+    return doubled_;
+  }
   const PlacementClasses* classes_;
   CaseTables* tables_;
   std::vector<int> trials_;
   std::vector<uint64_t> trial_fp_;  // RunsPerTrial() per trial, when known up front
   FingerprintIndex other_;
   FingerprintFilter maybe_other_;
+  FingerprintFilter maybe_prefix_;  // where !lanes_: see PrefixMayMatch
+  char doubled_[kMaxKeyLength + kLanes];
   bool shift_and_ = false;  // whether ConsistentWithAny calls OccursUnderTrial
   // For it on longer texts: bit j where the other word has that letter,
   // and again 26 on.

@@ -128,6 +128,27 @@ bool LaneRuns::Forces(int r0, const char* text, const char* word, int q) const {
                    LoadLanes(bytes_ + r0 + kLanes) & second_mask_);
 }
 
+std::vector<uint64_t> RunPrefixDigests(std::string_view c, std::string_view w, int L,
+                                       const std::vector<int>& at) {
+  const std::string text = Padded(c);
+  const Lanes letters = LoadLanes(w.data()), all = LaneMask(kLanes), one = Lanes{} + 1;
+  std::vector<uint64_t> digests;
+  digests.reserve(at.size());
+  int last = 0, r = 0;
+  for (int q : at) {
+    r = q - last < L ? r + (q - last) : (r + (q - last)) % L;
+    if (r >= L) r -= L;
+    last = q;
+    // Entries() is (text - word) mod 26; a key entry is one more, mod 26.
+    const Lanes e = Entries(LoadLanes(&text[q]), letters, all) + one;
+    char entries[kLanes];
+    const Lanes folded = MinBytes(e, e - 26);
+    std::memcpy(entries, &folded, sizeof entries);
+    digests.push_back(RunPrefixDigest(entries, r));
+  }
+  return digests;
+}
+
 std::vector<uint64_t> LaneRunFingerprints(std::string_view c, std::string_view w, int L, int span,
                                           const std::vector<int>& at) {
   // The entries (text - word) mod 26 that w's first span letters force at

@@ -8,6 +8,7 @@
 #define KEYSEARCH_RUN_FINGERPRINTS_H_
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +51,22 @@ class KeyRuns {
   int L_ = 0, span_ = 0;
   std::vector<ShiftHash> prefix_;
 };
+
+// A digest of a run's first kLanes entries (bytes as in Key) from residue
+// r0, for filters: a few instructions where a run's fingerprint takes
+// dozens. Equal entries and residues give equal digests.
+inline uint64_t RunPrefixDigest(const char* entries, int r0) {
+  uint64_t low, high;
+  std::memcpy(&low, entries, sizeof low);
+  std::memcpy(&high, entries + sizeof low, sizeof high);
+  return (low * 0x9E3779B97F4A7C15u) ^ (high * 0xC2B2AE3D27D4EB4Fu) ^
+         (static_cast<uint64_t>(r0 + 1) * 0x165667B19E3779F9u);
+}
+
+// The RunPrefixDigest of the run that w (more than kLanes letters) forces
+// at each of the ascending placements `at`.
+std::vector<uint64_t> RunPrefixDigests(std::string_view c, std::string_view w, int L,
+                                       const std::vector<int>& at);
 
 // Lane fingerprints of the runs that w's first `span` <= 2 * kLanes letters
 // force at the placements `at` (ascending), to match LaneRuns.
