@@ -98,9 +98,12 @@ void LongWordSearch::IndexOthers(const std::vector<int>& fits) {
     other_.Insert(fp[i], (*at)[i]);
     maybe_other_.Add(fp[i]);
   }
-  if (lanes_ || whole_) return;
+  // Runs longer than lanes probed one by one: the filter of their first
+  // entries, where a sample of the trials' runs shows it keeps most out.
+  if (lanes_ || whole_ || !trial_fp_.empty()) return;
   maybe_prefix_.Reset(static_cast<int>(fp.size()) / 4, 40, size_t{1} << 22);
   for (uint64_t digest : RunPrefixDigests(c_, word_[ow_], L_, *at)) maybe_prefix_.Add(digest);
+  prefix_filter_ = PrefixFilterPays();
 }
 
 bool LongWordSearch::SameOnRun(const Key& key, int q) const {
@@ -183,49 +186,60 @@ bool LongWordSearch::Consistent(size_t i, Key* key) {
   // A partial other word may sit on any residue: every run of the trial key
   // is a candidate, fingerprinted here (those fingerprinted up front are
   // looked up in ConsistentTrials).
+  if (!lanes_) return prefix_filter_ ? LongRunsMatch<true>(i, key) : LongRunsMatch<false>(i, key);
   // Few trials learn little from each other and would pay for the copies.
   if (trials_.size() < kLearningTrials) {
-    if (lanes_) {
-      LaneRuns runs(L_, span_);
-      runs.Set(c_, word_[lw_], trials_[i]);
-      return MatchesAny(i, key, [&](int r0) { return runs.Fingerprint(r0); });
+    LaneRuns runs(L_, span_);
+    runs.Set(c_, word_[lw_], trials_[i]);
+    return MatchesAny(i, key, [&](int r0) { return runs.Fingerprint(r0); });
+  }
+  if (!one_by_one_) one_by_one_ = std::make_unique<OneByOne>(c_, word_, L_, span_);
+  OneByOne& o = *one_by_one_;
+  o.runs.Set(o.text.data(), o.word[lw_].data(), trials_[i]);
+  const bool any = o.probed.AnyRunMatches(o.runs.ByResidue(), [&](int r0) {
+    const uint64_t fp = o.runs.Fingerprint(r0);
+    if (!maybe_other_.MayContain(fp)) return false;
+    for (int e = other_.First(fp); e != FingerprintIndex::kNone; e = other_.Next(e)) {
+      if (o.runs.Forces(r0, o.text.data(), o.word[ow_].data(), other_.Value(e))) return true;
     }
-    *key = TrialKey(c_, word_[lw_], trials_[i], L_);
-    const char* doubled = Doubled(*key);
-    bool set = false;
+    return false;
+  });
+  if (any) *key = TrialKey(c_, word_[lw_], trials_[i], L_);
+  return any;
+}
+
+template <bool kPrefix>
+bool LongWordSearch::LongRunsMatch(size_t i, Key* key) {
+  *key = TrialKey(c_, word_[lw_], trials_[i], L_);
+  const char* doubled = kPrefix ? Doubled(*key) : nullptr;
+  // The prefix table only where some run is probed (and passes the
+  // filter): a trial whose key a recent one had probes none.
+  bool set = false;
+  auto matches = [&](int r0) {
+    if (kPrefix && !maybe_prefix_.MayContain(RunPrefixDigest(doubled + r0, r0))) return false;
+    if (!set) key_runs_.Set(*key, span_), set = true;
+    return RunMatches(*key, key_runs_.Fingerprint(r0));
+  };
+  if (trials_.size() < kLearningTrials) {
     for (int r0 = 0; r0 < L_; ++r0) {
-      if (!PrefixMayMatch(doubled, r0)) continue;
-      if (!set) key_runs_.Set(*key, span_), set = true;
-      if (RunMatches(*key, key_runs_.Fingerprint(r0))) return true;
+      if (matches(r0)) return true;
     }
     return false;
   }
   if (!one_by_one_) one_by_one_ = std::make_unique<OneByOne>(c_, word_, L_, span_);
-  OneByOne& o = *one_by_one_;
-  if (lanes_) {
-    o.runs.Set(o.text.data(), o.word[lw_].data(), trials_[i]);
-    const bool any = o.probed.AnyRunMatches(o.runs.ByResidue(), [&](int r0) {
-      const uint64_t fp = o.runs.Fingerprint(r0);
-      if (!maybe_other_.MayContain(fp)) return false;
-      for (int e = other_.First(fp); e != FingerprintIndex::kNone; e = other_.Next(e)) {
-        if (o.runs.Forces(r0, o.text.data(), o.word[ow_].data(), other_.Value(e))) return true;
-      }
-      return false;
-    });
-    if (any) *key = TrialKey(c_, word_[lw_], trials_[i], L_);
-    return any;
+  return one_by_one_->probed.AnyRunMatches(reinterpret_cast<const uint8_t*>(key->data()), matches);
+}
+
+bool LongWordSearch::PrefixFilterPays() {
+  const size_t step = std::max<size_t>(1, trials_.size() / kPrefixSampleTrials);
+  long probes = 0, passes = 0;
+  for (size_t i = 0; i < trials_.size(); i += step) {
+    const char* doubled = Doubled(TrialKey(c_, word_[lw_], trials_[i], L_));
+    for (int r0 = 0; r0 < L_; ++r0, ++probes) {
+      passes += maybe_prefix_.MayContain(RunPrefixDigest(doubled + r0, r0));
+    }
   }
-  *key = TrialKey(c_, word_[lw_], trials_[i], L_);
-  // The runs' first entries, and the prefix table only where some run
-  // passes them: a trial whose key a recent one had probes none.
-  const char* doubled = nullptr;
-  bool set = false;
-  return o.probed.AnyRunMatches(reinterpret_cast<const uint8_t*>(key->data()), [&](int r0) {
-    if (doubled == nullptr) doubled = Doubled(*key);
-    if (!PrefixMayMatch(doubled, r0)) return false;
-    if (!set) key_runs_.Set(*key, span_), set = true;
-    return RunMatches(*key, key_runs_.Fingerprint(r0));
-  });
+  return 4 * passes <= probes;
 }
 
 template <typename RunFingerprint>

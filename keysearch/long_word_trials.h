@@ -82,6 +82,25 @@ class LongWordSearch {
   // fingerprinted as it goes (trial_fp_ empty); its key lands in *key
   // where it does.
   bool Consistent(size_t i, Key* key);
+  // Whether some run of trial i, of more than 2 * kLanes entries, matches
+  // an indexed placement, its key landing in *key. With kPrefix a run is
+  // first tested on the digest of its first kLanes entries (maybe_prefix_),
+  // a few instructions, and only the runs that pass pay for the prefix
+  // sums of the key and a fingerprint.
+  template <bool kPrefix>
+  bool LongRunsMatch(size_t i, Key* key);
+  // Whether most runs of a sample of the trials fail the filter of first
+  // entries (on text of two or three letters few differ there, and the
+  // test would only add to the fingerprints).
+  bool PrefixFilterPays();
+  static constexpr size_t kPrefixSampleTrials = 64;
+  // The key with its first kLanes entries again after it, for the digests
+  // of runs that wrap: into doubled_.
+  const char* Doubled(const Key& key) {
+    std::memcpy(doubled_, key.data(), L_);
+    std::memcpy(doubled_ + L_, key.data(), std::min(L_, kLanes));
+    return doubled_;
+  }
   // Whether some run of trial i, fingerprint(r0) for the run at residue r0,
   // matches an indexed placement; the trial's key lands in *key on need.
   template <typename RunFingerprint>
@@ -133,26 +152,14 @@ class LongWordSearch {
   // Partial runs of at most 2 * kLanes letters are fingerprinted from their
   // letters (LaneRuns), longer ones from prefix sums of hashes (KeyRuns).
   const bool lanes_;
-  // Longer partial runs are first tested on a digest of their first
-  // kLanes entries (maybe_prefix_), a few instructions a run, and only the
-  // runs it lets through pay for the prefix sums. `doubled`: the trial's
-  // key with its first kLanes entries again after it.
-  bool PrefixMayMatch(const char* doubled, int r0) const {
-    return whole_ || maybe_prefix_.MayContain(RunPrefixDigest(doubled + r0, r0));
-  }
-  // The key written so, into doubled_.
-  const char* Doubled(const Key& key) {
-    std::memcpy(doubled_, key.data(), L_);
-    std::memcpy(doubled_ + L_, key.data(), std::min(L_, kLanes));
-    return doubled_;
-  }
   const PlacementClasses* classes_;
   CaseTables* tables_;
   std::vector<int> trials_;
   std::vector<uint64_t> trial_fp_;  // RunsPerTrial() per trial, when known up front
   FingerprintIndex other_;
   FingerprintFilter maybe_other_;
-  FingerprintFilter maybe_prefix_;  // where !lanes_: see PrefixMayMatch
+  FingerprintFilter maybe_prefix_;  // see LongRunsMatch
+  bool prefix_filter_ = false;      // whether LongRunsMatch tests it
   char doubled_[kMaxKeyLength + kLanes];
   bool shift_and_ = false;  // whether ConsistentWithAny calls OccursUnderTrial
   // For it on longer texts: bit j where the other word has that letter,
