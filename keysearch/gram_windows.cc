@@ -117,6 +117,7 @@ void GramWindows::List(const Overlap::Run& whole, GramWindow* window) const {
     if (!window->partner.empty()) window->partner[id0] = id1;
     window->pairs.emplace_back(id0, id1);
     window->weight += static_cast<long>(g.count(id0)) * g.count(id1);
+    window->positions += g.count(id0) + g.count(id1);
     const bool light0 = g.count(id0) <= light, light1 = g.count(id1) <= light;
     window->light_sided = window->light_sided && (light0 || light1);
     if (light0) window->light0 += g.count(id0);

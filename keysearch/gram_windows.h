@@ -48,7 +48,8 @@ struct GramWindow {
   // Whether the words' letters are equal on the window, so that every gram
   // is paired with itself and nothing else.
   bool identity = false;
-  long weight = 0;  // the placement pairs they stand for, over every residue
+  long weight = 0;     // the placement pairs they stand for, over every residue
+  long positions = 0;  // of both grams of every pair: what a plain walk reads at most
   // By gram under word 0, the gram under word 1 that meets it, or -1; kept
   // only for texts of at most kCheckGrams grams (see GramWindows::Checks).
   std::vector<int> partner;
@@ -294,7 +295,7 @@ template <bool kMirror = false, typename Last, typename Visit>
 bool WalkMeetings(ResidueTables& tables, const GramWindow& window, const Overlap::Run& r, int L,
                   int p0_begin, Last&& p0_last, int p1_last, ResidueChains& chains, long* budget,
                   Visit&& visit) {
-  if (const ResidueGroups* by_residue = tables.For(*window.groups)) {
+  if (const ResidueGroups* by_residue = tables.For(*window.groups, window.positions)) {
     return ForEachMeetingByResidue<kMirror>(window, r, *by_residue, p0_begin, p0_last, p1_last,
                                             budget, visit);
   }

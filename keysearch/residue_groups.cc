@@ -139,10 +139,10 @@ ResidueTables::PerGroups& ResidueTables::Of(const GramGroups& g) {
   return per_groups_.back();
 }
 
-const ResidueGroups* ResidueTables::For(const GramGroups& g) {
+const ResidueGroups* ResidueTables::For(const GramGroups& g, long upcoming) {
   if (plain_ || L_ > ResidueGroups::kMaxLength) return nullptr;
   PerGroups& entry = Of(g);
-  if (entry.table == nullptr && entry.walked >= 2L * g.slots()) {
+  if (entry.table == nullptr && entry.walked + upcoming >= 2L * g.slots()) {
     entry.table = std::make_unique<ResidueGroups>(g, L_);
   }
   return entry.table.get();

@@ -129,8 +129,11 @@ class ResidueTables {
   // walks to the same result).
   explicit ResidueTables(int L, bool plain = false) : L_(L), plain_(plain) {}
 
-  // The groups of g ordered by residue, or nullptr for the plain walk.
-  const ResidueGroups* For(const GramGroups& g);
+  // The groups of g ordered by residue, or nullptr for the plain walk; for
+  // a walk that may read up to `upcoming` positions plainly, which counts
+  // as walked already (a single walk over heavy grams may read more than a
+  // table holds, and run out of steps where the table would not).
+  const ResidueGroups* For(const GramGroups& g, long upcoming = 0);
 
   // Counts steps that the plain walk took over the groups of g.
   void Walked(const GramGroups& g, long steps);
