@@ -79,8 +79,9 @@ bool PairFinder::FromGrams(int delta) {
   // A candidate's letters under the window agree by construction, and
   // Agree would compare them first where the window opens the run: the
   // few letters just past the window (or before it, at the run's end)
-  // settle most candidates sooner.
-  // Up to a lane of them at once, from the padded copies.
+  // settle most candidates sooner. Up to a lane of them at once, from the
+  // padded copies; after the other windows' checks where there are any
+  // (two loads each, and on periodic text they fail more often).
   const int after_window = window->t + window->groups->letters();
   const int near_begin =
       after_window < run->n ? after_window : std::max(0, window->t - kNearLetters);
@@ -104,7 +105,7 @@ bool PairFinder::FromGrams(int delta) {
     --budget;  // a candidate costs a step even where a check drops it
     if (after_ && p0 == after_->p0 && p1 <= after_->p1) return Next::kPartner;
     if (p0 == best_p0_ && p1 >= best_p1_) return Next::kGroup;
-    if (p1 < 0 || !near_agree(p0, p1) || !PassesWindows(checks, p0, p1) ||
+    if (p1 < 0 || !PassesWindows(checks, p0, p1) || !near_agree(p0, p1) ||
         (breaks.count > 0 && !BreaksAgree(breaks, p0, p1)) || Excluded(o, p0, p1) ||
         !Agree(search_, o, p0, p1, &budget)) {
       return Next::kPartner;
