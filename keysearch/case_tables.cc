@@ -136,11 +136,7 @@ const WindowMatches* CaseTables::Get(LazyWindows& lazy) {
     // text: then building them only to overflow is skipped.
     std::vector<char> wanted[2];
     WantedOffsets(lazy, wanted);
-    // On repetitive text chance says little (periodic words over periodic
-    // text meet at nearly every pair): a table of the text's first letters
-    // tells, for a few per cent of the whole one's cost.
-    if (ChanceMeetings(lazy, wanted) > static_cast<double>(limit) ||
-        (Repetitive() && !FewSampledMeetings(lazy))) {
+    if (ChanceMeetings(lazy, wanted) > static_cast<double>(limit)) {
       lazy.useless = true;
       lazy.overflowed = true;
       return;
