@@ -34,7 +34,8 @@ void CaseTables::SkipWindowMeetings() {
   }
 }
 
-void CaseTables::WantedOffsets(const LazyWindows& lazy, std::vector<char> wanted[2]) const {
+void CaseTables::WantedOffsets(const LazyWindows& lazy, std::vector<char> wanted[2],
+                               const std::vector<char>* avoid) const {
   const int len0 = static_cast<int>(w0_.size()), len1 = static_cast<int>(w1_.size());
   wanted[0].assign(len1, 0);  // led by word 0: offsets in word 1
   wanted[1].assign(len0, 0);
@@ -73,6 +74,9 @@ void CaseTables::WantedOffsets(const LazyWindows& lazy, std::vector<char> wanted
         const Overlap::Run& r = o.run[i];
         const int lead = r.j1 == 0 ? 1 : 0, d = lead == 1 ? r.j0 : r.j1;
         if (r.n < WindowMatches::LeadOf(d, lazy.stride) + lazy.letters) continue;
+        if (avoid != nullptr && static_cast<size_t>(d) < avoid[lead].size() && avoid[lead][d]) {
+          continue;
+        }
         if (best_lead < 0 || d < best_d) best_lead = lead, best_d = d;
       }
       if (best_lead >= 0) wanted[best_lead][best_d] = 1;
@@ -143,12 +147,50 @@ const WindowMatches* CaseTables::Get(LazyWindows& lazy) {
     }
     lazy.table.emplace(c_, w0_, w1_, limit, pool_, lazy.letters, lazy.stride, wanted,
                        LazyWindows::ReadLimit(c_.size()));
+    if (!lazy.table->usable()) lazy.overflowed = true, DropHeavyProbes(lazy, wanted);
     lazy.useless = !lazy.table->usable();
     if (lazy.table->usable() && max_length_ >= kGroupLengths) lazy.table->GroupByDifference();
-    lazy.overflowed = !lazy.table->usable();
+    // Dropped probes count as overflow too: the runs they served go to the
+    // longer windows and the gram windows, as on wholly repetitive text.
+    lazy.overflowed = !lazy.table->usable() || lazy.table->dropped_any();
+    lazy.dropped = lazy.table->usable() && lazy.table->dropped_any();
     lazy.found = lazy.table->usable();
   });
   return lazy.useless ? nullptr : &*lazy.table;
+}
+
+void CaseTables::DropHeavyProbes(LazyWindows& lazy, std::vector<char> wanted[2]) {
+  // Text repetitive in one stretch only: a few windows of the words meet
+  // everywhere there, the rest rarely, and its grams are too many to group,
+  // so that without meetings every delta joins. Built again, a probe window
+  // past an eighth of the limit is dropped and the rest are listed.
+  if (keep_heavy_probes_) return;
+  GramWindows* grams = Grams();
+  if (grams != nullptr && grams->usable()) return;
+  const size_t limit = lazy.Limit(c_.size()), probe_limit = limit / 8;
+  for (int round = 0; round < 2; ++round) {
+    lazy.table.reset();
+    lazy.table.emplace(c_, w0_, w1_, limit, pool_, lazy.letters, lazy.stride, wanted,
+                       LazyWindows::ReadLimit(c_.size()), probe_limit);
+    // Once more, with the overlaps whose run was dropped served by their
+    // other run where it has one; what drops then is just not listed.
+    if (!lazy.table->usable() || !Rewanted(lazy, wanted)) break;
+  }
+}
+
+bool CaseTables::Rewanted(const LazyWindows& lazy, std::vector<char> wanted[2]) const {
+  const std::vector<char> dropped[2] = {lazy.table->Dropped(0), lazy.table->Dropped(1)};
+  if (dropped[0].empty() && dropped[1].empty()) return false;
+  std::vector<char> again[2];
+  WantedOffsets(lazy, again, dropped);
+  bool more = false;
+  for (int lead = 0; lead < 2; ++lead) {
+    for (size_t d = 0; d < again[lead].size(); ++d) {
+      more = more || (again[lead][d] && !wanted[lead][d]);
+    }
+  }
+  if (more) wanted[0].swap(again[0]), wanted[1].swap(again[1]);
+  return more;
 }
 
 const WindowMatches* CaseTables::Windows() { return Get(windows_); }

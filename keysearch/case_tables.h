@@ -46,6 +46,9 @@ class CaseTables {
   // The gram windows' cap on listed pairs, before they are first built;
   // tests use it to reach the cap on small texts.
   void CapGramPairs(long pairs) { gram_pairs_cap_ = pairs; }
+  // Leaves a table that overflowed as it is, never built again without its
+  // heavy probe windows; tests use it to reach the late long windows.
+  void KeepHeavyProbes() { keep_heavy_probes_ = true; }
 
   // The window meetings, or nullptr where a word is shorter than a window or
   // the meetings are too many to be of use.
@@ -78,6 +81,8 @@ class CaseTables {
   // meetings: shorter windows would meet more often still.
   bool WindowsOverflowed() const { return windows_.overflowed; }
   bool ShortWindowsOverflowed() const { return short_windows_.overflowed; }
+  // Whether Windows() is usable without some heavy probe windows.
+  bool WindowsDroppedProbes() const { return windows_.dropped; }
 
   // The key lengths of the case whose words are both shorter than the key.
   int PairLengths() const {
@@ -122,10 +127,17 @@ class CaseTables {
     std::atomic<bool> useless{false};     // the words are too short, or too many meetings
     std::atomic<bool> found{false};       // built and usable
     std::atomic<bool> overflowed{false};  // built and past its limit
+    std::atomic<bool> dropped{false};     // usable without its heavy probes
     std::once_flag sample_once;
     bool few_in_sample = false;  // see FewSampledMeetings
   };
   const WindowMatches* Get(LazyWindows& lazy);
+  // For a table that overflowed: built again without its heavy probe
+  // windows, where nothing else but the join would serve the text.
+  void DropHeavyProbes(LazyWindows& lazy, std::vector<char> wanted[2]);
+  // Whether a table whose probes were partly dropped wants other offsets
+  // of the overlaps those served; *wanted then holds them.
+  bool Rewanted(const LazyWindows& lazy, std::vector<char> wanted[2]) const;
   // The meetings that windows of this table would have on random text of
   // the case's letter frequencies, probing only for the wanted offsets.
   double ChanceMeetings(const LazyWindows& lazy, const std::vector<char> wanted[2]);
@@ -134,8 +146,10 @@ class CaseTables {
   const double* LetterDifferences();
   std::once_flag differences_once_;
   double differences_[26] = {};
-  // The offsets, by leading word, whose meetings some length may use.
-  void WantedOffsets(const LazyWindows& lazy, std::vector<char> wanted[2]) const;
+  // The offsets, by leading word, whose meetings some length may use; of
+  // each overlap's runs not one at an offset `avoid` (by lead) sets.
+  void WantedOffsets(const LazyWindows& lazy, std::vector<char> wanted[2],
+                     const std::vector<char>* avoid = nullptr) const;
 
   std::string_view c_, w0_, w1_;
   WorkPool* pool_;
@@ -192,6 +206,7 @@ class CaseTables {
   std::once_flag grams_once_;
   std::optional<GramWindows> grams_;
   long gram_pairs_cap_ = GramWindows::kMostListedPairs;
+  bool keep_heavy_probes_ = false;
 };
 
 }  // namespace keysearch

@@ -54,7 +54,8 @@ void MeetingSearch::ProbeSlice(int i) {
   const int end = static_cast<int>(placements * (part + 1) / slices_);
   for (int j = 0; j + letters_ <= len_[other]; j += stride_) {
     if (!Wanted(lead, j)) continue;
-    for (int block = begin; block < end && !full_; block += kBlock) {
+    const std::atomic<bool>& dropped = dropped_[lead][j / stride_];
+    for (int block = begin; block < end && !full_ && !dropped; block += kBlock) {
       const int count = std::min(kBlock, end - block);
       if (letters_ > kLanes) {
         ProbeBlock<true>(lead, j, block, count, out.data());
@@ -62,7 +63,18 @@ void MeetingSearch::ProbeSlice(int i) {
         ProbeBlock<false>(lead, j, block, count, out.data());
       }
     }
+    // A dropped probe's meetings go at once: the next probes need the room.
+    if (dropped) {
+      for (int d = std::max(j - stride_ + 1, 0); d <= j; ++d) Gathered().swap(out[d]);
+    }
   }
+}
+
+void MeetingSearch::Drop(int lead, int j) {
+  if (dropped_[lead][j].exchange(true)) return;
+  room_.fetch_add(probe_limit_, std::memory_order_relaxed);
+  reads_.fetch_add(16 * probe_limit_, std::memory_order_relaxed);
+  if (drops_.fetch_add(1) + 1 > most_drops_) full_ = true;
 }
 
 // Blocks of placements: first every filter bit, collecting the few
@@ -120,7 +132,10 @@ void MeetingSearch::ConfirmHits(int lead, int j, int block, const uint64_t* dige
   const Lanes w = LoadLanes(word), w_hi = LoadLanes(word + kLanes);
   const char* at = text_.data() + j;
   long read = 0, aligned = 0;
-  for (int h = 0; h < hits && !full_; ++h) {
+  const int probe = j / stride_;
+  std::atomic<bool>& dropped = dropped_[lead][probe];
+  std::atomic<long>& listed = probe_meetings_[lead][probe];
+  for (int h = 0; h < hits && !full_ && !dropped; ++h) {
     const int p = block + hit[h];
     const Lanes k = Entries(LoadLanes(at + p), w, mask_);
     Lanes k_hi{};
@@ -140,6 +155,13 @@ void MeetingSearch::ConfirmHits(int lead, int j, int block, const uint64_t* dige
           return;
         }
       }
+      if (probe_limit_ > 0) {
+        if (dropped.load(std::memory_order_relaxed)) return;
+        if (listed.fetch_add(1, std::memory_order_relaxed) >= probe_limit_) {
+          Drop(lead, probe);
+          return;
+        }
+      }
       if (room_.fetch_sub(1, std::memory_order_relaxed) <= 0) {
         full_ = true;
         return;
@@ -150,15 +172,31 @@ void MeetingSearch::ConfirmHits(int lead, int j, int block, const uint64_t* dige
   // Words that share letters meet aligned at every placement; those reads
   // are not the text's repetition.
   read -= aligned;
-  if (read > 0 && reads_.fetch_sub(read, std::memory_order_relaxed) <= read) full_ = true;
+  if (read <= 0) return;
+  if (probe_limit_ > 0 &&
+      probe_reads_[lead][probe].fetch_add(read, std::memory_order_relaxed) + read >
+          16 * probe_limit_) {
+    Drop(lead, probe);
+    return;
+  }
+  if (reads_.fetch_sub(read, std::memory_order_relaxed) <= read) full_ = true;
 }
 
-void MeetingSearch::Merge(std::vector<std::vector<WindowMeeting>> by_offset[2]) {
+void MeetingSearch::Merge(std::vector<std::vector<WindowMeeting>> by_offset[2],
+                          std::vector<char> dropped[2]) {
   // Each offset's list at its exact size, its blocks freed as it is made.
   for (int lead = 0; lead < 2; ++lead) {
     std::vector<std::vector<WindowMeeting>>& out = by_offset[lead];
     out.assign(parts_[lead][0].size(), {});
+    dropped[lead].assign(out.size(), 0);
     for (size_t d = 0; d < out.size(); ++d) {
+      // Offset d is served by the probe at the next multiple of the stride.
+      const size_t probe = (d + stride_ - 1) / stride_;
+      if (probe < static_cast<size_t>(probes_[lead]) && dropped_[lead][probe]) {
+        dropped[lead][d] = 1;
+        for (std::vector<Gathered>& part : parts_[lead]) Gathered().swap(part[d]);
+        continue;
+      }
       size_t total = 0;
       for (const std::vector<Gathered>& part : parts_[lead]) total += part[d].size();
       out[d].reserve(total);

@@ -2,12 +2,16 @@
 // of the two words' windows that the window index and its filter admit, up
 // to the limits on meetings listed and index entries read, and hands the
 // lists over in the order of one pass over the placements, however many
-// threads shared the slices.
+// threads shared the slices. With a limit per probe window, a probe that
+// passes it is dropped (its offsets then list nothing) instead of filling
+// the whole table: text repetitive in one stretch makes a few windows of
+// the words meet everywhere there while the rest meet rarely.
 #ifndef KEYSEARCH_MEETING_SEARCH_H_
 #define KEYSEARCH_MEETING_SEARCH_H_
 
 #include <atomic>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,9 +27,12 @@ namespace keysearch {
 // (in slices that threads may share), and the merge of the slices.
 class MeetingSearch {
  public:
+  // probe_limit: the meetings (and a sixteenth of the entries read) past
+  // which a probe window is dropped, 0 for none; past a quarter of the
+  // probes dropped the table is full.
   MeetingSearch(std::string_view c, std::string_view word0, std::string_view word1, size_t limit,
                 size_t read_limit, int letters, int stride, const std::vector<char>* wanted,
-                int slices)
+                int slices, size_t probe_limit = 0)
       : n_(static_cast<int>(c.size())),
         letters_(letters),
         stride_(stride),
@@ -37,12 +44,22 @@ class MeetingSearch {
         mask_hi_(LaneMask(std::max(letters - kLanes, 0))),
         wanted_(wanted),
         room_(static_cast<long>(limit)),
-        reads_(static_cast<long>(read_limit)) {
+        reads_(static_cast<long>(read_limit)),
+        probe_limit_(static_cast<long>(probe_limit)) {
+    int probes = 0;
     for (int a = 0; a < 2; ++a) {
       placements_[a] = std::max(n_ - len_[a] + 1, 0);
       windows_[a] = std::min(stride, len_[a] - letters + 1);
       parts_[a].resize(slices);
+      // Probe windows of the other word, for this lead.
+      const int count = std::max(len_[1 - a] - letters, -1) / stride + 1;
+      probe_meetings_[a] = std::make_unique<std::atomic<long>[]>(count);
+      probe_reads_[a] = std::make_unique<std::atomic<long>[]>(count);
+      dropped_[a] = std::make_unique<std::atomic<bool>[]>(count);
+      probes_[a] = count;
+      probes += count;
     }
+    most_drops_ = probes / 4;
   }
 
   // Which windows of each word spell the same letters, and of the other
@@ -56,8 +73,9 @@ class MeetingSearch {
   // Probes slice i: lead i / slices, part i % slices of the placements.
   void ProbeSlice(int i);
   bool full() const { return full_; }
-  // The meetings by lead, then offset, in the order of one pass.
-  void Merge(std::vector<std::vector<WindowMeeting>> by_offset[2]);
+  // The meetings by lead, then offset, in the order of one pass; the
+  // offsets of dropped probes list none, and are set in dropped[lead].
+  void Merge(std::vector<std::vector<WindowMeeting>> by_offset[2], std::vector<char> dropped[2]);
 
  private:
   static constexpr int kBlock = 64;
@@ -78,6 +96,8 @@ class MeetingSearch {
   template <bool kWide>
   void ConfirmHits(int lead, int j, int block, const uint64_t* digest, const int* hit, int hits,
                    Gathered* out);
+  // Drops probe window j of `lead`, giving back the room it took.
+  void Drop(int lead, int j);
 
   const int n_, letters_, stride_, slices_;
   // Padded copies, so that every window loads its two vectors in bounds.
@@ -103,6 +123,14 @@ class MeetingSearch {
   // word), which the limit on meetings alone would never stop.
   std::atomic<long> reads_;
   std::atomic<bool> full_{false};
+  // By lead and probe window (j / stride): its meetings listed and entries
+  // read so far, and whether it is dropped.
+  const long probe_limit_;
+  std::unique_ptr<std::atomic<long>[]> probe_meetings_[2], probe_reads_[2];
+  std::unique_ptr<std::atomic<bool>[]> dropped_[2];
+  int probes_[2];
+  std::atomic<int> drops_{0};
+  int most_drops_ = 0;
 };
 
 }  // namespace keysearch

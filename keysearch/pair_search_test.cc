@@ -194,6 +194,7 @@ TEST(PairSearchTest, LateLongWindowsServeNoisyPeriodicText) {
       ASSERT_TRUE(Agree(c, w0, w1, o, p0, p1));
     }
     CaseTables tables(c, w0, w1, nullptr, 0, 0);
+    tables.KeepHeavyProbes();  // else the 12-letter windows serve without their heavy probes
     int found = 0;
     for (const int L : {104, 110, 114, 118}) {
       const PairSearch joined{c, {w0, w1}, L, 0};
@@ -219,6 +220,51 @@ TEST(PairSearchTest, LateLongWindowsServeNoisyPeriodicText) {
 // copied there. The join's keys of each run's first letters, taken from the
 // keys of a word's start where a run of kLanes letters or more starts it,
 // must find the copied pair as the ordered scan does.
+// Text repetitive in one stretch only, words half cut from it: a few of
+// the 12-letter windows meet everywhere there and the rest rarely, and the
+// grams are too many to group. The table is built again without the heavy
+// probe windows and serves the rest; the join alone is the reference.
+TEST(PairSearchTest, HeavyProbesDropOnTextRepetitiveInOneStretch) {
+  std::mt19937 rng(37);
+  for (int i = 0; i < 3; ++i) {
+    const int n = 20000, head = 2400;
+    const std::string period = Text(rng, 8, 26);
+    std::string c = Text(rng, n, 26);
+    for (int x = 0; x < head; ++x) c[x] = period[x % 8];
+    const std::string w0 = c.substr(100, 40) + c.substr(9000, 40);
+    const std::string w1 = c.substr(12000, 55) + c.substr(300, 25);
+    int found = 0;
+    for (const int L : {90, 97, 131}) {
+      std::string planted = c;
+      // Word 1 at p1 forces what word 0 at p0 does, on the overlap of one delta.
+      const int delta = static_cast<int>(rng() % L);
+      const Overlap o = OverlapAt(delta, 80, 80, L);
+      const int p0 = 4000 + static_cast<int>(rng() % 4000);
+      const int p1 = 14000 + (p0 + delta - 14000 % L + L) % L;
+      for (int r = 0; r < o.runs; ++r) {
+        for (int t = 0; t < o.run[r].n; ++t) {
+          const int j0 = o.run[r].j0 + t, j1 = o.run[r].j1 + t;
+          planted[p1 + j1] =
+              static_cast<char>('A' + (planted[p0 + j0] - w0[j0] + w1[j1] - 'A' + 52) % 26);
+        }
+      }
+      const PairSearch joined{planted, {w0, w1}, L, 0};
+      PairSearch fast = joined;
+      CaseTables planted_tables(planted, w0, w1, nullptr, 0, 0);
+      fast.tables = &planted_tables;
+      const auto want = FirstNewPair(joined, std::nullopt, nullptr);
+      const auto got = FirstNewPair(fast, std::nullopt, nullptr);
+      ASSERT_EQ(want.has_value(), got.has_value()) << "case " << i << " L " << L;
+      EXPECT_TRUE(planted_tables.WindowsDroppedProbes()) << "case " << i << " L " << L;
+      if (!want) continue;
+      EXPECT_EQ(want->p0, got->p0) << "case " << i << " L " << L;
+      EXPECT_EQ(want->p1, got->p1) << "case " << i << " L " << L;
+      ++found;
+    }
+    EXPECT_GE(found, 2) << "case " << i;
+  }
+}
+
 TEST(PairSearchTest, JoinOfTwoPeriodicRunsAgreesWithOrderedScan) {
   std::mt19937 rng(29);
   int shorter_runs = 0;  // pairs whose run at a word's start is short

@@ -11,7 +11,7 @@ namespace keysearch {
 
 WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::string_view word1,
                              size_t limit, WorkPool* pool, int letters, int stride,
-                             const std::vector<char>* wanted, size_t read_limit)
+                             const std::vector<char>* wanted, size_t read_limit, size_t probe_limit)
     : letters_(letters), stride_(stride) {
   if (wanted != nullptr) wanted_[0] = wanted[0], wanted_[1] = wanted[1];
   assert(letters >= 1 && letters <= 2 * kLanes && stride >= 1);
@@ -28,7 +28,7 @@ WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::st
   // list stays in the order a single pass gives.
   const int slices = pool == nullptr || c.size() < 4096 ? 1 : 2 * pool->threads();
   MeetingSearch search(c, word0, word1, limit, read_limit > 0 ? read_limit : 16 * limit, letters,
-                       stride, wanted_, slices);
+                       stride, wanted_, slices, probe_limit);
   search.ClassifyWindows();
   auto build = [&](int lead) { search.BuildIndex(lead); };
   auto probe = [&](int i) { search.ProbeSlice(i); };
@@ -40,7 +40,18 @@ WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::st
     pool->ParallelFor(2 * slices, probe);
   }
   if (search.full()) return;
-  search.Merge(by_offset_);
+  search.Merge(by_offset_, dropped_);
+  // The dropped offsets are not listed: their runs go to other searches.
+  for (int lead = 0; lead < 2; ++lead) {
+    if (std::find(dropped_[lead].begin(), dropped_[lead].end(), 1) == dropped_[lead].end()) {
+      dropped_[lead].clear();
+      continue;
+    }
+    if (wanted_[lead].empty()) wanted_[lead].assign(dropped_[lead].size(), 1);
+    for (size_t d = 0; d < dropped_[lead].size() && d < wanted_[lead].size(); ++d) {
+      if (dropped_[lead][d]) wanted_[lead][d] = 0;
+    }
+  }
   usable_ = true;
 }
 

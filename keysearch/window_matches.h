@@ -119,13 +119,21 @@ class WindowMatches {
   // only the wanted offsets are listed, and Reach() of the others is
   // beyond any run. A nonzero `read_limit` stands for 16 * `limit` entries
   // read: the filter's false positives read entries in proportion to the
-  // text, whatever the meetings.
+  // text, whatever the meetings. A nonzero `probe_limit` drops each probe
+  // window past that many meetings (or 16 times as many entries read) and
+  // lists none of its offsets (see Dropped), and only past a quarter of
+  // them dropped is the table not usable.
   WindowMatches(std::string_view c, std::string_view word0, std::string_view word1, size_t limit,
                 WorkPool* pool = nullptr, int letters = kWindowLetters, int stride = kWindowStride,
-                const std::vector<char>* wanted = nullptr, size_t read_limit = 0);
+                const std::vector<char>* wanted = nullptr, size_t read_limit = 0,
+                size_t probe_limit = 0);
 
   int letters() const { return letters_; }
   bool usable() const { return usable_; }
+  // By lead, then offset d: whether d's probe was dropped (empty where
+  // none was).
+  const std::vector<char>& Dropped(int lead) const { return dropped_[lead]; }
+  bool dropped_any() const { return !dropped_[0].empty() || !dropped_[1].empty(); }
 
   // The offset in the leading word of the window that serves offset d.
   int Lead(int d) const { return LeadOf(d, stride_); }
@@ -169,6 +177,7 @@ class WindowMatches {
   bool usable_ = false;
   int letters_, stride_;
   std::vector<char> wanted_[2];
+  std::vector<char> dropped_[2];
   std::vector<int> same_[2];                              // SameLetters by lead, then offset d
   std::vector<std::vector<WindowMeeting>> by_offset_[2];  // by lead, then offset d
   std::vector<std::vector<MeetingGroup>> groups_[2];      // likewise; empty: none

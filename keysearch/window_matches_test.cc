@@ -128,5 +128,51 @@ TEST(WindowMatchesTest, SlicesGiveTheSameMeetings) {
   }
 }
 
+// Text repetitive in one stretch: with a limit per probe window, the heavy
+// probes are dropped (their offsets list nothing and reach no run) and every
+// other offset lists what the table without that limit lists; on threads
+// the same probes drop.
+TEST(WindowMatchesTest, ProbeLimitDropsOnlyHeavyProbes) {
+  std::mt19937 rng(6);
+  WorkPool pool(3);
+  for (int i = 0; i < 4; ++i) {
+    std::string c = Text(rng, 6000, 26);
+    const std::string period = Text(rng, 3 + i, 26);
+    for (int x = 0; x < 1500; ++x) c[x] = period[x % period.size()];
+    const std::string w0 = c.substr(10, 30) + c.substr(3000, 30);
+    const std::string w1 = c.substr(4000, 40) + c.substr(20, 24);
+    const WindowMatches whole(c, w0, w1, size_t{1} << 30);
+    const WindowMatches one(c, w0, w1, size_t{1} << 30, nullptr, kWindowLetters, kWindowStride,
+                            nullptr, 0, 8000);
+    const WindowMatches sliced(c, w0, w1, size_t{1} << 30, &pool, kWindowLetters, kWindowStride,
+                               nullptr, 0, 8000);
+    ASSERT_TRUE(whole.usable() && one.usable() && sliced.usable()) << "case " << i;
+    ASSERT_TRUE(one.dropped_any()) << "case " << i;
+    int kept = 0;
+    for (int lead = 0; lead < 2; ++lead) {
+      ASSERT_EQ(one.Dropped(lead), sliced.Dropped(lead)) << "case " << i << " lead " << lead;
+      const int offsets = static_cast<int>((lead == 0 ? w1 : w0).size()) - kWindowLetters + 1;
+      for (int d = 0; d < offsets; ++d) {
+        const bool dropped = !one.Dropped(lead).empty() && one.Dropped(lead)[d];
+        if (dropped) {
+          EXPECT_TRUE(one.Meetings(lead, d).empty());
+          EXPECT_EQ(one.Reach(lead, d), WindowMatches::kUnlisted);
+          continue;
+        }
+        const auto& want = whole.Meetings(lead, d);
+        const auto& have = one.Meetings(lead, d);
+        ASSERT_EQ(have.size(), want.size()) << "case " << i << " lead " << lead << " d " << d;
+        for (size_t k = 0; k < want.size(); ++k) {
+          ASSERT_EQ(have[k].p0, want[k].p0);
+          ASSERT_EQ(have[k].p1, want[k].p1);
+        }
+        EXPECT_EQ(sliced.Meetings(lead, d).size(), want.size());
+        kept += !want.empty();
+      }
+    }
+    EXPECT_GT(kept, 0) << "case " << i;
+  }
+}
+
 }  // namespace
 }  // namespace keysearch
