@@ -72,9 +72,11 @@ void MeetingSearch::ProbeSlice(int i) {
 
 void MeetingSearch::Drop(int lead, int j) {
   if (dropped_[lead][j].exchange(true)) return;
-  room_.fetch_add(probe_limit_, std::memory_order_relaxed);
-  reads_.fetch_add(16 * probe_limit_, std::memory_order_relaxed);
-  if (drops_.fetch_add(1) + 1 > most_drops_) full_ = true;
+  // Its meetings listed (counts past the limit were never listed) and its
+  // entries read, as far as they were counted against the table's limits.
+  room_.fetch_add(std::min(probe_meetings_[lead][j].load(), probe_limit_),
+                  std::memory_order_relaxed);
+  reads_.fetch_add(probe_reads_[lead][j].load(), std::memory_order_relaxed);
 }
 
 // Blocks of placements: first every filter bit, collecting the few
@@ -173,11 +175,12 @@ void MeetingSearch::ConfirmHits(int lead, int j, int block, const uint64_t* dige
   // are not the text's repetition.
   read -= aligned;
   if (read <= 0) return;
-  if (probe_limit_ > 0 &&
-      probe_reads_[lead][probe].fetch_add(read, std::memory_order_relaxed) + read >
-          16 * probe_limit_) {
-    Drop(lead, probe);
-    return;
+  if (probe_limit_ > 0) {
+    if (probe_reads_[lead][probe].load(std::memory_order_relaxed) + read > 16 * probe_limit_) {
+      Drop(lead, probe);
+      return;
+    }
+    probe_reads_[lead][probe].fetch_add(read, std::memory_order_relaxed);
   }
   if (reads_.fetch_sub(read, std::memory_order_relaxed) <= read) full_ = true;
 }

@@ -28,8 +28,8 @@ namespace keysearch {
 class MeetingSearch {
  public:
   // probe_limit: the meetings (and a sixteenth of the entries read) past
-  // which a probe window is dropped, 0 for none; past a quarter of the
-  // probes dropped the table is full.
+  // which a probe window is dropped, 0 for none. Each costs at most that
+  // before it drops, a few dozen of them a table.
   MeetingSearch(std::string_view c, std::string_view word0, std::string_view word1, size_t limit,
                 size_t read_limit, int letters, int stride, const std::vector<char>* wanted,
                 int slices, size_t probe_limit = 0)
@@ -46,7 +46,6 @@ class MeetingSearch {
         room_(static_cast<long>(limit)),
         reads_(static_cast<long>(read_limit)),
         probe_limit_(static_cast<long>(probe_limit)) {
-    int probes = 0;
     for (int a = 0; a < 2; ++a) {
       placements_[a] = std::max(n_ - len_[a] + 1, 0);
       windows_[a] = std::min(stride, len_[a] - letters + 1);
@@ -57,9 +56,7 @@ class MeetingSearch {
       probe_reads_[a] = std::make_unique<std::atomic<long>[]>(count);
       dropped_[a] = std::make_unique<std::atomic<bool>[]>(count);
       probes_[a] = count;
-      probes += count;
     }
-    most_drops_ = probes / 4;
   }
 
   // Which windows of each word spell the same letters, and of the other
@@ -129,8 +126,6 @@ class MeetingSearch {
   std::unique_ptr<std::atomic<long>[]> probe_meetings_[2], probe_reads_[2];
   std::unique_ptr<std::atomic<bool>[]> dropped_[2];
   int probes_[2];
-  std::atomic<int> drops_{0};
-  int most_drops_ = 0;
 };
 
 }  // namespace keysearch

@@ -121,8 +121,8 @@ class WindowMatches {
   // read: the filter's false positives read entries in proportion to the
   // text, whatever the meetings. A nonzero `probe_limit` drops each probe
   // window past that many meetings (or 16 times as many entries read) and
-  // lists none of its offsets (see Dropped), and only past a quarter of
-  // them dropped is the table not usable.
+  // lists none of its offsets (see Dropped); the limits above then hold
+  // for the rest.
   WindowMatches(std::string_view c, std::string_view word0, std::string_view word1, size_t limit,
                 WorkPool* pool = nullptr, int letters = kWindowLetters, int stride = kWindowStride,
                 const std::vector<char>* wanted = nullptr, size_t read_limit = 0,
