@@ -81,6 +81,15 @@
 //                            of the period (102 letters, four changed) and
 //                            cut from the text (107), K = 204: the family of
 //                            the heaviest case this round's search found
+//   keysearch_stretch_halves.in  random text but for 4200 letters of a
+//                            period of 8 at its head, words half cut from
+//                            that stretch and half from elsewhere (109 and
+//                            100), K = 217 (3.5 s before heavy probe windows
+//                            were dropped)
+//   keysearch_stretch_prefixes.in  random text but for 12000 letters of a
+//                            period of 2 in its middle, words opening on
+//                            that period (82 and 88), K = 2^31 - 1: the
+//                            slowest family found, over the bound
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -129,6 +138,17 @@ std::string NoisyPeriod(std::mt19937_64& g, int period, int letters, int n, int 
   while (static_cast<int>(text.size()) < n) text += unit;
   text.resize(n);
   for (int i = 0; i < changes; ++i) text[pick(0, n - 1)] = static_cast<char>('A' + pick(0, 25));
+  return text;
+}
+
+// n random letters but for a stretch of `len` from `at` that repeats a
+// random unit of `period` letters, all drawn from g.
+std::string StretchText(std::mt19937_64& g, int n, int period, int len, int at) {
+  auto pick = [&g](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); };
+  std::string text(n, 'A'), unit(period, 'A');
+  for (char& ch : text) ch = static_cast<char>('A' + pick(0, 25));
+  for (char& ch : unit) ch = static_cast<char>('A' + pick(0, 25));
+  for (int i = 0; i < len; ++i) text[at + i] = unit[i % period];
   return text;
 }
 
@@ -439,6 +459,25 @@ int main(int argc, char** argv) {
     for (const int at : {0, 40, 68, 80}) w0[at] = static_cast<char>('A' + (w0[at] - 'A' + 5) % 26);
     ok &= Write(dir, "keysearch_period_four.in",
                 "204 " + w0 + " " + text.substr(70002, 107) + " " + text + "\n0\n");
+  }
+  {
+    // Random text repetitive in one stretch, words half cut from it and
+    // half from elsewhere: the stretch's windows meet everywhere there, the
+    // rest rarely, and the grams are too many to group. Its own generator.
+    std::mt19937_64 own(5);
+    const std::string text = StretchText(own, 100009, 8, 4200, 0);
+    ok &= Write(dir, "keysearch_stretch_halves.in",
+                "217 " + text.substr(100, 60) + text.substr(50000, 49) + " " +
+                    text.substr(60000, 50) + text.substr(1000, 50) + " " + text + "\n0\n");
+  }
+  {
+    // The same with both words opening on the stretch's period: every run
+    // of their overlaps opens on windows that meet everywhere there.
+    std::mt19937_64 own(6);
+    const std::string text = StretchText(own, 100009, 2, 12000, 40000);
+    ok &= Write(dir, "keysearch_stretch_prefixes.in",
+                "2147483647 " + text.substr(40000, 74) + text.substr(70000, 8) + " " +
+                    text.substr(40001, 62) + text.substr(70000, 26) + " " + text + "\n0\n");
   }
   {
     namespace sc = sparse_changes_case;

@@ -1,7 +1,8 @@
 // Searches for slow keysearch inputs: draws cases from structured families
 // (short periods, words one letter from occurring, periodic words, words
-// that share a stretch of letters, near-periodic and block-built
-// ciphertexts, K near |W0| + |W1|), times the
+// that share a stretch of letters or join two cuts of the text,
+// near-periodic and block-built ciphertexts, random ones with a repetitive
+// stretch, K near |W0| + |W1|), times the
 // whole search of each on one thread, and mutates the slowest found so far.
 // Prints each new slowest case's time and family, and writes the slowest to
 // OUT.
@@ -45,7 +46,7 @@ class Generator {
     // below the sizes where the search builds its larger tables.
     const int size = Pick(0, 7);
     const int n = size == 0 ? Pick(200, 4000) : size <= 2 ? Pick(1000, 100009) : 100009;
-    const int shape = Pick(0, 4);
+    const int shape = Pick(0, 5);
     std::string c;
     if (shape == 0) {  // periodic
       const int period = Pick(0, 1) ? Pick(1, 4) : Pick(5, 300);
@@ -71,6 +72,13 @@ class Generator {
       const int alphabet = Pick(1, 4);
       c = Letters(n, alphabet);
       *family = "random/" + std::to_string(alphabet);
+    } else if (shape == 4) {  // random, but for one periodic stretch
+      c = Letters(n, 26);
+      const int period = Pick(0, 1) ? Pick(1, 8) : Pick(9, 300);
+      const std::string unit = Letters(period, Pick(1, 26));
+      const int len = Pick(std::min(n, 500), std::min(n, 40000)), at = Pick(0, n - len);
+      for (int i = 0; i < len; ++i) c[at + i] = unit[i % period];
+      *family = "stretch/" + std::to_string(period) + "/" + std::to_string(len);
     } else {
       c = Letters(n, 26);
       *family = "random/26";
@@ -83,9 +91,16 @@ class Generator {
   // periodic, or random.
   std::string Word(const std::string& c, std::string* family) {
     const int len = Pick(0, 2) ? Pick(90, 109) : Pick(1, 109);
-    const int shape = Pick(0, 3);
+    const int shape = Pick(0, 4);
     std::string w;
-    if (shape <= 1) {
+    if (shape == 4 && len >= 2) {
+      // Two cuts of the text, one after the other: on a text with a
+      // repetitive stretch, one may lie in it and the other elsewhere.
+      const int first = Pick(1, len - 1);
+      w = c.substr(Pick(0, static_cast<int>(c.size()) - first), first);
+      w += c.substr(Pick(0, static_cast<int>(c.size()) - (len - first)), len - first);
+      *family += " two-cuts";
+    } else if (shape <= 1 || shape == 4) {
       w = c.substr(Pick(0, static_cast<int>(c.size()) - len), len);
       if (shape == 1) {
         const int where = std::vector<int>{0, len - 1, len / 2, Pick(0, len - 1)}[Pick(0, 3)];
