@@ -19,7 +19,13 @@ GramGroups::GramGroups(std::string_view c, int letters, int max_distinct) : lett
   id_at.resize(n);
   for (int x = 0; x < n; ++x) {
     const int id = Insert((LoadLanes(&text[x]) - a) & mask);
-    if (static_cast<int>(grams_.size()) > max_distinct) return;
+    if (static_cast<int>(grams_.size()) > max_distinct) {
+      // Given up: an unusable table keeps nothing (a case may try five
+      // gram lengths and keep the tables for its whole search).
+      std::vector<int>().swap(slots_), std::vector<int>().swap(id_at_);
+      std::vector<Lanes>().swap(grams_);
+      return;
+    }
     id_at[x] = id;
   }
   // Positions grouped by gram, each group ascending: a counting sort.
