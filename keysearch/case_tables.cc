@@ -193,6 +193,43 @@ bool CaseTables::Rewanted(const LazyWindows& lazy, std::vector<char> wanted[2]) 
   return more;
 }
 
+const WindowMatches* CaseTables::EndWindows() {
+  std::call_once(end_windows_.once, [this] {
+    // The offsets, from the words' ends, of the runs of each overlap that
+    // the windows without their heavy probes leave unserved: of those long
+    // enough, the one at the smaller offset.
+    const WindowMatches& starts = *windows_.table;
+    const int len0 = static_cast<int>(w0_.size()), len1 = static_cast<int>(w1_.size());
+    std::vector<char> wanted[2];
+    wanted[0].assign(len1, 0);
+    wanted[1].assign(len0, 0);
+    bool any = false;
+    const int last = static_cast<int>(std::min<long>(max_length_, len0 + len1));
+    for (int L = std::max(len0, len1) + (len0 == len1 ? 1 : 0); L <= last; ++L) {
+      for (int delta = 0; delta < L; ++delta) {
+        const Overlap o = OverlapAt(delta, len0, len1, L);
+        if (starts.ForOverlap(o).list != nullptr) continue;
+        int best_lead = -1, best_d = 0;
+        for (int i = 0; i < o.runs; ++i) {
+          const Overlap::Run& r = o.run[i];
+          const int j0 = len0 - r.j0 - r.n, j1 = len1 - r.j1 - r.n;
+          if (j0 != 0 && j1 != 0) continue;
+          const int lead = j1 == 0 ? 1 : 0, d = lead == 1 ? j0 : j1;
+          if (r.n < WindowMatches::LeadOf(d, kWindowStride) + kWindowLetters) continue;
+          if (best_lead < 0 || d < best_d) best_lead = lead, best_d = d;
+        }
+        if (best_lead >= 0) wanted[best_lead][best_d] = 1, any = true;
+      }
+    }
+    if (!any) return;
+    const size_t limit = windows_.Limit(c_.size());
+    end_windows_.table.emplace(WindowMatches::FromEnds(
+        c_, w0_, w1_, limit, pool_, wanted, LazyWindows::ReadLimit(c_.size()), limit / 8));
+    end_windows_.found = end_windows_.table->usable();
+  });
+  return end_windows_.found ? &*end_windows_.table : nullptr;
+}
+
 const WindowMatches* CaseTables::Windows() { return Get(windows_); }
 
 const WindowMatches* CaseTables::ShortWindows() { return Get(short_windows_); }
@@ -206,6 +243,11 @@ MeetingSource CaseTables::MeetingsFor(const Overlap& o) {
     if (run >= lazy->letters) {
       const WindowMatches* table = Get(*lazy);
       const MeetingSource source = table ? table->ForOverlap(o) : MeetingSource{};
+      if (source.list != nullptr) return source;
+    }
+    if (lazy == &windows_ && windows_.dropped) {
+      const WindowMatches* ends = EndWindows();
+      const MeetingSource source = ends ? ends->ForOverlap(o) : MeetingSource{};
       if (source.list != nullptr) return source;
     }
     if (lazy->overflowed) {

@@ -132,6 +132,10 @@ class CaseTables {
     bool few_in_sample = false;  // see FewSampledMeetings
   };
   const WindowMatches* Get(LazyWindows& lazy);
+  // Where the windows serve without their heavy probes: the meetings of
+  // windows at the runs' ends (WindowMatches::FromEnds) for the overlaps
+  // they leave unserved, built once; nullptr where unusable or not needed.
+  const WindowMatches* EndWindows();
   // For a table that overflowed: built again without its heavy probe
   // windows, where nothing else but the join would serve the text.
   void DropHeavyProbes(LazyWindows& lazy, std::vector<char> wanted[2]);
@@ -165,7 +169,8 @@ class CaseTables {
       // meetings are very few.
       wide_windows_{kWideWindowLetters, kWideWindowStride, 1},
       short_windows_{kShortWindowLetters, kShortWindowStride},
-      tiny_windows_{kTinyWindowLetters, kTinyWindowStride};
+      tiny_windows_{kTinyWindowLetters, kTinyWindowStride},
+      end_windows_{kWindowLetters, kWindowStride};  // see EndWindows
   std::once_flag classes_once_;
   std::optional<PlacementClasses> classes_;
   // The letters at the start of the text that judge its repetition.

@@ -55,6 +55,39 @@ WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::st
   usable_ = true;
 }
 
+WindowMatches WindowMatches::FromEnds(std::string_view c, std::string_view word0,
+                                      std::string_view word1, size_t limit, WorkPool* pool,
+                                      const std::vector<char>* wanted, size_t read_limit,
+                                      size_t probe_limit) {
+  const std::string rc(c.rbegin(), c.rend()), r0(word0.rbegin(), word0.rend()),
+      r1(word1.rbegin(), word1.rend());
+  WindowMatches table(rc, r0, r1, limit, pool, kWindowLetters, kWindowStride, wanted, read_limit,
+                      probe_limit);
+  table.ends_ = true;
+  table.n_ = static_cast<int>(c.size());
+  table.len_[0] = static_cast<int>(word0.size()), table.len_[1] = static_cast<int>(word1.size());
+  // A placement p of a word of m letters read backwards is n - m - p here.
+  for (std::vector<std::vector<WindowMeeting>>& lists : table.by_offset_) {
+    for (std::vector<WindowMeeting>& list : lists) {
+      for (WindowMeeting& m : list) {
+        m = {table.n_ - table.len_[0] - m.p0, table.n_ - table.len_[1] - m.p1};
+      }
+      std::reverse(list.begin(), list.end());
+    }
+  }
+  return table;
+}
+
+bool WindowMatches::Frame(const Overlap::Run& r, int* lead, int* d) const {
+  int j0 = r.j0, j1 = r.j1;
+  if (ends_) j0 = len_[0] - r.j0 - r.n, j1 = len_[1] - r.j1 - r.n;
+  if (j0 != 0 && j1 != 0) return false;
+  // The first run begins word 1, the wrapped run word 0.
+  *lead = j1 == 0 ? 1 : 0;
+  *d = *lead == 1 ? j0 : j1;
+  return true;
+}
+
 void WindowMatches::GroupByDifference() {
   for (int lead = 0; lead < 2; ++lead) {
     groups_[lead].assign(by_offset_[lead].size(), {});
@@ -88,10 +121,9 @@ const std::vector<WindowMeeting>& WindowMatches::Meetings(int lead, int d) const
 MeetingSource WindowMatches::ForOverlap(const Overlap& o) const {
   MeetingSource best;
   for (int i = 0; i < o.runs; ++i) {
-    // The first run begins word 1, the wrapped run word 0.
     const Overlap::Run& r = o.run[i];
-    const int lead = r.j1 == 0 ? 1 : 0, d = lead == 1 ? r.j0 : r.j1;
-    if (r.n < Reach(lead, d)) continue;
+    int lead, d;
+    if (!Frame(r, &lead, &d) || r.n < Reach(lead, d)) continue;
     const std::vector<WindowMeeting>& list = Meetings(lead, d);
     const int aligned = SameLetters(lead, d) >= r.n ? i : -1;
     if (best.list != nullptr) {

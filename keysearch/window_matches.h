@@ -128,6 +128,22 @@ class WindowMatches {
                 const std::vector<char>* wanted = nullptr, size_t read_limit = 0,
                 size_t probe_limit = 0);
 
+  // The same search on the text and words read backwards, for runs that
+  // end a word (every run of an overlap ends one): its meetings, in the
+  // text's own placements, hold for a window at the run's end. Offsets d,
+  // Reach and SameLetters count from the words' ends; ForOverlap takes
+  // runs as they are. Text repetitive in one stretch under words that open
+  // on its period meets everywhere at the runs' starts and rarely at their
+  // ends.
+  static WindowMatches FromEnds(std::string_view c, std::string_view word0, std::string_view word1,
+                                size_t limit, WorkPool* pool, const std::vector<char>* wanted,
+                                size_t read_limit, size_t probe_limit);
+
+  // A run of an overlap as this table indexes it: the word it begins
+  // (from the end, for FromEnds) and its offset in the other; false where
+  // it begins neither (a word cut to the key length, from the end).
+  bool Frame(const Overlap::Run& r, int* lead, int* d) const;
+
   int letters() const { return letters_; }
   bool usable() const { return usable_; }
   // By lead, then offset d: whether d's probe was dropped (empty where
@@ -176,6 +192,9 @@ class WindowMatches {
  private:
   bool usable_ = false;
   int letters_, stride_;
+  // For FromEnds: the text's and words' lengths, to turn runs around.
+  bool ends_ = false;
+  int n_ = 0, len_[2] = {0, 0};
   std::vector<char> wanted_[2];
   std::vector<char> dropped_[2];
   std::vector<int> same_[2];                              // SameLetters by lead, then offset d
