@@ -83,6 +83,8 @@ class CaseTables {
   bool ShortWindowsOverflowed() const { return short_windows_.overflowed; }
   // Whether Windows() is usable without some heavy probe windows.
   bool WindowsDroppedProbes() const { return windows_.dropped; }
+  // Whether EndWindows() was built and found usable.
+  bool EndWindowsFound() const { return end_windows_.found; }
 
   // The key lengths of the case whose words are both shorter than the key.
   int PairLengths() const {

@@ -223,16 +223,20 @@ TEST(PairSearchTest, LateLongWindowsServeNoisyPeriodicText) {
 // Text repetitive in one stretch only, words half cut from it: a few of
 // the 12-letter windows meet everywhere there and the rest rarely, and the
 // grams are too many to group. The table is built again without the heavy
-// probe windows and serves the rest; the join alone is the reference.
+// probe windows and serves the rest; where both words open on the stretch
+// (odd cases), every run opens on windows that meet everywhere, and the
+// windows at the runs' ends serve. The join alone is the reference.
 TEST(PairSearchTest, HeavyProbesDropOnTextRepetitiveInOneStretch) {
   std::mt19937 rng(37);
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 4; ++i) {
     const int n = 20000, head = 2400;
     const std::string period = Text(rng, 8, 26);
     std::string c = Text(rng, n, 26);
     for (int x = 0; x < head; ++x) c[x] = period[x % 8];
-    const std::string w0 = c.substr(100, 40) + c.substr(9000, 40);
-    const std::string w1 = c.substr(12000, 55) + c.substr(300, 25);
+    const bool prefixes = i % 2 == 1;
+    const std::string w0 = c.substr(100, prefixes ? 70 : 40) + c.substr(9000, prefixes ? 10 : 40);
+    const std::string w1 = prefixes ? c.substr(301, 60) + c.substr(12000, 20)
+                                    : c.substr(12000, 55) + c.substr(300, 25);
     int found = 0;
     for (const int L : {90, 97, 131}) {
       std::string planted = c;
@@ -256,6 +260,9 @@ TEST(PairSearchTest, HeavyProbesDropOnTextRepetitiveInOneStretch) {
       const auto got = FirstNewPair(fast, std::nullopt, nullptr);
       ASSERT_EQ(want.has_value(), got.has_value()) << "case " << i << " L " << L;
       EXPECT_TRUE(planted_tables.WindowsDroppedProbes()) << "case " << i << " L " << L;
+      if (prefixes) {
+        EXPECT_TRUE(planted_tables.EndWindowsFound()) << "case " << i << " L " << L;
+      }
       if (!want) continue;
       EXPECT_EQ(want->p0, got->p0) << "case " << i << " L " << L;
       EXPECT_EQ(want->p1, got->p1) << "case " << i << " L " << L;

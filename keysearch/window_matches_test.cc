@@ -128,6 +128,62 @@ TEST(WindowMatchesTest, SlicesGiveTheSameMeetings) {
   }
 }
 
+// Read backwards, the table lists for each run that ends a word the
+// meetings of the windows nearest that end, in the text's own placements:
+// every pair of placements whose windows there force the same entries,
+// but those on the same text letters; and it takes runs as they are.
+TEST(WindowMatchesTest, FromEndsListsTheMeetingsAtTheRunsEnds) {
+  std::mt19937 rng(7);
+  int meetings = 0;
+  for (int i = 0; i < 200; ++i) {
+    const int alphabet = 1 + rng() % 3, n = 40 + rng() % 60;
+    const std::string c = Text(rng, n, alphabet);
+    const std::string w0 = Text(rng, kWindowLetters + rng() % 12, alphabet);
+    const std::string w1 = Text(rng, kWindowLetters + rng() % 12, alphabet);
+    const WindowMatches ends =
+        WindowMatches::FromEnds(c, w0, w1, size_t{1} << 30, nullptr, nullptr, 0, 0);
+    ASSERT_TRUE(ends.usable());
+    const std::string* word[2] = {&w0, &w1};
+    const int len[2] = {static_cast<int>(w0.size()), static_cast<int>(w1.size())};
+    for (int lead = 0; lead < 2; ++lead) {
+      const int other = 1 - lead;
+      for (int d = 0; d + kWindowLetters <= len[other]; ++d) {
+        const int t = ends.Lead(d);
+        if (t + d + kWindowLetters > len[other] || t + kWindowLetters > len[lead]) continue;
+        // The windows' first letters, from the words' starts.
+        const int a = len[lead] - t - kWindowLetters, b = len[other] - d - t - kWindowLetters;
+        std::vector<std::pair<int, int>> want, have;
+        for (int q = 0; q + len[lead] <= n; ++q) {
+          for (int p = 0; p + len[other] <= n; ++p) {
+            if (q + a == p + b) continue;  // on the same letters
+            bool meet = true;
+            for (int k = 0; k < kWindowLetters && meet; ++k) {
+              meet = ForcedEntry(c[q + a + k], (*word[lead])[a + k]) ==
+                     ForcedEntry(c[p + b + k], (*word[other])[b + k]);
+            }
+            if (meet) want.emplace_back(lead == 0 ? q : p, lead == 0 ? p : q);
+          }
+        }
+        for (const WindowMeeting& m : ends.Meetings(lead, d)) have.emplace_back(m.p0, m.p1);
+        std::sort(want.begin(), want.end());
+        std::sort(have.begin(), have.end());
+        ASSERT_EQ(have, want) << "case " << i << " lead " << lead << " d " << d;
+        meetings += static_cast<int>(want.size());
+        // The run that ends the lead word at offset d of the other's end.
+        const int run_n = std::min(len[lead], len[other] - d);
+        const Overlap::Run r = lead == 0 ? Overlap::Run{len[0] - run_n, len[1] - d - run_n, run_n}
+                                         : Overlap::Run{len[0] - d - run_n, len[1] - run_n, run_n};
+        int frame_lead = -1, frame_d = -1;
+        ASSERT_TRUE(ends.Frame(r, &frame_lead, &frame_d));
+        // At offset 0 both words end the run: led by word 1, as forwards.
+        EXPECT_EQ(frame_lead, d == 0 ? 1 : lead);
+        EXPECT_EQ(frame_d, d);
+      }
+    }
+  }
+  EXPECT_GT(meetings, 1000);
+}
+
 // Text repetitive in one stretch: with a limit per probe window, the heavy
 // probes are dropped (their offsets list nothing and reach no run) and every
 // other offset lists what the table without that limit lists; on threads
