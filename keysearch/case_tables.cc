@@ -163,11 +163,14 @@ void CaseTables::DropHeavyProbes(LazyWindows& lazy, std::vector<char> wanted[2])
   // Text repetitive in one stretch only: a few windows of the words meet
   // everywhere there, the rest rarely, and its grams are too many to group,
   // so that without meetings every delta joins. Built again, a probe window
-  // past an eighth of the limit is dropped and the rest are listed.
+  // past an eighth of the usual limit is dropped and the rest are listed,
+  // up to twice that limit: a word cut from the text meets the stretch at
+  // every probe that is periodic there, once per position of the period's
+  // phase, which is few for one probe but many over all.
   if (keep_heavy_probes_) return;
   GramWindows* grams = Grams();
   if (grams != nullptr && grams->usable()) return;
-  const size_t limit = lazy.Limit(c_.size()), probe_limit = limit / 8;
+  const size_t limit = kHeavyProbeRoom * lazy.Limit(c_.size()), probe_limit = limit / 16;
   for (int round = 0; round < 2; ++round) {
     lazy.table.reset();
     lazy.table.emplace(c_, w0_, w1_, limit, pool_, lazy.letters, lazy.stride, wanted,
@@ -222,9 +225,9 @@ const WindowMatches* CaseTables::EndWindows() {
       }
     }
     if (!any) return;
-    const size_t limit = windows_.Limit(c_.size());
+    const size_t limit = kHeavyProbeRoom * windows_.Limit(c_.size());
     end_windows_.table.emplace(WindowMatches::FromEnds(
-        c_, w0_, w1_, limit, pool_, wanted, LazyWindows::ReadLimit(c_.size()), limit / 8));
+        c_, w0_, w1_, limit, pool_, wanted, LazyWindows::ReadLimit(c_.size()), limit / 16));
     end_windows_.found = end_windows_.table->usable();
   });
   return end_windows_.found ? &*end_windows_.table : nullptr;

@@ -140,6 +140,8 @@ class CaseTables {
   const WindowMatches* EndWindows();
   // For a table that overflowed: built again without its heavy probe
   // windows, where nothing else but the join would serve the text.
+  // Its meetings may reach this many times the usual limit (16N: 13 MB).
+  static constexpr size_t kHeavyProbeRoom = 2;
   void DropHeavyProbes(LazyWindows& lazy, std::vector<char> wanted[2]);
   // Whether a table whose probes were partly dropped wants other offsets
   // of the overlaps those served; *wanted then holds them.
