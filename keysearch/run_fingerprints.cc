@@ -128,32 +128,44 @@ bool LaneRuns::Forces(int r0, const char* text, const char* word, int q) const {
                    LoadLanes(bytes_ + r0 + kLanes) & second_mask_);
 }
 
+namespace {
+
+// Calls visit(q, q mod L) for the ascending placements `at`, the residue
+// carried along instead of divided out.
+template <typename Visit>
+void ForEachResidue(const std::vector<int>& at, int L, Visit&& visit) {
+  int last = 0, r = 0;
+  for (int q : at) {
+    r = q - last < L ? r + (q - last) : (r + (q - last)) % L;
+    if (r >= L) r -= L;
+    last = q;
+    visit(q, r);
+  }
+}
+
+}  // namespace
+
 std::vector<uint64_t> RunPrefixDigests(std::string_view c, std::string_view w, int L,
                                        const std::vector<int>& at) {
   const std::string text = Padded(c);
   const Lanes letters = LoadLanes(w.data()), all = LaneMask(kLanes), one = Lanes{} + 1;
   std::vector<uint64_t> digests;
   digests.reserve(at.size());
-  int last = 0, r = 0;
-  for (int q : at) {
-    r = q - last < L ? r + (q - last) : (r + (q - last)) % L;
-    if (r >= L) r -= L;
-    last = q;
+  ForEachResidue(at, L, [&](int q, int r) {
     // Entries() is (text - word) mod 26; a key entry is one more, mod 26.
     const Lanes e = Entries(LoadLanes(&text[q]), letters, all) + one;
     char entries[kLanes];
     const Lanes folded = MinBytes(e, e - 26);
     std::memcpy(entries, &folded, sizeof entries);
     digests.push_back(RunPrefixDigest(entries, r));
-  }
+  });
   return digests;
 }
 
 std::vector<uint64_t> LaneRunFingerprints(std::string_view c, std::string_view w, int L, int span,
                                           const std::vector<int>& at) {
   // The entries (text - word) mod 26 that w's first span letters force at
-  // q, sixteen at a time from padded copies; q ascends, so its residue is
-  // carried along instead of divided out.
+  // q, sixteen at a time from padded copies.
   const std::string text = Padded(c), word = Padded(w);
   const Lanes letters = LoadLanes(word.data()), mask = LaneMask(std::min(span, kLanes));
   // Past the first sixteen the padded copy holds sixteen more only for a
@@ -162,17 +174,13 @@ std::vector<uint64_t> LaneRunFingerprints(std::string_view c, std::string_view w
   const Lanes second_mask = LaneMask(std::max(span - kLanes, 0));
   std::vector<uint64_t> fp;
   fp.reserve(at.size());
-  int last = 0, r = 0;
-  for (int q : at) {
-    r = q - last < L ? r + (q - last) : (r + (q - last)) % L;
-    if (r >= L) r -= L;
-    last = q;
+  ForEachResidue(at, L, [&](int q, int r) {
     uint64_t h = Fold(Entries(LoadLanes(&text[q]), letters, mask));
     if (span > kLanes) {
       h ^= Fold(Entries(LoadLanes(&text[q + kLanes]), second, second_mask), kSecondLanes);
     }
     fp.push_back(h ^ ResidueSalt(r));
-  }
+  });
   return fp;
 }
 
