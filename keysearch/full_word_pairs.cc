@@ -79,6 +79,32 @@ struct Marker {
   }
 };
 
+// The gram walk of one delta, the long word's placements outer (word 1's
+// by the mirrored walk): a placement is settled once marked, so that one
+// marked, or not wanted, ends its partners at once. False where the walk
+// ran out of steps.
+bool WalkForLongWord(const DeltaSource& source, const Overlap& o, int L, int lw, int last0,
+                     int last1, int n, ResidueTables& by_residue, ResidueChains& chains,
+                     Marker& marker, std::vector<char>* agreeing) {
+  long budget = 4L * n + 64L * L;
+  const Overlap::Run& r = o.run[source.run];
+  if (lw == 0) {
+    return WalkMeetings(
+        by_residue, *source.window, r, L, 0, [&] { return last0; }, last1, chains, &budget,
+        [&](int p0, int p1) {
+          marker.Mark(p0, p1);
+          return (*agreeing)[p0] ? Next::kPlacement : Next::kPartner;
+        });
+  }
+  return WalkMeetings<true>(
+      by_residue, *source.window, Overlap::Run{r.j1, r.j0, r.n}, L, 0, [&] { return last1; }, last0,
+      chains, &budget,
+      [&](int p1, int p0) {
+        marker.Mark(p0, p1);
+        return (*agreeing)[p1] ? Next::kPlacement : Next::kPartner;
+      });
+}
+
 }  // namespace
 
 bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::string_view word1, int L,
@@ -115,30 +141,9 @@ bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::strin
                               [&](const WindowMeeting& m) {
                                 if (m.p0 <= last0 && m.p1 <= last1) marker.Mark(m.p0, m.p1);
                               });
-    } else {
-      // The long word's placement is settled once marked: the walk takes
-      // its placements outer (word 1's by the mirrored walk), so that one
-      // marked, or not wanted, ends its partners at once.
-      long budget = 4L * n + 64L * L;
-      const Overlap::Run& r = o.run[source.run];
-      bool walked;
-      if (lw == 0) {
-        walked = WalkMeetings(
-            by_residue, *source.window, r, L, 0, [&] { return last0; }, last1, chains, &budget,
-            [&](int p0, int p1) {
-              marker.Mark(p0, p1);
-              return (*agreeing)[p0] ? Next::kPlacement : Next::kPartner;
-            });
-      } else {
-        walked = WalkMeetings<true>(
-            by_residue, *source.window, Overlap::Run{r.j1, r.j0, r.n}, L, 0, [&] { return last1; },
-            last0, chains, &budget,
-            [&](int p1, int p0) {
-              marker.Mark(p0, p1);
-              return (*agreeing)[p1] ? Next::kPlacement : Next::kPartner;
-            });
-      }
-      if (!walked) return false;
+    } else if (!WalkForLongWord(source, o, L, lw, last0, last1, n, by_residue, chains, marker,
+                                agreeing)) {
+      return false;
     }
     // Neither the meetings nor the gram walk list the pairs aligned on
     // their run; those agree there only where the words' letters do.

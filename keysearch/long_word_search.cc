@@ -107,19 +107,7 @@ std::vector<Key> LongWordSearch::Run(int limit) {
   // Shift-and reads every letter, so it serves where the other word fits
   // at most places (a word shorter than the key fits everywhere).
   shift_and_ = direct && word_[ow_].size() <= 64 && 2 * other_fits.size() >= c_.size();
-  if (shift_and_ && c_.size() <= 64) {
-    std::fill(text_at_, text_at_ + 26, 0);
-    std::fill(residue_at_, residue_at_ + L_, 0);
-    for (int x = 0, r = 0; x < static_cast<int>(c_.size()); ++x, r = r + 1 == L_ ? 0 : r + 1) {
-      text_at_[c_[x] - 'A'] |= uint64_t{1} << x;
-      residue_at_[r] |= uint64_t{1} << x;
-    }
-  } else if (shift_and_) {
-    for (size_t j = 0; j < word_[ow_].size(); ++j) {
-      other_letters_[word_[ow_][j] - 'A'] |= uint64_t{1} << j;
-      other_letters_[word_[ow_][j] - 'A' + 26] |= uint64_t{1} << j;
-    }
-  }
+  if (shift_and_) PrepareShiftAnd();
   // A word exactly L letters long fits everywhere, and a longer one may fit
   // nearly everywhere on repetitive text; against a shorter word the window
   // meetings or gram windows name its agreeing placements, where they cover
@@ -139,6 +127,22 @@ std::vector<Key> LongWordSearch::Run(int limit) {
     IndexOthers(other_fits);
   }
   return ConsistentTrials(limit, met ? &agreeing : nullptr, other_fits, direct);
+}
+
+void LongWordSearch::PrepareShiftAnd() {
+  if (c_.size() <= 64) {
+    std::fill(text_at_, text_at_ + 26, 0);
+    std::fill(residue_at_, residue_at_ + L_, 0);
+    for (int x = 0, r = 0; x < static_cast<int>(c_.size()); ++x, r = r + 1 == L_ ? 0 : r + 1) {
+      text_at_[c_[x] - 'A'] |= uint64_t{1} << x;
+      residue_at_[r] |= uint64_t{1} << x;
+    }
+    return;
+  }
+  for (size_t j = 0; j < word_[ow_].size(); ++j) {
+    other_letters_[word_[ow_][j] - 'A'] |= uint64_t{1} << j;
+    other_letters_[word_[ow_][j] - 'A' + 26] |= uint64_t{1} << j;
+  }
 }
 
 std::vector<Key> LongWordSearch::ByPlaintext(int limit) const {

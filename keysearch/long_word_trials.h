@@ -112,6 +112,9 @@ class LongWordSearch {
   // under trial i's key, by shift-and over the text: O(N) a trial, where
   // comparing it at each placement costs a few letters a placement more.
   bool OccursUnderTrial(size_t i) const;
+  // Fills the tables shift-and reads: other_letters_, or on texts of at
+  // most 64 letters text_at_ and residue_at_.
+  void PrepareShiftAnd();
   // The same for the trial at p on a text of at most 64 letters: the
   // positions that decrypt to the word's first letter, as bits a residue
   // at a time, each then read on letter by letter.
@@ -165,7 +168,7 @@ class LongWordSearch {
   // For it on longer texts: bit j where the other word has that letter,
   // and again 26 on.
   uint64_t other_letters_[52] = {};
-  // For it on texts of at most 64 letters (set in Run instead): bit x
+  // For it on texts of at most 64 letters (PrepareShiftAnd): bit x
   // where the text has letter v, and where x is r mod L.
   uint64_t text_at_[26], residue_at_[kMaxKeyLength];
   // For trials probed one by one, made on first need (most lengths of

@@ -79,9 +79,8 @@ bool PairFinder::FromGrams(int delta) {
   // A candidate's letters under the window agree by construction, and
   // Agree would compare them first where the window opens the run: the
   // few letters just past the window (or before it, at the run's end)
-  // settle most candidates sooner. Up to a lane of them at once, from the
-  // padded copies; after the other windows' checks where there are any
-  // (two loads each, and on periodic text they fail more often).
+  // settle most candidates sooner. Up to a lane at once, from the padded
+  // copies; after the other windows' checks (two loads each; fewer pass).
   const int after_window = window->t + window->groups->letters();
   const int near_begin =
       after_window < run->n ? after_window : std::max(0, window->t - kNearLetters);
