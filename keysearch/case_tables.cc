@@ -34,25 +34,49 @@ void CaseTables::SkipWindowMeetings() {
   }
 }
 
-void CaseTables::WantedOffsets(const LazyWindows& lazy, std::vector<char> wanted[2],
-                               const std::vector<char>* avoid) const {
+template <typename Served>
+bool CaseTables::ChooseOffsets(int letters, int stride, bool from_ends,
+                               const std::vector<char>* avoid, Served&& served,
+                               std::vector<char> wanted[2]) const {
   const int len0 = static_cast<int>(w0_.size()), len1 = static_cast<int>(w1_.size());
   wanted[0].assign(len1, 0);  // led by word 0: offsets in word 1
   wanted[1].assign(len0, 0);
-  // Each overlap of a length whose words are both shorter than the key
-  // (or one exactly as long) needs one run whose meetings are listed; of the runs long enough, the
-  // one at the smaller offset, so that the lengths share probes.
+  bool any = false;
   const int last = static_cast<int>(std::min<long>(max_length_, len0 + len1));
   // From the length that one word exactly fills, where the other is
   // shorter (see full_word_pairs.h).
   const int first = std::max(len0, len1) + (len0 == len1 ? 1 : 0);
+  for (int L = first; L <= last; ++L) {
+    for (int delta = 0; delta < L; ++delta) {
+      const Overlap o = OverlapAt(delta, len0, len1, L);
+      if (served(o)) continue;
+      int best_lead = -1, best_d = 0;
+      for (int i = 0; i < o.runs; ++i) {
+        const Overlap::Run& r = o.run[i];
+        int lead, d;
+        if (!WindowMatches::RunFrame(r, from_ends, len0, len1, &lead, &d)) continue;
+        if (r.n < WindowMatches::LeadOf(d, stride) + letters) continue;
+        if (avoid != nullptr && static_cast<size_t>(d) < avoid[lead].size() && avoid[lead][d]) {
+          continue;
+        }
+        if (best_lead < 0 || d < best_d) best_lead = lead, best_d = d;
+      }
+      if (best_lead >= 0) wanted[best_lead][best_d] = 1, any = true;
+    }
+  }
+  return any;
+}
+
+void CaseTables::WantedOffsets(const LazyWindows& lazy, std::vector<char> wanted[2],
+                               const std::vector<char>* avoid) const {
   // The tables of longer windows that may serve (those a word is too short
   // for never do): an overlap one of them lists needs nothing here.
   // (The long windows stand in for the first table, on the same overlaps.)
+  const int shorter = static_cast<int>(std::min(w0_.size(), w1_.size()));
   std::vector<const LazyWindows*> longer;
   for (const LazyWindows* t : {&windows_, &short_windows_, &tiny_windows_}) {
     if (t == &lazy || &lazy == &long_windows_ || &lazy == &wide_windows_) break;
-    if (std::min(len0, len1) >= t->letters) longer.push_back(t);
+    if (shorter >= t->letters) longer.push_back(t);
   }
   auto listed_by = [](const LazyWindows& t, const Overlap& o) {
     for (int i = 0; i < o.runs; ++i) {
@@ -62,26 +86,13 @@ void CaseTables::WantedOffsets(const LazyWindows& lazy, std::vector<char> wanted
     }
     return false;
   };
-  for (int L = first; L <= last; ++L) {
-    for (int delta = 0; delta < L; ++delta) {
-      const Overlap o = OverlapAt(delta, len0, len1, L);
-      if (std::any_of(longer.begin(), longer.end(),
-                      [&](const LazyWindows* t) { return listed_by(*t, o); })) {
-        continue;
-      }
-      int best_lead = -1, best_d = 0;
-      for (int i = 0; i < o.runs; ++i) {
-        const Overlap::Run& r = o.run[i];
-        const int lead = r.j1 == 0 ? 1 : 0, d = lead == 1 ? r.j0 : r.j1;
-        if (r.n < WindowMatches::LeadOf(d, lazy.stride) + lazy.letters) continue;
-        if (avoid != nullptr && static_cast<size_t>(d) < avoid[lead].size() && avoid[lead][d]) {
-          continue;
-        }
-        if (best_lead < 0 || d < best_d) best_lead = lead, best_d = d;
-      }
-      if (best_lead >= 0) wanted[best_lead][best_d] = 1;
-    }
-  }
+  ChooseOffsets(
+      lazy.letters, lazy.stride, false, avoid,
+      [&](const Overlap& o) {
+        return std::any_of(longer.begin(), longer.end(),
+                           [&](const LazyWindows* t) { return listed_by(*t, o); });
+      },
+      wanted);
 }
 
 const double* CaseTables::LetterDifferences() {
@@ -202,28 +213,10 @@ const WindowMatches* CaseTables::EndWindows() {
     // the windows without their heavy probes leave unserved: of those long
     // enough, the one at the smaller offset.
     const WindowMatches& starts = *windows_.table;
-    const int len0 = static_cast<int>(w0_.size()), len1 = static_cast<int>(w1_.size());
     std::vector<char> wanted[2];
-    wanted[0].assign(len1, 0);
-    wanted[1].assign(len0, 0);
-    bool any = false;
-    const int last = static_cast<int>(std::min<long>(max_length_, len0 + len1));
-    for (int L = std::max(len0, len1) + (len0 == len1 ? 1 : 0); L <= last; ++L) {
-      for (int delta = 0; delta < L; ++delta) {
-        const Overlap o = OverlapAt(delta, len0, len1, L);
-        if (starts.ForOverlap(o).list != nullptr) continue;
-        int best_lead = -1, best_d = 0;
-        for (int i = 0; i < o.runs; ++i) {
-          const Overlap::Run& r = o.run[i];
-          const int j0 = len0 - r.j0 - r.n, j1 = len1 - r.j1 - r.n;
-          if (j0 != 0 && j1 != 0) continue;
-          const int lead = j1 == 0 ? 1 : 0, d = lead == 1 ? j0 : j1;
-          if (r.n < WindowMatches::LeadOf(d, kWindowStride) + kWindowLetters) continue;
-          if (best_lead < 0 || d < best_d) best_lead = lead, best_d = d;
-        }
-        if (best_lead >= 0) wanted[best_lead][best_d] = 1, any = true;
-      }
-    }
+    const bool any = ChooseOffsets(
+        kWindowLetters, kWindowStride, true, nullptr,
+        [&](const Overlap& o) { return starts.ForOverlap(o).list != nullptr; }, wanted);
     if (!any) return;
     const size_t limit = kHeavyProbeRoom * windows_.Limit(c_.size());
     end_windows_.table.emplace(WindowMatches::FromEnds(

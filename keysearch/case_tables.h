@@ -154,8 +154,18 @@ class CaseTables {
   const double* LetterDifferences();
   std::once_flag differences_once_;
   double differences_[26] = {};
-  // The offsets, by leading word, whose meetings some length may use; of
-  // each overlap's runs not one at an offset `avoid` (by lead) sets.
+  // The offsets, by leading word, of windows of `letters` at `stride` read
+  // from the words' starts or (from_ends) their ends: for each overlap of a
+  // length whose words are both shorter than the key (or one exactly as
+  // long) that served(o) leaves, of its runs long enough and at no offset
+  // `avoid` (by lead) sets, the one at the smaller offset, so that the
+  // lengths share probes. Whether any was set.
+  template <typename Served>
+  bool ChooseOffsets(int letters, int stride, bool from_ends, const std::vector<char>* avoid,
+                     Served&& served, std::vector<char> wanted[2]) const;
+  // The offsets whose meetings some length may use: those of ChooseOffsets
+  // for lazy's windows, but for the overlaps a table of longer windows
+  // could list.
   void WantedOffsets(const LazyWindows& lazy, std::vector<char> wanted[2],
                      const std::vector<char>* avoid = nullptr) const;
 

@@ -216,7 +216,7 @@ bool LongWordSearch::LongRunsMatch(size_t i, Key* key) {
   // filter): a trial whose key a recent one had probes none.
   bool set = false;
   auto matches = [&](int r0) {
-    if (kPrefix && !maybe_prefix_.MayContain(RunPrefixDigest(doubled + r0, r0))) return false;
+    if (kPrefix && !PrefixMayMatch(doubled, r0)) return false;
     if (!set) key_runs_.Set(*key, span_), set = true;
     return RunMatches(*key, key_runs_.Fingerprint(r0));
   };
@@ -236,7 +236,7 @@ bool LongWordSearch::PrefixFilterPays() {
   for (size_t i = 0; i < trials_.size(); i += step) {
     const char* doubled = Doubled(TrialKey(c_, word_[lw_], trials_[i], L_));
     for (int r0 = 0; r0 < L_; ++r0, ++probes) {
-      passes += maybe_prefix_.MayContain(RunPrefixDigest(doubled + r0, r0));
+      passes += PrefixMayMatch(doubled, r0);
     }
   }
   return 4 * passes <= probes;

@@ -94,6 +94,11 @@ class LongWordSearch {
   // test would only add to the fingerprints).
   bool PrefixFilterPays();
   static constexpr size_t kPrefixSampleTrials = 64;
+  // Whether the run from r0 of a key written as Doubled makes may pass the
+  // filter of the other word's first entries.
+  bool PrefixMayMatch(const char* doubled, int r0) const {
+    return maybe_prefix_.MayContain(RunPrefixDigest(doubled + r0, r0));
+  }
   // The key with its first kLanes entries again after it, for the digests
   // of runs that wrap: into doubled_.
   const char* Doubled(const Key& key) {

@@ -78,9 +78,10 @@ WindowMatches WindowMatches::FromEnds(std::string_view c, std::string_view word0
   return table;
 }
 
-bool WindowMatches::Frame(const Overlap::Run& r, int* lead, int* d) const {
+bool WindowMatches::RunFrame(const Overlap::Run& r, bool from_ends, int len0, int len1, int* lead,
+                             int* d) {
   int j0 = r.j0, j1 = r.j1;
-  if (ends_) j0 = len_[0] - r.j0 - r.n, j1 = len_[1] - r.j1 - r.n;
+  if (from_ends) j0 = len0 - r.j0 - r.n, j1 = len1 - r.j1 - r.n;
   if (j0 != 0 && j1 != 0) return false;
   // The first run begins word 1, the wrapped run word 0.
   *lead = j1 == 0 ? 1 : 0;

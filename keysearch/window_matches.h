@@ -139,10 +139,16 @@ class WindowMatches {
                                 size_t limit, WorkPool* pool, const std::vector<char>* wanted,
                                 size_t read_limit, size_t probe_limit);
 
-  // A run of an overlap as this table indexes it: the word it begins
-  // (from the end, for FromEnds) and its offset in the other; false where
-  // it begins neither (a word cut to the key length, from the end).
-  bool Frame(const Overlap::Run& r, int* lead, int* d) const;
+  // Run r of an overlap of words of len0 and len1 letters as a table reads
+  // it, from the words' starts or (from_ends) their ends: the word it
+  // begins there and its offset in the other; false where it begins
+  // neither (a word cut to the key length, read from the end).
+  static bool RunFrame(const Overlap::Run& r, bool from_ends, int len0, int len1, int* lead,
+                       int* d);
+  // The same for this table.
+  bool Frame(const Overlap::Run& r, int* lead, int* d) const {
+    return RunFrame(r, ends_, len_[0], len_[1], lead, d);
+  }
 
   int letters() const { return letters_; }
   bool usable() const { return usable_; }
