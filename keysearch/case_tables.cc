@@ -382,7 +382,8 @@ GramWindows* CaseTables::Grams() {
   if (!overflowed && !Repetitive() && std::min(w0_.size(), w1_.size()) >= kTinyWindowLetters) {
     return nullptr;
   }
-  std::call_once(grams_once_, [this] { grams_.emplace(c_, w0_, w1_, gram_pairs_cap_); });
+  std::call_once(grams_once_,
+                 [this] { grams_.emplace(c_, w0_, w1_, gram_pairs_cap_, !few_grams_only_); });
   return &*grams_;
 }
 

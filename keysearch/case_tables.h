@@ -49,6 +49,10 @@ class CaseTables {
   // Leaves a table that overflowed as it is, never built again without its
   // heavy probe windows; tests use it to reach the late long windows.
   void KeepHeavyProbes() { keep_heavy_probes_ = true; }
+  // Groups no grams where every length has many (random text with a
+  // repetitive stretch), as on texts too short for the grams; tests use it
+  // to reach the phases that serve such text without them.
+  void GroupFewGramsOnly() { few_grams_only_ = true; }
 
   // The window meetings, or nullptr where a word is shorter than a window or
   // the meetings are too many to be of use.
@@ -226,6 +230,7 @@ class CaseTables {
   std::optional<GramWindows> grams_;
   long gram_pairs_cap_ = GramWindows::kMostListedPairs;
   bool keep_heavy_probes_ = false;
+  bool few_grams_only_ = false;
 };
 
 }  // namespace keysearch

@@ -11,6 +11,7 @@
 #define KEYSEARCH_GRAM_GROUPS_H_
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,8 +28,8 @@ class GramGroups {
 
   bool usable() const { return usable_; }
   int letters() const { return letters_; }
-  int distinct() const { return static_cast<int>(grams_.size()); }
-  Lanes Gram(int id) const { return grams_[id]; }
+  int distinct() const { return static_cast<int>(first_.size()); }
+  Lanes Gram(int id) const { return GramAt(first_[id]); }
 
   // The id of `gram` (lanes past letters() zero), or -1 where it occurs
   // nowhere.
@@ -39,7 +40,7 @@ class GramGroups {
     if (!((filter_[bit >> 6] >> (bit & 63)) & 1)) return -1;
     for (size_t i = f & mask_;; i = (i + 1) & mask_) {
       const int id = slots_[i];
-      if (id < 0 || SameLanes(grams_[id], gram)) return id;
+      if (id < 0 || SameLanes(Gram(id), gram)) return id;
     }
   }
 
@@ -54,13 +55,23 @@ class GramGroups {
   const int* end(int id) const { return &positions_[start_[id + 1]]; }
   int count(int id) const { return start_[id + 1] - start_[id]; }
 
+  // How many grams stand at two positions or more: those are the ids
+  // below it (each kind in the order of its first positions). Tables kept
+  // per gram need a row only for those: on mostly distinct text they are
+  // few.
+  int repeated() const { return repeated_; }
+
   // Every position, group after group (begin(id) points into it), and
   // how many there are.
   const int* positions() const { return positions_.data(); }
   int slots() const { return static_cast<int>(positions_.size()); }
 
  private:
-  int Insert(Lanes gram);
+  int Insert(Lanes gram, int x);
+  // Renames the grams so that those at two positions or more come first.
+  void RepeatedFirst();
+  // The gram at position x, from the padded copy of the text.
+  Lanes GramAt(int x) const { return (LoadLanes(&text_[x]) - (Lanes{} + 'A')) & mask_lanes_; }
 
   bool usable_ = false;
   int letters_;
@@ -68,10 +79,17 @@ class GramGroups {
   int filter_shift_ = 63;
   std::vector<uint64_t> filter_;  // a bit per gram, by the digest's top bits
   std::vector<int> slots_;        // open addressing over ids, -1 empty
-  std::vector<Lanes> grams_;
+  // A gram is kept as its first position in the text: a sixteenth of
+  // its lanes' size, where a text of mostly distinct grams has one per
+  // position at each of several lengths.
+  std::string text_;
+  Lanes mask_lanes_{};
+  std::vector<int> first_;       // by id
+  std::vector<Lanes> building_;  // by id, while the table is built: compared at every position
   std::vector<int> start_, positions_;  // positions grouped by id
   std::vector<int> by_count_;
   std::vector<int> id_at_;  // by position
+  int repeated_ = 0;
 };
 
 }  // namespace keysearch

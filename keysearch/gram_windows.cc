@@ -14,19 +14,26 @@ constexpr int kWeightSample = 512;
 }  // namespace
 
 GramWindows::GramWindows(std::string_view c, std::string_view word0, std::string_view word1,
-                         long most_listed_pairs)
+                         long most_listed_pairs, bool many_grams)
     : c_(c),
       w_{word0, word1},
       padded_word_{Padded(word0), Padded(word1)},
+      many_grams_allowed_(many_grams),
       most_listed_pairs_(most_listed_pairs) {
   diagonal_ = std::make_unique<Diagonal[]>(word0.size() + word1.size() - 1);
 }
 
 const GramGroups* GramWindows::Groups(int letters) {
-  std::call_once(groups_once_[letters], [&] {
-    groups_[letters].emplace(c_, letters, static_cast<int>(c_.size() / kMaxGramShare));
+  // Built on first need at the share of the case's mode; the tables of a
+  // length tried (and given up) while choosing the mode are kept apart
+  // from those built after it.
+  const bool many = many_grams_;
+  std::optional<GramGroups>& groups = (many ? many_groups_ : groups_)[letters];
+  std::call_once((many ? many_groups_once_ : groups_once_)[letters], [&] {
+    const size_t most = many ? c_.size() : c_.size() / kMaxGramShare;
+    groups.emplace(c_, letters, static_cast<int>(most));
   });
-  return groups_[letters]->usable() ? &*groups_[letters] : nullptr;
+  return groups->usable() ? &*groups : nullptr;
 }
 
 int GramWindows::WindowLetters() {
@@ -39,6 +46,16 @@ int GramWindows::WindowLetters() {
         return;
       }
     }
+    // Random text with a repetitive stretch: its grams are mostly
+    // distinct at every length, yet the stretch meets a word cut from the
+    // text at every position, so that the window meetings overflow. The
+    // grams are grouped all the same, up to one per position: a gram that
+    // stands once pairs with itself only aligned and is not listed, so a
+    // window lists just the grams that meet something, and the heavy ones
+    // are walked by residue.
+    if (!many_grams_allowed_) return;
+    many_grams_ = true;
+    if (Groups(kLanes) != nullptr) window_letters_ = kLanes;
   });
   return window_letters_;
 }
@@ -115,6 +132,11 @@ void GramWindows::List(const Overlap::Run& whole, GramWindow* window) const {
     window->identity = window->identity && id1 == id0;
     if (id1 < 0) continue;
     if (!window->partner.empty()) window->partner[id0] = id1;
+    // A gram at one position paired with itself meets only itself,
+    // aligned, which every walk leaves out: on mostly distinct grams those
+    // are nearly all the pairs (the two-window phase, which reads the
+    // partners, keeps them).
+    if (id1 == id0 && g.count(id0) == 1 && many_grams_) continue;
     window->pairs.emplace_back(id0, id1);
     window->weight += static_cast<long>(g.count(id0)) * g.count(id1);
     window->positions += g.count(id0) + g.count(id1);

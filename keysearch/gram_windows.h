@@ -72,8 +72,10 @@ class GramWindows {
  public:
   // For ciphertext c and the two words, which must outlive this; past
   // most_listed_pairs gram pairs listed, no run lists another window.
+  // Without many_grams, a text whose grams are many at every length is not
+  // grouped at all (tests use that to reach the other phases).
   GramWindows(std::string_view c, std::string_view word0, std::string_view word1,
-              long most_listed_pairs = kMostListedPairs);
+              long most_listed_pairs = kMostListedPairs, bool many_grams = true);
 
   // Noisy periodic text lists hundreds of windows of up to a pair per gram
   // each, and they stay for the whole case: past this many pairs (4 MB)
@@ -85,6 +87,13 @@ class GramWindows {
   // Whether the text's grams are few enough to group at all (building the
   // groups on first call).
   bool usable() { return WindowLetters() > 0; }
+  // Whether no length has few enough grams to group at the usual share,
+  // so that every length is grouped up to a gram per position (random
+  // text with a repetitive stretch); choosing the lengths on first call.
+  bool many_grams() {
+    WindowLetters();
+    return many_grams_;
+  }
 
   // The window of run r, on a diagonal of the words as above and from its
   // start (j0 = 0 or j1 = 0), as long as the diagonal or shorter (a word
@@ -136,6 +145,12 @@ class GramWindows {
   int window_letters_ = 0;  // the longest window worth grouping; 0: none
   std::once_flag groups_once_[kLanes + 1];
   std::optional<GramGroups> groups_[kLanes + 1];
+  // Set, once, where no length has few enough grams (see WindowLetters):
+  // the lengths are then grouped up to a gram per position.
+  const bool many_grams_allowed_;
+  bool many_grams_ = false;
+  std::once_flag many_groups_once_[kLanes + 1];
+  std::optional<GramGroups> many_groups_[kLanes + 1];
   // By diagonal j0 - j1, offset by |word 1| - 1.
   std::unique_ptr<Diagonal[]> diagonal_;
   const long most_listed_pairs_;

@@ -156,6 +156,66 @@ TEST(PairSearchTest, CappedGramListingAgreesWithOrderedScan) {
   EXPECT_GT(most_listed, 200);  // the cap of 200 did cut some case short
 }
 
+// Random text with one periodic stretch and a random stretch copied a
+// multiple of the key length away: no length has few grams, so every
+// length is grouped whole, and a gram at one position is not listed paired
+// with itself. Word 0 is cut from the copied stretch and from elsewhere;
+// word 1 either repeats part of word 0 (on that diagonal each gram of the
+// copy pairs with itself, and meets its other position, on the same
+// residue) or is cut from the periodic stretch with a letter changed (pairs
+// of a gram at one position and one at many). The ordered scan's pairs,
+// through the grams alone.
+TEST(PairSearchTest, GramsOfMostlyDistinctTextAgreeWithOrderedScan) {
+  std::mt19937 rng(41);
+  int found = 0;
+  for (int i = 0; i < 16; ++i) {
+    // Past the first thousand placements, where the short ordered scan
+    // that precedes the grams ends.
+    const int n = 6000 + static_cast<int>(rng() % 3000), from = 1000;
+    std::string c = Text(rng, n, 26);
+    const int period = 1 + static_cast<int>(rng() % 30);
+    const std::string unit = Text(rng, period, 26);
+    for (int x = n / 2; x < n / 2 + n / 4; ++x) c[x] = unit[x % period];
+    const std::string w0 = c.substr(from, 50 + rng() % 10) + c.substr(n - 40, 20);
+    std::string w1;
+    const int k = static_cast<int>(rng() % 10);
+    if (i % 2 == 0) {
+      // Its last letter changed, so that aligned pairs fail; the copy
+      // below has it too.
+      w1 = w0.substr(k, 20 + rng() % 20);
+      w1.back() = static_cast<char>('A' + (w1.back() - 'A' + 1) % 26);
+    } else {
+      while (w1.size() < 60) w1 += unit;
+      w1.resize(25 + rng() % 30);
+      w1[rng() % w1.size()] = static_cast<char>('A' + rng() % 26);
+    }
+    const int L = PairLength(rng, w0, w1);
+    const int to = from + L * (1000 / L + 1);
+    c.replace(to, 100, c.substr(from, 100));
+    if (i % 2 == 0) c[to + k + w1.size() - 1] = w1.back();
+    const PairSearch direct{c, {w0, w1}, L, 1L << 40};
+    CaseTables grams(c, w0, w1, nullptr, 0, 0);
+    for (const bool plain : {false, true}) {
+      PairSearch grammed = ThroughGrams(direct, &grams);
+      grammed.plain_gram_walk = plain;  // the walk by residue and the plain one
+      std::optional<PlacementPair> after;
+      for (int round = 0; round < 10; ++round) {
+        const auto want = FirstNewPair(direct, after, nullptr);
+        const auto got = FirstNewPair(grammed, after, nullptr);
+        ASSERT_EQ(want.has_value(), got.has_value()) << "case " << i << " L=" << L << " " << plain;
+        if (!want) break;
+        found += plain ? 0 : 1;
+        ASSERT_EQ(want->p0, got->p0) << "case " << i << " L=" << L << " " << plain;
+        ASSERT_EQ(want->p1, got->p1) << "case " << i << " L=" << L << " " << plain;
+        after = want;
+      }
+    }
+    ASSERT_NE(grams.Grams(), nullptr) << "case " << i;
+    EXPECT_TRUE(grams.Grams()->many_grams()) << "case " << i;
+  }
+  EXPECT_GT(found, 16);
+}
+
 // A pair planted in a nearly constant text: word 0 differs from M at one
 // shared letter and word 1 at another, far apart, and the text under the
 // other word makes up for each. Windows over the first see word 0's gram

@@ -194,7 +194,8 @@ TEST(PairSearchTest, LateLongWindowsServeNoisyPeriodicText) {
       ASSERT_TRUE(Agree(c, w0, w1, o, p0, p1));
     }
     CaseTables tables(c, w0, w1, nullptr, 0, 0);
-    tables.KeepHeavyProbes();  // else the 12-letter windows serve without their heavy probes
+    tables.KeepHeavyProbes();    // else the 12-letter windows serve without their heavy probes
+    tables.GroupFewGramsOnly();  // else the grams serve
     int found = 0;
     for (const int L : {104, 110, 114, 118}) {
       const PairSearch joined{c, {w0, w1}, L, 0};
@@ -222,7 +223,9 @@ TEST(PairSearchTest, LateLongWindowsServeNoisyPeriodicText) {
 // must find the copied pair as the ordered scan does.
 // Text repetitive in one stretch only, words half cut from it: a few of
 // the 12-letter windows meet everywhere there and the rest rarely, and the
-// grams are too many to group. The table is built again without the heavy
+// grams are many at every length (here not grouped: where they are, they
+// serve such text first, see GramsOfMostlyDistinctTextAgreeWithOrderedScan).
+// The table is built again without the heavy
 // probe windows and serves the rest; where both words open on the stretch
 // (odd cases), every run opens on windows that meet everywhere, and the
 // windows at the runs' ends serve. The join alone is the reference.
@@ -255,6 +258,7 @@ TEST(PairSearchTest, HeavyProbesDropOnTextRepetitiveInOneStretch) {
       const PairSearch joined{planted, {w0, w1}, L, 0};
       PairSearch fast = joined;
       CaseTables planted_tables(planted, w0, w1, nullptr, 0, 0);
+      planted_tables.GroupFewGramsOnly();  // else the grams serve, grouped whole
       fast.tables = &planted_tables;
       const auto want = FirstNewPair(joined, std::nullopt, nullptr);
       const auto got = FirstNewPair(fast, std::nullopt, nullptr);

@@ -52,19 +52,25 @@ ResidueGroups::ResidueGroups(const GramGroups& g, int L) : g_(&g), words_((L + 6
   const FastMod mod(L);
   residue_.assign(static_cast<size_t>(slots) + 16, 0);
   for (int i = 0; i < slots; ++i) residue_[i] = static_cast<uint8_t>(mod(pos[i]));
-  residues_.assign(static_cast<size_t>(g.distinct()) * words_, 0);
-  repeated_.assign(residues_.size(), 0);
-  big_first_.assign(g.distinct(), -1);
+  const int singles = g.distinct() - g.repeated();
+  own_rows_ = 2 * singles > g.distinct() ? g.repeated() : g.distinct();
+  const int own = own_rows_;
+  residues_.assign((static_cast<size_t>(own) + L) * words_, 0);
+  for (int r = 0; r < L; ++r) {
+    residues_[(static_cast<size_t>(own) + r) * words_ + r / 64] = uint64_t{1} << (r % 64);
+  }
+  repeated_.assign((static_cast<size_t>(own) + 1) * words_, 0);
+  big_first_.assign(own, -1);
   // The large groups' tables at their final size up front: grown group by
   // group they were copied and cleared again and again.
   size_t big = 0, big_positions = 0;
-  for (int id = 0; id < g.distinct(); ++id) {
+  for (int id = 0; id < own; ++id) {
     if (g.count(id) > kSmallGroup) ++big, big_positions += g.count(id);
   }
   big_start_.reserve(big * (L + 1));
   big_position_.resize(big_positions);
   std::vector<int> count;
-  for (int id = 0, base = 0; id < g.distinct(); ++id) {
+  for (int id = 0, base = 0; id < own; ++id) {  // the others share their residue's row
     const int begin = static_cast<int>(g.begin(id) - pos), end = static_cast<int>(g.end(id) - pos);
     uint64_t* set = &residues_[static_cast<size_t>(id) * words_];
     uint64_t* twice = &repeated_[static_cast<size_t>(id) * words_];
@@ -99,16 +105,23 @@ namespace {
 // FirstSharing for sets of `words` words (0: words_ read at run time). A
 // loop of its own, out of the walk that calls it, so that its few values
 // stay in registers: most gram pairs share no residue, and this is all
-// they cost.
-template <int kWords>
-size_t FirstSharingOf(const uint64_t* residues, const uint64_t* repeated, int run_time_words,
-                      const std::pair<int, int>* pairs, size_t begin, size_t end) {
-  const size_t words = kWords > 0 ? kWords : run_time_words;
+// they cost. kSingles: some groups stand at one position, and their rows
+// are found through their residue; else a group's rows are its id's.
+template <int kWords, bool kSingles>
+size_t FirstSharingOf(const ResidueGroups& by_residue, const uint64_t* residues,
+                      const uint64_t* repeated, const std::pair<int, int>* pairs, size_t begin,
+                      size_t end) {
+  const size_t words = kWords > 0 ? kWords : by_residue.words();
   for (size_t k = begin; k < end; ++k) {
     const auto [id0, id1] = pairs[k];
-    const uint64_t* set0 = (id0 == id1 ? repeated : residues) + static_cast<size_t>(id0) * words;
-    const uint64_t* set1 = residues + static_cast<size_t>(id1) * words;
-    if (id0 == id1) set1 = set0;
+    const uint64_t *set0, *set1;
+    if constexpr (kSingles) {
+      set0 = by_residue.SetOf(id0, id1);
+      set1 = id0 == id1 ? set0 : by_residue.Residues(id1);
+    } else {
+      set0 = (id0 == id1 ? repeated : residues) + static_cast<size_t>(id0) * words;
+      set1 = id0 == id1 ? set0 : residues + static_cast<size_t>(id1) * words;
+    }
     uint64_t both = 0;
     for (size_t w = 0; w < words; ++w) both |= set0[w] & set1[w];
     if (both != 0) return k;
@@ -116,19 +129,28 @@ size_t FirstSharingOf(const uint64_t* residues, const uint64_t* repeated, int ru
   return end;
 }
 
+template <bool kSingles>
+size_t FirstSharingFor(const ResidueGroups& by_residue, const uint64_t* residues,
+                       const uint64_t* repeated, const std::pair<int, int>* pairs, size_t begin,
+                       size_t end) {
+  switch (by_residue.words()) {
+    case 1:
+      return FirstSharingOf<1, kSingles>(by_residue, residues, repeated, pairs, begin, end);
+    case 2:
+      return FirstSharingOf<2, kSingles>(by_residue, residues, repeated, pairs, begin, end);
+    default:
+      return FirstSharingOf<0, kSingles>(by_residue, residues, repeated, pairs, begin, end);
+  }
+}
+
 }  // namespace
 
 size_t ResidueGroups::FirstSharing(const std::pair<int, int>* pairs, size_t begin,
                                    size_t end) const {
-  const uint64_t *residues = residues_.data(), *repeated = repeated_.data();
-  switch (words_) {
-    case 1:
-      return FirstSharingOf<1>(residues, repeated, 1, pairs, begin, end);
-    case 2:
-      return FirstSharingOf<2>(residues, repeated, 2, pairs, begin, end);
-    default:
-      return FirstSharingOf<0>(residues, repeated, words_, pairs, begin, end);
+  if (own_rows_ < g_->distinct()) {
+    return FirstSharingFor<true>(*this, residues_.data(), repeated_.data(), pairs, begin, end);
   }
+  return FirstSharingFor<false>(*this, residues_.data(), repeated_.data(), pairs, begin, end);
 }
 
 ResidueTables::PerGroups& ResidueTables::Of(const GramGroups& g) {

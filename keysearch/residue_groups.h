@@ -13,6 +13,7 @@
 #ifndef KEYSEARCH_RESIDUE_GROUPS_H_
 #define KEYSEARCH_RESIDUE_GROUPS_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -56,9 +57,11 @@ class ResidueGroups {
   // The 64-bit words of a group's residue set: bit r of word r / 64 is set
   // where the group has a position of residue r.
   int words() const { return words_; }
-  const uint64_t* Residues(int id) const { return &residues_[static_cast<size_t>(id) * words_]; }
+  const uint64_t* Residues(int id) const { return &residues_[Row(id) * words_]; }
   // The same for the residues where the group has two positions or more.
-  const uint64_t* Repeated(int id) const { return &repeated_[static_cast<size_t>(id) * words_]; }
+  const uint64_t* Repeated(int id) const {
+    return &repeated_[static_cast<size_t>(std::min(id, own_rows_)) * words_];
+  }
   // The groups with two positions or more on some residue, ascending, each
   // paired with itself.
   const std::vector<std::pair<int, int>>& RepeatingPairs() const { return repeating_; }
@@ -75,7 +78,7 @@ class ResidueGroups {
   // The positions of group id whose residue is r, ascending: a range of
   // this table, or of `scratch` (kSmallGroup entries), which it fills.
   std::pair<const int*, const int*> Positions(int id, int r, int* scratch) const {
-    if (big_first_[id] >= 0) {
+    if (id < own_rows_ && big_first_[id] >= 0) {
       const int* run = &big_start_[big_first_[id] + r];
       return {&big_position_[run[0]], &big_position_[run[1]]};
     }
@@ -106,12 +109,23 @@ class ResidueGroups {
 #endif
   }
 
+  // The groups below own_rows_ have rows of their own: every group, or
+  // where most stand at one position (mostly distinct text) only those at
+  // two or more (the ids below g.repeated()). A group at one position then
+  // shares the row of its residue's one bit, after them (and its repeated
+  // set is the zero row after theirs): L rows stand for all of them.
+  size_t Row(int id) const {
+    if (id < own_rows_) return static_cast<size_t>(id);
+    return static_cast<size_t>(own_rows_) + residue_[g_->begin(id) - g_->positions()];
+  }
+
   const GramGroups* g_;
   int words_;
-  std::vector<uint64_t> residues_, repeated_;  // by group, words_ each
+  int own_rows_;
+  std::vector<uint64_t> residues_, repeated_;  // by row, words_ each
   std::vector<std::pair<int, int>> repeating_;
   std::vector<uint8_t> residue_;  // by slot of g, padded by 16 bytes
-  // Groups of more than kSmallGroup positions: by group, where its L + 1
+  // Groups of more than kSmallGroup positions: by id, where its L + 1
   // run starts begin in big_start_ (or -1 for a small group); the runs
   // index big_position_, which holds such groups' positions by residue.
   std::vector<int> big_first_, big_start_, big_position_;
