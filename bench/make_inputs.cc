@@ -90,6 +90,17 @@
 //                            period of 2 in its middle, words opening on
 //                            that period (82 and 88), K = 2^31 - 1: the
 //                            slowest family found, over the bound
+//   keysearch_stretch_constant.in  random text but for 16680 letters of one
+//                            letter, word 0 cut from the text twice (100),
+//                            word 1 that letter but for one (79), K =
+//                            2^31 - 1: the family of the slowest case the
+//                            last search found (1.8 s before the grams of
+//                            such text were grouped)
+//   keysearch_period_cuts.in  a period of 22 with 10 letters changed, a
+//                            word of the period (108) and one of two cuts
+//                            of the text that break it (92), K = 200: the
+//                            family of the slowest case the last search
+//                            found, over the bound
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -478,6 +489,30 @@ int main(int argc, char** argv) {
     ok &= Write(dir, "keysearch_stretch_prefixes.in",
                 "2147483647 " + text.substr(40000, 74) + text.substr(70000, 8) + " " +
                     text.substr(40001, 62) + text.substr(70000, 26) + " " + text + "\n0\n");
+  }
+  {
+    // Random text with a stretch of one letter, word 0 cut from the text
+    // twice and word 1 that letter but for one: the cuts meet the stretch
+    // under word 1 at every position, so every window table overflows,
+    // and the text's grams are mostly distinct at every length.
+    std::mt19937_64 own(7);
+    const std::string text = StretchText(own, 100009, 1, 16680, 46365);
+    std::string w1(79, text[46365]);
+    w1[67] = w1[67] == 'L' ? 'M' : 'L';
+    ok &= Write(dir, "keysearch_stretch_constant.in",
+                "2147483647 " + text.substr(32679, 46) + text.substr(29686, 54) + " " + w1 + " " +
+                    text + "\n0\n");
+  }
+  {
+    // A period with a few changes under a word of the period and a word of
+    // two cuts that break it: the windows of each run of an overlap meet at
+    // every placement of one phase, the two runs' phases never both. Its
+    // own generator.
+    std::mt19937_64 own(8);
+    const std::string text = NoisyPeriod(own, 22, 26, 89761, 10);
+    ok &= Write(dir, "keysearch_period_cuts.in",
+                "200 " + text.substr(30003, 108) + " " + text.substr(40001, 50) +
+                    text.substr(60010, 42) + " " + text + "\n0\n");
   }
   {
     namespace sc = sparse_changes_case;
