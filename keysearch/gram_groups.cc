@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <numeric>
 #include <string>
 
 namespace keysearch {
@@ -52,6 +53,24 @@ GramGroups::GramGroups(std::string_view c, int letters, int max_distinct) : lett
   std::stable_sort(by_count_.begin(), by_count_.end(),
                    [&](int x, int y) { return count(x) > count(y); });
   usable_ = true;
+}
+
+const std::vector<int>& GramGroups::Strides() const {
+  assert(strided());
+  std::call_once(strides_once_, [this] {
+    stride_.assign(first_.size(), 0);
+    for (int id = 0; id < distinct(); ++id) {
+      const int* p = begin(id);
+      // On periodic text nearly every difference is a multiple already.
+      int q = 0;
+      for (int k = 1; k < count(id); ++k) {
+        const int d = p[k] - p[0];
+        if (q == 0 || d % q != 0) q = std::gcd(q, d);
+      }
+      stride_[id] = q;
+    }
+  });
+  return stride_;
 }
 
 void GramGroups::RepeatedFirst() {

@@ -11,6 +11,7 @@
 #define KEYSEARCH_GRAM_GROUPS_H_
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,14 @@ class GramGroups {
   // few.
   int repeated() const { return repeated_; }
 
+  // By id, the gcd of the differences of the gram's positions (0 for one
+  // position): every position is begin(id)[0] modulo it. Only for texts of
+  // at most kStridedGrams grams (periodic text: strided()); taken on first
+  // call, once, safe from several threads.
+  bool strided() const { return distinct() <= kStridedGrams; }
+  const std::vector<int>& Strides() const;
+  static constexpr int kStridedGrams = 4096;
+
   // Every position, group after group (begin(id) points into it), and
   // how many there are.
   const int* positions() const { return positions_.data(); }
@@ -90,6 +99,8 @@ class GramGroups {
   std::vector<int> by_count_;
   std::vector<int> id_at_;  // by position
   int repeated_ = 0;
+  mutable std::once_flag strides_once_;
+  mutable std::vector<int> stride_;
 };
 
 }  // namespace keysearch

@@ -59,7 +59,32 @@ struct GramWindow {
   // (for naming candidates through two windows, pair_anchored_grams.cc).
   bool light_sided = true;
   long light0 = 0, light1 = 0, both_light = 0;
+  // On strided groups (periodic text), by pair: every meeting of its
+  // grams here has p1 - p0 = r modulo m (m = 0: exactly r); and those
+  // pairs' residues by modulus, each list ascending (see PhasesMeet).
+  // Taken on first need (WithPhases), once.
+  struct Phase {
+    int r, m;
+  };
+  struct PhaseClass {
+    int m;
+    std::vector<int> r;  // modulo m, or exact where m = 0
+  };
+  int diagonal = 0;  // j1 - j0 of the window's run
+  mutable std::vector<Phase> phases;
+  mutable std::vector<PhaseClass> phase_classes;
+  std::unique_ptr<std::once_flag> phases_once = std::make_unique<std::once_flag>();
 };
+
+// `window`, its phases taken (empty where its groups are not strided);
+// safe to call from several threads.
+const GramWindow& WithPhases(const GramWindow& window);
+
+// Whether a placement pair whose meeting on one window has p1 - p0 = a.r
+// modulo a.m can meet some pair of window `other` too: a pair meets every
+// window of its runs, so a pair of one window that no pair of another can
+// meet at once names no candidate. Exact.
+bool PhasesMeet(GramWindow::Phase a, const GramWindow& other);
 
 // A gram at more than this many of a text's N positions is heavy.
 inline int LightGrams(size_t n) { return std::max(16, static_cast<int>(n / 64)); }
@@ -187,12 +212,12 @@ struct ResidueChains {
 // aligned on the window (both words on the same text
 // letters, p0 + j0 = p1 + j1) are left out: they meet wherever the words'
 // letters do, at every placement, and ForEachAlignedPair finds those that
-// agree. Every position touched takes one step from *budget (visit may
-// take more); returns false, stopping at once, when it runs out.
+// agree. With `only`, just those of the window's gram pairs. Every position touched takes one step
+// from *budget (visit may take more); returns false, stopping at once, when it runs out.
 template <bool kMirror = false, typename Last, typename Visit>
 bool ForEachMeeting(const GramWindow& window, const Overlap::Run& r, int L, int p0_begin,
-                    Last&& p0_last, int p1_last, ResidueChains& chains, long* budget,
-                    Visit&& visit) {
+                    Last&& p0_last, int p1_last, ResidueChains& chains, long* budget, Visit&& visit,
+                    const std::vector<std::pair<int, int>>* only = nullptr) {
   const GramGroups& g = *window.groups;
   const int j0 = r.j0 + window.t, j1 = r.j1 + window.t;
   const FastMod mod(L);
@@ -200,7 +225,7 @@ bool ForEachMeeting(const GramWindow& window, const Overlap::Run& r, int L, int 
     chains.stamp.resize(L, 0);
     chains.head.resize(L);
   }
-  for (const std::pair<int, int>& pair : window.pairs) {
+  for (const std::pair<int, int>& pair : only != nullptr ? *only : window.pairs) {
     const auto [id0, id1] = InRoles<kMirror>(pair);
     // x = p0 + j0 and y = p1 + j1 stand under the window.
     const int* x_begin = std::lower_bound(g.begin(id0), g.end(id0), p0_begin + j0);
@@ -254,14 +279,16 @@ bool ForEachMeeting(const GramWindow& window, const Overlap::Run& r, int L, int 
 template <bool kMirror = false, typename Last, typename Visit>
 bool ForEachMeetingByResidue(const GramWindow& window, const Overlap::Run& r,
                              const ResidueGroups& by_residue, int p0_begin, Last&& p0_last,
-                             int p1_last, long* budget, Visit&& visit) {
+                             int p1_last, long* budget, Visit&& visit,
+                             const std::vector<std::pair<int, int>>* only = nullptr) {
   const int j0 = r.j0 + window.t, j1 = r.j1 + window.t;
   const int words = by_residue.words();
   int scratch0[ResidueGroups::kSmallGroup], scratch1[ResidueGroups::kSmallGroup];
   // Where every gram is paired with itself, only those standing twice on
   // some residue can meet anything but themselves.
-  const std::vector<std::pair<int, int>>& pairs =
-      window.identity ? by_residue.RepeatingPairs() : window.pairs;
+  const std::vector<std::pair<int, int>>& pairs = window.identity   ? by_residue.RepeatingPairs()
+                                                  : only != nullptr ? *only
+                                                                    : window.pairs;
   // Each gram pair costs its sets' words: those sharing no residue are
   // passed over in one tight scan, as far as the budget reaches.
   for (size_t k = 0; k < pairs.size(); ++k) {
@@ -309,14 +336,14 @@ bool ForEachMeetingByResidue(const GramWindow& window, const Overlap::Run& r,
 template <bool kMirror = false, typename Last, typename Visit>
 bool WalkMeetings(ResidueTables& tables, const GramWindow& window, const Overlap::Run& r, int L,
                   int p0_begin, Last&& p0_last, int p1_last, ResidueChains& chains, long* budget,
-                  Visit&& visit) {
+                  Visit&& visit, const std::vector<std::pair<int, int>>* only = nullptr) {
   if (const ResidueGroups* by_residue = tables.For(*window.groups, window.positions)) {
     return ForEachMeetingByResidue<kMirror>(window, r, *by_residue, p0_begin, p0_last, p1_last,
-                                            budget, visit);
+                                            budget, visit, only);
   }
   const long before = *budget;
-  const bool done =
-      ForEachMeeting<kMirror>(window, r, L, p0_begin, p0_last, p1_last, chains, budget, visit);
+  const bool done = ForEachMeeting<kMirror>(window, r, L, p0_begin, p0_last, p1_last, chains,
+                                            budget, visit, only);
   tables.Walked(*window.groups, before - *budget);
   return done;
 }

@@ -134,6 +134,9 @@ class PairFinder {
   // phase then served delta within `budget`.
   bool GramChecks(int delta, GramWindows* grams, const GramWindow& window, int run_index,
                   long budget, std::vector<AnchorWindow>* checks);
+  // Whether some pairs of `window` can meet no pair of one of `checks` at
+  // once (see PhasesMeet); the others then into phase_pairs_.
+  bool PhasesNarrow(const GramWindow& window, const std::vector<AnchorWindow>& checks);
   // The candidates of delta through two of `windows` at once, where that
   // costs well below `single`, the pairs one window names; false where it
   // does not pay or took too long.
@@ -241,6 +244,7 @@ class PairFinder {
   ClassIndex any_p1_, unexplained_p1_;
   ResidueChains chains_;            // scratch of the gram phase
   ResidueTables by_residue_;        // the gram phase's groups by residue, on need
+  std::vector<std::pair<int, int>> phase_pairs_;  // a window's pairs left by PhasesNarrow
   std::optional<StepGrams> steps_;  // the L-step differences, on first need
 };
 

@@ -59,6 +59,40 @@ bool PairFinder::GramChecks(int delta, GramWindows* grams, const GramWindow& win
   return FromTwoWindows(delta, all, single, &budget);
 }
 
+bool PairFinder::PhasesNarrow(const GramWindow& window, const std::vector<AnchorWindow>& checks) {
+  // Periodic words over periodic text: each window's pairs meet at every
+  // placement pair of one phase, and where a word breaks the period the
+  // runs' windows want different phases, so that nearly every candidate of
+  // the one window fails at the others. A pair of it that no pair of some
+  // other window can meet at once is left out; worth it only where the
+  // window's pairs stand for many candidates each.
+  // A test costs about a step per class of moduli of each other window;
+  // the window's candidates per delta are what it may spare.
+  const long candidates = window.weight / L_, pairs = static_cast<long>(window.pairs.size());
+  if (window.identity || checks.empty() || !window.groups->strided() ||
+      candidates < 16 * static_cast<long>(checks.size()) * pairs) {
+    return false;
+  }
+  long classes = 0;
+  for (const AnchorWindow& k : checks) {
+    classes += static_cast<long>(WithPhases(*k.window).phase_classes.size());
+  }
+  if (WithPhases(window).phases.empty() || candidates < 16 * classes * pairs) return false;
+  phase_pairs_.clear();
+  for (size_t i = 0; i < window.pairs.size(); ++i) {
+    bool meets = true;
+    for (const AnchorWindow& k : checks) {
+      if (k.window->phases.empty() || k.window->groups != window.groups) continue;
+      if (!PhasesMeet(window.phases[i], *k.window)) {
+        meets = false;
+        break;
+      }
+    }
+    if (meets) phase_pairs_.push_back(window.pairs[i]);
+  }
+  return phase_pairs_.size() < window.pairs.size();
+}
+
 bool PairFinder::FromGrams(int delta) {
   GramWindows* grams = search_.tables != nullptr ? search_.tables->Grams() : nullptr;
   if (grams == nullptr) return false;
@@ -75,6 +109,8 @@ bool PairFinder::FromGrams(int delta) {
   const Overlap::Run* run = &o.run[run_index];
   std::vector<AnchorWindow> checks;
   if (GramChecks(delta, grams, *window, run_index, budget, &checks)) return true;
+  const std::vector<std::pair<int, int>>* only =
+      PhasesNarrow(*window, checks) ? &phase_pairs_ : nullptr;
   auto p0_last = [this] { return std::min(best_p0_, last0_); };
   // A candidate's letters under the window agree by construction, and
   // Agree would compare them first where the window opens the run: the
@@ -113,7 +149,7 @@ bool PairFinder::FromGrams(int delta) {
     return Next::kPlacement;
   };
   if (!WalkMeetings(by_residue_, *window, *run, L_, first_p0_, p0_last, last1_, chains_, &budget,
-                    visit)) {
+                    visit, only)) {
     return false;
   }
   // The walk leaves out the pairs aligned on the run.

@@ -216,6 +216,57 @@ TEST(PairSearchTest, GramsOfMostlyDistinctTextAgreeWithOrderedScan) {
   EXPECT_GT(found, 16);
 }
 
+// Periodic text with a few letters changed, a word of the period, and a
+// word of two cuts that break it, with a pair planted on an overlap of two
+// runs: a window's gram pairs each stand for every placement pair of one
+// phase, and where no pair of a window of the other run can meet one at
+// once it is left out. Through the grams alone, against the ordered scan.
+TEST(PairSearchTest, PhaseNarrowedGramsAgreeWithOrderedScan) {
+  std::mt19937 rng(43);
+  int found = 0;
+  for (int i = 0; i < 24; ++i) {
+    const int period = 3 + static_cast<int>(rng() % 30), n = 6000;
+    const std::string unit = Text(rng, period, 26);
+    std::string c;
+    while (static_cast<int>(c.size()) < n) c += unit;
+    c.resize(n);
+    Scatter(rng, 5, &c);
+    const std::string w0 = c.substr(1000 + rng() % period, 40 + rng() % 30);
+    const std::string w1 =
+        c.substr(2000, 20 + rng() % 20) + c.substr(3001 + rng() % 7, 20 + rng() % 20);
+    const int L = PairLength(rng, w0, w1);
+    Overlap o;
+    int delta = 0;
+    for (int tries = 0; tries < 1000 && o.runs < 2; ++tries) {
+      delta = static_cast<int>(rng() % L);
+      o = OverlapAt(delta, static_cast<int>(w0.size()), static_cast<int>(w1.size()), L);
+    }
+    const int p0 = 3500 + static_cast<int>(rng() % 1000);
+    const int p1 = 4800 + (p0 + delta - 4800 % L + L) % L;
+    for (int r = 0; r < o.runs; ++r) {  // word 1 there forces what word 0 does
+      for (int t = 0; t < o.run[r].n; ++t) {
+        const int j0 = o.run[r].j0 + t, j1 = o.run[r].j1 + t;
+        c[p1 + j1] = static_cast<char>('A' + (c[p0 + j0] - w0[j0] + w1[j1] - 'A' + 52) % 26);
+      }
+    }
+    const PairSearch direct{c, {w0, w1}, L, 1L << 40};
+    CaseTables grams(c, w0, w1, nullptr, 0, 0);
+    const PairSearch grammed = ThroughGrams(direct, &grams);
+    std::optional<PlacementPair> after;
+    for (int round = 0; round < 6; ++round) {
+      const auto want = FirstNewPair(direct, after, nullptr);
+      const auto got = FirstNewPair(grammed, after, nullptr);
+      ASSERT_EQ(want.has_value(), got.has_value()) << "case " << i << " L=" << L;
+      if (!want) break;
+      ++found;
+      ASSERT_EQ(want->p0, got->p0) << "case " << i << " L=" << L;
+      ASSERT_EQ(want->p1, got->p1) << "case " << i << " L=" << L;
+      after = want;
+    }
+  }
+  EXPECT_GE(found, 24);
+}
+
 // A pair planted in a nearly constant text: word 0 differs from M at one
 // shared letter and word 1 at another, far apart, and the text under the
 // other word makes up for each. Windows over the first see word 0's gram
