@@ -112,6 +112,9 @@ class GramWindows {
   // Whether the text's grams are few enough to group at all (building the
   // groups on first call).
   bool usable() { return WindowLetters() > 0; }
+  // Whether the longest window's grams are few enough for strides (see
+  // GramGroups::strided; shorter windows' are fewer still).
+  bool strided() { return WindowLetters() > 0 && Groups(WindowLetters())->strided(); }
   // Whether no length has few enough grams to group at the usual share,
   // so that every length is grouped up to a gram per position (random
   // text with a repetitive stretch); choosing the lengths on first call.

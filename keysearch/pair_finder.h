@@ -134,9 +134,16 @@ class PairFinder {
   // phase then served delta within `budget`.
   bool GramChecks(int delta, GramWindows* grams, const GramWindow& window, int run_index,
                   long budget, std::vector<AnchorWindow>* checks);
+  // The windows of o's runs but `window`, each with its partners, into
+  // *checks (none on text of more than kCheckGrams grams).
+  static void OtherWindows(const Overlap& o, GramWindows* grams, const GramWindow& window,
+                           std::vector<AnchorWindow>* checks);
   // Whether some pairs of `window` can meet no pair of one of `checks` at
-  // once (see PhasesMeet); the others then into phase_pairs_.
-  bool PhasesNarrow(const GramWindow& window, const std::vector<AnchorWindow>& checks);
+  // once (see PhasesMeet), found in at most about most_tests steps; the
+  // others then into phase_pairs_, the placement pairs they stand for into
+  // phase_weight_.
+  bool PhasesNarrow(const GramWindow& window, const std::vector<AnchorWindow>& checks,
+                    long most_tests);
   // The candidates of delta through two of `windows` at once, where that
   // costs well below `single`, the pairs one window names; false where it
   // does not pay or took too long.
@@ -242,9 +249,10 @@ class PairFinder {
   std::vector<int> candidates_;
   FingerprintFilter in0_, in1_;
   ClassIndex any_p1_, unexplained_p1_;
-  ResidueChains chains_;            // scratch of the gram phase
-  ResidueTables by_residue_;        // the gram phase's groups by residue, on need
+  ResidueChains chains_;                          // scratch of the gram phase
+  ResidueTables by_residue_;                      // the gram phase's groups by residue, on need
   std::vector<std::pair<int, int>> phase_pairs_;  // a window's pairs left by PhasesNarrow
+  long phase_weight_ = 0;
   std::optional<StepGrams> steps_;  // the L-step differences, on first need
 };
 

@@ -45,11 +45,7 @@ bool PairFinder::GramChecks(int delta, GramWindows* grams, const GramWindow& win
   // of both runs tests a candidate first, two loads each.
   if (window.weight / L_ <= n_ / 64) return false;
   const Overlap& o = overlap_[delta];
-  for (int i = 0; i < o.runs; ++i) {
-    for (const GramWindow* w : grams->Checks(o.run[i])) {
-      if (w != &window) checks->push_back({w, o.run[i].j0 + w->t, o.run[i].j1 + w->t});
-    }
-  }
+  OtherWindows(o, grams, window, checks);
   // Nearly constant text: two windows together name far fewer pairs.
   if (checks->empty() || window.partner.empty()) return false;
   const Overlap::Run& run = o.run[run_index];
@@ -59,26 +55,36 @@ bool PairFinder::GramChecks(int delta, GramWindows* grams, const GramWindow& win
   return FromTwoWindows(delta, all, single, &budget);
 }
 
-bool PairFinder::PhasesNarrow(const GramWindow& window, const std::vector<AnchorWindow>& checks) {
+void PairFinder::OtherWindows(const Overlap& o, GramWindows* grams, const GramWindow& window,
+                              std::vector<AnchorWindow>* checks) {
+  for (int i = 0; i < o.runs; ++i) {
+    for (const GramWindow* w : grams->Checks(o.run[i])) {
+      if (w != &window) checks->push_back({w, o.run[i].j0 + w->t, o.run[i].j1 + w->t});
+    }
+  }
+}
+
+bool PairFinder::PhasesNarrow(const GramWindow& window, const std::vector<AnchorWindow>& checks,
+                              long most_tests) {
   // Periodic words over periodic text: each window's pairs meet at every
   // placement pair of one phase, and where a word breaks the period the
   // runs' windows want different phases, so that nearly every candidate of
   // the one window fails at the others. A pair of it that no pair of some
-  // other window can meet at once is left out; worth it only where the
-  // window's pairs stand for many candidates each.
-  // A test costs about a step per class of moduli of each other window;
-  // the window's candidates per delta are what it may spare.
-  const long candidates = window.weight / L_, pairs = static_cast<long>(window.pairs.size());
+  // other window can meet at once is left out. A pair's test costs about a
+  // step per class of moduli of each other window.
+  const long pairs = static_cast<long>(window.pairs.size());
   if (window.identity || checks.empty() || !window.groups->strided() ||
-      candidates < 16 * static_cast<long>(checks.size()) * pairs) {
+      static_cast<long>(checks.size()) * pairs > most_tests) {
     return false;
   }
   long classes = 0;
   for (const AnchorWindow& k : checks) {
     classes += static_cast<long>(WithPhases(*k.window).phase_classes.size());
   }
-  if (WithPhases(window).phases.empty() || candidates < 16 * classes * pairs) return false;
+  if (WithPhases(window).phases.empty() || classes * pairs > most_tests) return false;
   phase_pairs_.clear();
+  phase_weight_ = 0;
+  const GramGroups& g = *window.groups;
   for (size_t i = 0; i < window.pairs.size(); ++i) {
     bool meets = true;
     for (const AnchorWindow& k : checks) {
@@ -88,7 +94,10 @@ bool PairFinder::PhasesNarrow(const GramWindow& window, const std::vector<Anchor
         break;
       }
     }
-    if (meets) phase_pairs_.push_back(window.pairs[i]);
+    if (!meets) continue;
+    const auto [id0, id1] = window.pairs[i];
+    phase_pairs_.push_back(window.pairs[i]);
+    phase_weight_ += static_cast<long>(g.count(id0)) * g.count(id1);
   }
   return phase_pairs_.size() < window.pairs.size();
 }
@@ -104,13 +113,26 @@ bool PairFinder::FromGrams(int delta) {
   // phase serves.
   long budget = 2L * n_ + 64L * L_;
   int run_index = 0;
-  const GramWindow* window = grams->ForOverlap(o, &run_index, budget * L_);
-  if (window == nullptr || window->weight / L_ > budget) return false;
+  // On periodic text the other windows' phases may leave a window few of
+  // its pairs (PhasesNarrow): there a window is listed whatever it stands
+  // for, which costs little on so few grams.
+  const GramWindow* window =
+      grams->ForOverlap(o, &run_index, grams->strided() ? LONG_MAX / 4 : budget * L_);
+  if (window == nullptr) return false;
   const Overlap::Run* run = &o.run[run_index];
   std::vector<AnchorWindow> checks;
-  if (GramChecks(delta, grams, *window, run_index, budget, &checks)) return true;
-  const std::vector<std::pair<int, int>>* only =
-      PhasesNarrow(*window, checks) ? &phase_pairs_ : nullptr;
+  const std::vector<std::pair<int, int>>* only = nullptr;
+  if (window->weight / L_ > budget) {
+    if (!window->groups->strided()) return false;
+    OtherWindows(o, grams, *window, &checks);
+    if (!PhasesNarrow(*window, checks, budget / 8) || phase_weight_ / L_ > budget) return false;
+    only = &phase_pairs_;
+  } else {
+    if (GramChecks(delta, grams, *window, run_index, budget, &checks)) return true;
+    // Worth it where the window's pairs stand for many candidates each.
+    const long most = window->weight / L_ / 16;
+    if (PhasesNarrow(*window, checks, most)) only = &phase_pairs_;
+  }
   auto p0_last = [this] { return std::min(best_p0_, last0_); };
   // A candidate's letters under the window agree by construction, and
   // Agree would compare them first where the window opens the run: the

@@ -225,7 +225,9 @@ TEST(PairSearchTest, PhaseNarrowedGramsAgreeWithOrderedScan) {
   std::mt19937 rng(43);
   int found = 0;
   for (int i = 0; i < 24; ++i) {
-    const int period = 3 + static_cast<int>(rng() % 30), n = 6000;
+    // Short periods make every window stand for more candidates than a
+    // delta may take, unless narrowed.
+    const int period = static_cast<int>(i % 2 == 0 ? 2 + rng() % 4 : 3 + rng() % 30), n = 6000;
     const std::string unit = Text(rng, period, 26);
     std::string c;
     while (static_cast<int>(c.size()) < n) c += unit;
