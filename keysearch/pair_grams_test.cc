@@ -27,6 +27,25 @@ PairSearch ThroughGrams(const PairSearch& direct, CaseTables* grams) {
   return s;
 }
 
+// The first `rounds` pairs of `direct` one after another, each from `other`
+// too, for the same pair or none (failures name `label`); how many there
+// were.
+int SamePairs(const PairSearch& direct, const PairSearch& other, int rounds,
+              const std::string& label) {
+  std::optional<PlacementPair> after;
+  for (int round = 0; round < rounds; ++round) {
+    const auto want = FirstNewPair(direct, after, nullptr);
+    const auto got = FirstNewPair(other, after, nullptr);
+    EXPECT_EQ(want.has_value(), got.has_value()) << label;
+    if (!want || !got) return round;
+    EXPECT_EQ(want->p0, got->p0) << label;
+    EXPECT_EQ(want->p1, got->p1) << label;
+    if (want->p0 != got->p0 || want->p1 != got->p1) return round;
+    after = want;
+  }
+  return rounds;
+}
+
 // Sets `changes` letters of *c, drawn at random, to random letters.
 void Scatter(std::mt19937& rng, int changes, std::string* c) {
   for (int k = 0; k < changes; ++k) (*c)[rng() % c->size()] = static_cast<char>('A' + rng() % 26);
@@ -92,19 +111,9 @@ TEST(PairSearchTest, TwoWindowCandidatesAgreeWithOrderedScan) {
     CaseTables grams(c, w0, w1, nullptr, 0, 0);
     PairSearch grammed = ThroughGrams(direct, &grams);
     grammed.two_windows_always = i % 2 == 0;
-    std::optional<PlacementPair> after;
     // Pair after pair, so that the pairs named only through one window's
     // light side against the other's come up too.
-    for (int round = 0; round < 30; ++round) {
-      const auto want = FirstNewPair(direct, after, nullptr);
-      const auto got = FirstNewPair(grammed, after, nullptr);
-      ASSERT_EQ(want.has_value(), got.has_value()) << Describe(direct);
-      if (!want) break;
-      ++found;
-      ASSERT_EQ(want->p0, got->p0) << Describe(direct);
-      ASSERT_EQ(want->p1, got->p1) << Describe(direct);
-      after = want;
-    }
+    found += SamePairs(direct, grammed, 30, Describe(direct));
   }
   EXPECT_GT(found, 100);
 }
@@ -198,17 +207,10 @@ TEST(PairSearchTest, GramsOfMostlyDistinctTextAgreeWithOrderedScan) {
     for (const bool plain : {false, true}) {
       PairSearch grammed = ThroughGrams(direct, &grams);
       grammed.plain_gram_walk = plain;  // the walk by residue and the plain one
-      std::optional<PlacementPair> after;
-      for (int round = 0; round < 10; ++round) {
-        const auto want = FirstNewPair(direct, after, nullptr);
-        const auto got = FirstNewPair(grammed, after, nullptr);
-        ASSERT_EQ(want.has_value(), got.has_value()) << "case " << i << " L=" << L << " " << plain;
-        if (!want) break;
-        found += plain ? 0 : 1;
-        ASSERT_EQ(want->p0, got->p0) << "case " << i << " L=" << L << " " << plain;
-        ASSERT_EQ(want->p1, got->p1) << "case " << i << " L=" << L << " " << plain;
-        after = want;
-      }
+      const std::string label =
+          "case " + std::to_string(i) + " L=" + std::to_string(L) + (plain ? " plain" : "");
+      const int pairs = SamePairs(direct, grammed, 10, label);
+      found += plain ? 0 : pairs;
     }
     ASSERT_NE(grams.Grams(), nullptr) << "case " << i;
     EXPECT_TRUE(grams.Grams()->many_grams()) << "case " << i;
@@ -254,17 +256,7 @@ TEST(PairSearchTest, PhaseNarrowedGramsAgreeWithOrderedScan) {
     const PairSearch direct{c, {w0, w1}, L, 1L << 40};
     CaseTables grams(c, w0, w1, nullptr, 0, 0);
     const PairSearch grammed = ThroughGrams(direct, &grams);
-    std::optional<PlacementPair> after;
-    for (int round = 0; round < 6; ++round) {
-      const auto want = FirstNewPair(direct, after, nullptr);
-      const auto got = FirstNewPair(grammed, after, nullptr);
-      ASSERT_EQ(want.has_value(), got.has_value()) << "case " << i << " L=" << L;
-      if (!want) break;
-      ++found;
-      ASSERT_EQ(want->p0, got->p0) << "case " << i << " L=" << L;
-      ASSERT_EQ(want->p1, got->p1) << "case " << i << " L=" << L;
-      after = want;
-    }
+    found += SamePairs(direct, grammed, 6, "case " + std::to_string(i) + " L=" + std::to_string(L));
   }
   EXPECT_GE(found, 24);
 }
