@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <numeric>
 
 namespace keysearch {
@@ -199,6 +200,18 @@ bool PhasesMeet(GramWindow::Phase a, const GramWindow& other) {
   return false;
 }
 
+void GramWindows::CopyListing(const GramWindow& from, GramWindow* to) {
+  to->pairs = from.pairs;
+  to->identity = from.identity;
+  to->weight = from.weight;
+  to->positions = from.positions;
+  to->partner = from.partner;
+  to->light_sided = from.light_sided;
+  to->light0 = from.light0;
+  to->light1 = from.light1;
+  to->both_light = from.both_light;
+}
+
 GramWindows::Diagonal& GramWindows::DiagonalOf(const Overlap::Run& r, Overlap::Run* whole) {
   assert(r.j0 == 0 || r.j1 == 0);
   const int len0 = static_cast<int>(w_[0].size()), len1 = static_cast<int>(w_[1].size());
@@ -211,7 +224,29 @@ GramWindows::Diagonal& GramWindows::DiagonalOf(const Overlap::Run& r, Overlap::R
 
 const GramWindow* GramWindows::Listed(const Overlap::Run& whole, Diagonal& d, int i) {
   std::call_once(d.listed[i], [&] {
-    List(whole, &d.window[i]);
+    GramWindow& window = d.window[i];
+    // A window's gram pairs depend on its grams' length and the words'
+    // differences on it alone: windows of periodic words on many diagonals
+    // share them, and on mostly distinct grams a listing costs a lookup per
+    // position.
+    const int letters = window.groups->letters();
+    DifferenceKey key{window.groups, {}};
+    const Lanes difference = Difference(whole, window.t, letters) & LaneMask(letters);
+    std::memcpy(key.second.data(), &difference, sizeof difference);
+    const GramWindow* listed = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(by_difference_mutex_);
+      const auto it = by_difference_.find(key);
+      if (it != by_difference_.end()) listed = it->second;
+    }
+    if (listed != nullptr) {
+      CopyListing(*listed, &window);
+      window.diagonal = whole.j1 - whole.j0;
+    } else {
+      List(whole, &window);
+      std::lock_guard<std::mutex> lock(by_difference_mutex_);
+      by_difference_.emplace(key, &window);
+    }
     listed_pairs_.fetch_add(static_cast<long>(d.window[i].pairs.size()), std::memory_order_relaxed);
     d.ready[i] = true;
   });

@@ -18,9 +18,11 @@
 #define KEYSEARCH_GRAM_WINDOWS_H_
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -164,6 +166,9 @@ class GramWindows {
     return !d.ready[i] && listed_pairs() >= most_listed_pairs_;
   }
   void List(const Overlap::Run& whole, GramWindow* window) const;
+  // Gives `to` the gram pairs `from` listed (a window of the same grams and
+  // the same differences of the words).
+  static void CopyListing(const GramWindow& from, GramWindow* to);
   long Weight(const GramGroups& g, Lanes difference, bool exact) const;
   Lanes Difference(const Overlap::Run& r, int t, int letters) const;
 
@@ -175,6 +180,10 @@ class GramWindows {
   std::optional<GramGroups> groups_[kLanes + 1];
   // Set, once, where no length has few enough grams (see WindowLetters):
   // the lengths are then grouped up to a gram per position.
+  // Listed windows by their grams and the words' differences on them.
+  using DifferenceKey = std::pair<const GramGroups*, std::array<uint8_t, kLanes>>;
+  std::mutex by_difference_mutex_;
+  std::map<DifferenceKey, const GramWindow*> by_difference_;
   const bool many_grams_allowed_;
   bool many_grams_ = false;
   std::once_flag many_groups_once_[kLanes + 1];
