@@ -88,19 +88,19 @@
 //                            were dropped)
 //   keysearch_stretch_prefixes.in  random text but for 12000 letters of a
 //                            period of 2 in its middle, words opening on
-//                            that period (82 and 88), K = 2^31 - 1: the
-//                            slowest family found, over the bound
+//                            that period (82 and 88), K = 2^31 - 1 (5.7 s
+//                            before the end windows served it)
 //   keysearch_stretch_constant.in  random text but for 16680 letters of one
 //                            letter, word 0 cut from the text twice (100),
 //                            word 1 that letter but for one (79), K =
-//                            2^31 - 1: the family of the slowest case the
-//                            last search found (1.8 s before the grams of
-//                            such text were grouped)
+//                            2^31 - 1: the family of the slowest case a
+//                            search found (1.8 s before the grams of such
+//                            text were grouped)
 //   keysearch_period_cuts.in  a period of 22 with 10 letters changed, a
 //                            word of the period (108) and one of two cuts
 //                            of the text that break it (92), K = 200: the
-//                            family of the slowest case the last search
-//                            found, over the bound
+//                            family of a slow case a search found (0.57 s
+//                            before windows were narrowed by phase)
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
