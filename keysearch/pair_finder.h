@@ -134,6 +134,16 @@ class PairFinder {
   // phase then served delta within `budget`.
   bool GramChecks(int delta, GramWindows* grams, const GramWindow& window, int run_index,
                   long budget, std::vector<AnchorWindow>* checks);
+  // The window a delta's gram walk takes, the other windows that test its
+  // candidates first, and the pairs it walks (FromGrams).
+  struct GramWalk {
+    bool served = false;                 // the two-window phase served the delta
+    const GramWindow* window = nullptr;  // none: the grams do not serve it
+    int run_index = 0;
+    std::vector<AnchorWindow> checks;
+    const std::vector<std::pair<int, int>>* only = nullptr;  // else every pair
+  };
+  GramWalk ChooseGramWalk(int delta, GramWindows* grams, long budget);
   // The windows of o's runs but `window`, each with its partners, into
   // *checks (none on text of more than kCheckGrams grams).
   static void OtherWindows(const Overlap& o, GramWindows* grams, const GramWindow& window,

@@ -102,6 +102,35 @@ bool PairFinder::PhasesNarrow(const GramWindow& window, const std::vector<Anchor
   return phase_pairs_.size() < window.pairs.size();
 }
 
+PairFinder::GramWalk PairFinder::ChooseGramWalk(int delta, GramWindows* grams, long budget) {
+  const Overlap& o = overlap_[delta];
+  GramWalk walk;
+  // On periodic text the other windows' phases may leave a window few of
+  // its pairs (PhasesNarrow): there a window is listed whatever it stands
+  // for, which costs little on so few grams.
+  const GramWindow* window =
+      grams->ForOverlap(o, &walk.run_index, grams->strided() ? LONG_MAX / 4 : budget * L_);
+  if (window == nullptr) return walk;
+  if (window->weight / L_ > budget) {
+    if (!window->groups->strided()) return walk;
+    OtherWindows(o, grams, *window, &walk.checks);
+    if (!PhasesNarrow(*window, walk.checks, budget / 8) || phase_weight_ / L_ > budget) {
+      return walk;
+    }
+    walk.only = &phase_pairs_;
+  } else {
+    if (GramChecks(delta, grams, *window, walk.run_index, budget, &walk.checks)) {
+      walk.served = true;
+      return walk;
+    }
+    // Worth it where the window's pairs stand for many candidates each.
+    const long most = window->weight / L_ / 16;
+    if (PhasesNarrow(*window, walk.checks, most)) walk.only = &phase_pairs_;
+  }
+  walk.window = window;
+  return walk;
+}
+
 bool PairFinder::FromGrams(int delta) {
   GramWindows* grams = search_.tables != nullptr ? search_.tables->Grams() : nullptr;
   if (grams == nullptr) return false;
@@ -112,27 +141,11 @@ bool PairFinder::FromGrams(int delta) {
   // elsewhere, than it won on nearly constant text, which the two-window
   // phase serves.
   long budget = 2L * n_ + 64L * L_;
-  int run_index = 0;
-  // On periodic text the other windows' phases may leave a window few of
-  // its pairs (PhasesNarrow): there a window is listed whatever it stands
-  // for, which costs little on so few grams.
-  const GramWindow* window =
-      grams->ForOverlap(o, &run_index, grams->strided() ? LONG_MAX / 4 : budget * L_);
-  if (window == nullptr) return false;
-  const Overlap::Run* run = &o.run[run_index];
-  std::vector<AnchorWindow> checks;
-  const std::vector<std::pair<int, int>>* only = nullptr;
-  if (window->weight / L_ > budget) {
-    if (!window->groups->strided()) return false;
-    OtherWindows(o, grams, *window, &checks);
-    if (!PhasesNarrow(*window, checks, budget / 8) || phase_weight_ / L_ > budget) return false;
-    only = &phase_pairs_;
-  } else {
-    if (GramChecks(delta, grams, *window, run_index, budget, &checks)) return true;
-    // Worth it where the window's pairs stand for many candidates each.
-    const long most = window->weight / L_ / 16;
-    if (PhasesNarrow(*window, checks, most)) only = &phase_pairs_;
-  }
+  const GramWalk walk = ChooseGramWalk(delta, grams, budget);
+  if (walk.served) return true;
+  if (walk.window == nullptr) return false;
+  const GramWindow* window = walk.window;
+  const Overlap::Run* run = &o.run[walk.run_index];
   auto p0_last = [this] { return std::min(best_p0_, last0_); };
   // A candidate's letters under the window agree by construction, and
   // Agree would compare them first where the window opens the run: the
@@ -162,7 +175,7 @@ bool PairFinder::FromGrams(int delta) {
     --budget;  // a candidate costs a step even where a check drops it
     if (after_ && p0 == after_->p0 && p1 <= after_->p1) return Next::kPartner;
     if (p0 == best_p0_ && p1 >= best_p1_) return Next::kGroup;
-    if (p1 < 0 || !PassesWindows(checks, p0, p1) || !near_agree(p0, p1) ||
+    if (p1 < 0 || !PassesWindows(walk.checks, p0, p1) || !near_agree(p0, p1) ||
         (breaks.count > 0 && !BreaksAgree(breaks, p0, p1)) || Excluded(o, p0, p1) ||
         !Agree(search_, o, p0, p1, &budget)) {
       return Next::kPartner;
@@ -171,11 +184,11 @@ bool PairFinder::FromGrams(int delta) {
     return Next::kPlacement;
   };
   if (!WalkMeetings(by_residue_, *window, *run, L_, first_p0_, p0_last, last1_, chains_, &budget,
-                    visit, only)) {
+                    visit, walk.only)) {
     return false;
   }
   // The walk leaves out the pairs aligned on the run.
-  return FromAligned(delta, run_index);
+  return FromAligned(delta, walk.run_index);
 }
 
 }  // namespace pair_search_internal
