@@ -178,13 +178,13 @@ class GramWindows {
   int window_letters_ = 0;  // the longest window worth grouping; 0: none
   std::once_flag groups_once_[kLanes + 1];
   std::optional<GramGroups> groups_[kLanes + 1];
-  // Set, once, where no length has few enough grams (see WindowLetters):
-  // the lengths are then grouped up to a gram per position.
   // Listed windows by their grams and the words' differences on them.
   using DifferenceKey = std::pair<const GramGroups*, std::array<uint8_t, kLanes>>;
   std::mutex by_difference_mutex_;
   std::map<DifferenceKey, const GramWindow*> by_difference_;
   const bool many_grams_allowed_;
+  // Set, once, where no length has few enough grams (see WindowLetters):
+  // the lengths are then grouped up to a gram per position.
   bool many_grams_ = false;
   std::once_flag many_groups_once_[kLanes + 1];
   std::optional<GramGroups> many_groups_[kLanes + 1];
@@ -224,8 +224,9 @@ struct ResidueChains {
 // aligned on the window (both words on the same text
 // letters, p0 + j0 = p1 + j1) are left out: they meet wherever the words'
 // letters do, at every placement, and ForEachAlignedPair finds those that
-// agree. With `only`, just those of the window's gram pairs. Every position touched takes one step
-// from *budget (visit may take more); returns false, stopping at once, when it runs out.
+// agree. With `only`, just those of the window's gram pairs. Every
+// position touched takes one step from *budget (visit may take more);
+// returns false, stopping at once, when it runs out.
 template <bool kMirror = false, typename Last, typename Visit>
 bool ForEachMeeting(const GramWindow& window, const Overlap::Run& r, int L, int p0_begin,
                     Last&& p0_last, int p1_last, ResidueChains& chains, long* budget, Visit&& visit,
