@@ -33,8 +33,6 @@ GramGroups::GramGroups(std::string_view c, int letters, int max_distinct) : lett
   std::vector<Lanes>().swap(building_);
   RepeatedFirst();
   // Positions grouped by gram, each group ascending: a counting sort.
-  start_.assign(first_.size() + 1, 0);
-  for (int id : id_at) ++start_[id + 1];
   for (size_t id = 0; id < first_.size(); ++id) start_[id + 1] += start_[id];
   positions_.resize(n);
   std::vector<int> fill(start_.begin(), start_.end() - 1);
@@ -86,7 +84,11 @@ void GramGroups::RepeatedFirst() {
     if (count[id] == 1) renamed[id] = next++;
   }
   std::vector<int> first(distinct);
-  for (int id = 0; id < distinct; ++id) first[renamed[id]] = first_[id];
+  start_.assign(distinct + 1, 0);
+  for (int id = 0; id < distinct; ++id) {
+    first[renamed[id]] = first_[id];
+    start_[renamed[id] + 1] = count[id];
+  }
   first_.swap(first);
   for (int& slot : slots_) {
     if (slot >= 0) slot = renamed[slot];

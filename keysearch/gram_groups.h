@@ -77,7 +77,8 @@ class GramGroups {
 
  private:
   int Insert(Lanes gram, int x);
-  // Renames the grams so that those at two positions or more come first.
+  // Renames the grams so that those at two positions or more come first,
+  // and counts each one's positions into start_[id + 1].
   void RepeatedFirst();
   // The gram at position x, from the padded copy of the text.
   Lanes GramAt(int x) const { return (LoadLanes(&text_[x]) - (Lanes{} + 'A')) & mask_lanes_; }
