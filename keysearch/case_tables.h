@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "keysearch/gram_letters.h"
 #include "keysearch/gram_windows.h"
 #include "keysearch/placement_classes.h"
 #include "keysearch/window_matches.h"
@@ -116,6 +117,10 @@ class CaseTables {
   // (judged by its first 8192 letters) until some window meetings overflow
   // (unless a word is too short for any).
   GramWindows* Grams();
+
+  // The majority letters of the grams' heavy groups (see gram_letters.h),
+  // shared by every length.
+  GramLetters& Letters() { return letters_; }
 
  private:
   // One table of window meetings, built once on first need.
@@ -228,6 +233,7 @@ class CaseTables {
   bool repetitive_ = false;
   std::once_flag grams_once_;
   std::optional<GramWindows> grams_;
+  GramLetters letters_;
   long gram_pairs_cap_ = GramWindows::kMostListedPairs;
   bool keep_heavy_probes_ = false;
   bool few_grams_only_ = false;

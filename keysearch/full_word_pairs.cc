@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <optional>
 
 #include "keysearch/aligned_pairs.h"
+#include "keysearch/gram_letters.h"
 #include "keysearch/gram_windows.h"
 #include "keysearch/overlap.h"
 #include "keysearch/residue_groups.h"
@@ -20,12 +22,25 @@ struct DeltaSource {
   int aligned_run = -1;  // the run whose aligned pairs count too, if any
   const GramWindow* window = nullptr;
   int run = 0;  // with the window: the run it lies in
+  // With the window, whether the majority letters refute some of its pairs
+  // (gram_letters.h). Taken again for the walk, not kept: on some texts a
+  // window's pairs run to tens of thousands, and a length has L deltas.
+  bool refined = false;
 };
+
+// The split of source's window pairs by their letters at overlap o into
+// *out; false where none is refuted.
+bool Refine(const DeltaSource& source, const Overlap& o, int L, std::string_view word0,
+            std::string_view word1, CaseTables* tables, RefinedPairs* out) {
+  const std::vector<LetterCheck> checks = LetterChecks(o, source.run, *source.window, word0, word1);
+  return RefineByLetters(tables->Letters(), *source.window, source.window->pairs, checks, L, out);
+}
 
 // The source of overlap o: meetings where some table covers it, else the
 // gram window that stands for the fewest pairs, if that is not about every
 // pair of a residue class anyway.
-DeltaSource SourceFor(const Overlap& o, int n, int L, CaseTables* tables) {
+DeltaSource SourceFor(const Overlap& o, int n, int L, std::string_view word0,
+                      std::string_view word1, CaseTables* tables) {
   DeltaSource source;
   const MeetingSource meetings = tables->MeetingsFor(o);
   source.meetings = meetings.list;
@@ -34,8 +49,20 @@ DeltaSource SourceFor(const Overlap& o, int n, int L, CaseTables* tables) {
   if (source.meetings != nullptr) return source;
   GramWindows* grams = tables->Grams();
   if (grams == nullptr || !grams->usable()) return source;
-  source.window = grams->ForOverlap(o, &source.run, 2L * n * L);
-  if (source.window == nullptr || source.window->weight / L > 2L * n) {
+  // On periodic text, or a periodic stretch of mostly distinct text,
+  // listed whatever it stands for: the majority letters may leave few of
+  // its pairs (as in PairFinder::ChooseGramWalk).
+  const bool any_weight = grams->strided() || grams->many_grams();
+  source.window = grams->ForOverlap(o, &source.run, any_weight ? LONG_MAX / 4 : 2L * n * L);
+  if (source.window == nullptr) return source;
+  long weight = source.window->weight;
+  // Worth it where the walk would take many candidates a delta.
+  RefinedPairs refined;
+  if (weight / L > n / 64 && Refine(source, o, L, word0, word1, tables, &refined)) {
+    weight = refined.weight;
+    source.refined = true;
+  }
+  if (weight / L > 2L * n) {
     source.window = nullptr;
     return source;
   }
@@ -83,22 +110,24 @@ struct Marker {
 // by the mirrored walk): a placement is settled once marked, so that one
 // marked, or not wanted, ends its partners at once. False where the walk
 // ran out of steps.
-bool WalkForLongWord(const DeltaSource& source, const Overlap& o, int L, int lw, int last0,
-                     int last1, int n, ResidueTables& by_residue, ResidueChains& chains,
-                     Marker& marker, std::vector<char>* agreeing) {
+bool WalkForLongWord(const DeltaSource& source, const RefinedPairs* refined, const Overlap& o,
+                     int L, int lw, int last0, int last1, int n, ResidueTables& by_residue,
+                     ResidueChains& chains, Marker& marker, std::vector<char>* agreeing) {
   long budget = 4L * n + 64L * L;
   const Overlap::Run& r = o.run[source.run];
+  const GramWindow& window = *source.window;
   if (lw == 0) {
-    return WalkMeetings(
-        by_residue, *source.window, r, L, 0, [&] { return last0; }, last1, chains, &budget,
+    return WalkRefined(
+        by_residue, window, refined, nullptr, r, L, 0, [&] { return last0; }, last1, chains,
+        &budget,
         [&](int p0, int p1) {
           marker.Mark(p0, p1);
           return (*agreeing)[p0] ? Next::kPlacement : Next::kPartner;
         });
   }
-  return WalkMeetings<true>(
-      by_residue, *source.window, Overlap::Run{r.j1, r.j0, r.n}, L, 0, [&] { return last1; }, last0,
-      chains, &budget,
+  return WalkRefined<true>(
+      by_residue, window, refined, nullptr, Overlap::Run{r.j1, r.j0, r.n}, L, 0,
+      [&] { return last1; }, last0, chains, &budget,
       [&](int p1, int p0) {
         marker.Mark(p0, p1);
         return (*agreeing)[p1] ? Next::kPlacement : Next::kPartner;
@@ -121,7 +150,7 @@ bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::strin
   const int last0 = n - static_cast<int>(word0.size()), last1 = n - static_cast<int>(word1.size());
   std::vector<DeltaSource> sources(L);
   for (int delta = 0; delta < L; ++delta) {
-    sources[delta] = SourceFor(OverlapAt(delta, len0, len1, L), n, L, tables);
+    sources[delta] = SourceFor(OverlapAt(delta, len0, len1, L), n, L, cut0, cut1, tables);
     if (sources[delta].meetings == nullptr && sources[delta].window == nullptr) return false;
   }
   // An entry not wanted starts marked: Mark then passes its pairs over.
@@ -130,6 +159,7 @@ bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::strin
     for (int p : *wanted) (*agreeing)[p] = 0;
   }
   ResidueChains chains;
+  RefinedPairs refined;            // of the delta walked
   ResidueTables by_residue(L);     // every delta of the length walks
   std::optional<StepGrams> steps;  // for the aligned pairs, on first need
   for (int delta = 0; delta < L; ++delta) {
@@ -141,9 +171,12 @@ bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::strin
                               [&](const WindowMeeting& m) {
                                 if (m.p0 <= last0 && m.p1 <= last1) marker.Mark(m.p0, m.p1);
                               });
-    } else if (!WalkForLongWord(source, o, L, lw, last0, last1, n, by_residue, chains, marker,
-                                agreeing)) {
-      return false;
+    } else {
+      const bool split = source.refined && Refine(source, o, L, cut0, cut1, tables, &refined);
+      if (!WalkForLongWord(source, split ? &refined : nullptr, o, L, lw, last0, last1, n,
+                           by_residue, chains, marker, agreeing)) {
+        return false;
+      }
     }
     // Neither the meetings nor the gram walk list the pairs aligned on
     // their run; those agree there only where the words' letters do.

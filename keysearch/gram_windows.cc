@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
-#include <numeric>
 
 namespace keysearch {
 namespace {
@@ -140,7 +139,9 @@ void GramWindows::List(const Overlap::Run& whole, GramWindow* window) const {
     // partners, keeps them).
     if (id1 == id0 && g.count(id0) == 1 && many_grams_) continue;
     window->pairs.emplace_back(id0, id1);
-    window->weight += static_cast<long>(g.count(id0)) * g.count(id1);
+    const long weight = static_cast<long>(g.count(id0)) * g.count(id1);
+    window->weight += weight;
+    window->heaviest = std::max(window->heaviest, weight);
     window->positions += g.count(id0) + g.count(id1);
     const bool light0 = g.count(id0) <= light, light1 = g.count(id1) <= light;
     window->light_sided = window->light_sided && (light0 || light1);
@@ -154,56 +155,11 @@ void GramWindows::List(const Overlap::Run& whole, GramWindow* window) const {
   window->pairs.shrink_to_fit();
 }
 
-const GramWindow& WithPhases(const GramWindow& window) {
-  std::call_once(*window.phases_once, [&] {
-    const GramGroups& g = *window.groups;
-    if (!g.strided()) return;
-    const std::vector<int>& stride = g.Strides();
-    // Under the window x = p0 + j0 + t and y = p1 + j1 + t, so p1 - p0 =
-    // y - x - (j1 - j0), and y - x is the grams' first positions'
-    // difference modulo the gcd of their strides.
-    for (const auto& [id0, id1] : window.pairs) {
-      const int r = *g.begin(id1) - *g.begin(id0) - window.diagonal;
-      const int q0 = stride[id0], q1 = stride[id1];
-      const int m = q0 == q1 ? q0 : std::gcd(q0, q1);
-      window.phases.push_back({m == 0 ? r : (r % m + m) % m, m});
-    }
-    std::vector<GramWindow::PhaseClass>& classes = window.phase_classes;
-    for (const GramWindow::Phase& phase : window.phases) {
-      auto c = std::find_if(classes.begin(), classes.end(),
-                            [&](const GramWindow::PhaseClass& k) { return k.m == phase.m; });
-      if (c == classes.end()) c = classes.insert(classes.end(), {phase.m, {}});
-      c->r.push_back(phase.r);
-    }
-    for (GramWindow::PhaseClass& c : classes) {
-      std::sort(c.r.begin(), c.r.end());
-      c.r.erase(std::unique(c.r.begin(), c.r.end()), c.r.end());
-    }
-  });
-  return window;
-}
-
-bool PhasesMeet(GramWindow::Phase a, const GramWindow& other) {
-  for (const GramWindow::PhaseClass& c : other.phase_classes) {
-    // Both hold where r_a = r_b modulo gcd(m_a, m_b), gcd(0, 0) = 0
-    // asking for equality.
-    const int g = std::gcd(a.m, c.m);
-    if (g == c.m) {
-      const int want = g == 0 ? a.r : (a.r % g + g) % g;
-      if (std::binary_search(c.r.begin(), c.r.end(), want)) return true;
-      continue;
-    }
-    for (const int r : c.r) {
-      if ((r - a.r) % g == 0) return true;
-    }
-  }
-  return false;
-}
-
 void GramWindows::CopyListing(const GramWindow& from, GramWindow* to) {
   to->pairs = from.pairs;
   to->identity = from.identity;
   to->weight = from.weight;
+  to->heaviest = from.heaviest;
   to->positions = from.positions;
   to->partner = from.partner;
   to->light_sided = from.light_sided;

@@ -51,6 +51,7 @@ struct GramWindow {
   // is paired with itself and nothing else.
   bool identity = false;
   long weight = 0;     // the placement pairs they stand for, over every residue
+  long heaviest = 0;   // of those, the most that one pair stands for
   long positions = 0;  // of both grams of every pair: what a plain walk reads at most
   // By gram under word 0, the gram under word 1 that meets it, or -1; kept
   // only for texts of at most kCheckGrams grams (see GramWindows::Checks).
@@ -77,16 +78,6 @@ struct GramWindow {
   mutable std::vector<PhaseClass> phase_classes;
   std::unique_ptr<std::once_flag> phases_once = std::make_unique<std::once_flag>();
 };
-
-// `window`, its phases taken (empty where its groups are not strided);
-// safe to call from several threads.
-const GramWindow& WithPhases(const GramWindow& window);
-
-// Whether a placement pair whose meeting on one window has p1 - p0 = a.r
-// modulo a.m can meet some pair of window `other` too: a pair meets every
-// window of its runs, so a pair of one window that no pair of another can
-// meet at once names no candidate. Exact.
-bool PhasesMeet(GramWindow::Phase a, const GramWindow& other);
 
 // A gram at more than this many of a text's N positions is heavy.
 inline int LightGrams(size_t n) { return std::max(16, static_cast<int>(n / 64)); }

@@ -14,6 +14,8 @@
 
 #include "keysearch/aligned_pairs.h"
 #include "keysearch/fingerprint_index.h"
+#include "keysearch/gram_letters.h"
+#include "keysearch/gram_phases.h"
 #include "keysearch/gram_windows.h"
 #include "keysearch/overlap.h"
 #include "keysearch/pair_search.h"
@@ -142,16 +144,22 @@ class PairFinder {
     int run_index = 0;
     std::vector<AnchorWindow> checks;
     const std::vector<std::pair<int, int>>* only = nullptr;  // else every pair
+    // Where the majority letters leave out pairs of those: the ones walked.
+    const RefinedPairs* refined = nullptr;
   };
   GramWalk ChooseGramWalk(int delta, GramWindows* grams, long budget);
+  // Whether the majority letters of window's heavy grams at o's letters
+  // (gram_letters.h) refute some of its pairs (or of *only): those walked
+  // then into refined_.
+  bool RefineLetters(const Overlap& o, int run, const GramWindow& window,
+                     const std::vector<std::pair<int, int>>* only);
   // The windows of o's runs but `window`, each with its partners, into
   // *checks (none on text of more than kCheckGrams grams).
   static void OtherWindows(const Overlap& o, GramWindows* grams, const GramWindow& window,
                            std::vector<AnchorWindow>* checks);
   // Whether some pairs of `window` can meet no pair of one of `checks` at
   // once (see PhasesMeet), found in at most about most_tests steps; the
-  // others then into phase_pairs_, the placement pairs they stand for into
-  // phase_weight_.
+  // others then into phases_.
   bool PhasesNarrow(const GramWindow& window, const std::vector<AnchorWindow>& checks,
                     long most_tests);
   // The candidates of delta through two of `windows` at once, where that
@@ -259,10 +267,10 @@ class PairFinder {
   std::vector<int> candidates_;
   FingerprintFilter in0_, in1_;
   ClassIndex any_p1_, unexplained_p1_;
-  ResidueChains chains_;                          // scratch of the gram phase
-  ResidueTables by_residue_;                      // the gram phase's groups by residue, on need
-  std::vector<std::pair<int, int>> phase_pairs_;  // a window's pairs left by PhasesNarrow
-  long phase_weight_ = 0;
+  ResidueChains chains_;            // scratch of the gram phase
+  ResidueTables by_residue_;        // the gram phase's groups by residue, on need
+  PhaseNarrowing phases_;           // a window's pairs left by PhasesNarrow
+  RefinedPairs refined_;            // a window's pairs split by RefineLetters
   std::optional<StepGrams> steps_;  // the L-step differences, on first need
 };
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "keysearch/gram_letters.h"
+#include "keysearch/gram_phases.h"
 #include "keysearch/gram_windows.h"
 #include "keysearch/pair_finder.h"
 
@@ -66,58 +68,44 @@ void PairFinder::OtherWindows(const Overlap& o, GramWindows* grams, const GramWi
 
 bool PairFinder::PhasesNarrow(const GramWindow& window, const std::vector<AnchorWindow>& checks,
                               long most_tests) {
-  // Periodic words over periodic text: each window's pairs meet at every
-  // placement pair of one phase, and where a word breaks the period the
-  // runs' windows want different phases, so that nearly every candidate of
-  // the one window fails at the others. A pair of it that no pair of some
-  // other window can meet at once is left out. A pair's test costs about a
-  // step per class of moduli of each other window.
-  const long pairs = static_cast<long>(window.pairs.size());
-  if (window.identity || checks.empty() || !window.groups->strided() ||
-      static_cast<long>(checks.size()) * pairs > most_tests) {
-    return false;
-  }
-  long classes = 0;
-  for (const AnchorWindow& k : checks) {
-    classes += static_cast<long>(WithPhases(*k.window).phase_classes.size());
-  }
-  if (WithPhases(window).phases.empty() || classes * pairs > most_tests) return false;
-  phase_pairs_.clear();
-  phase_weight_ = 0;
-  const GramGroups& g = *window.groups;
-  for (size_t i = 0; i < window.pairs.size(); ++i) {
-    bool meets = true;
-    for (const AnchorWindow& k : checks) {
-      if (k.window->phases.empty() || k.window->groups != window.groups) continue;
-      if (!PhasesMeet(window.phases[i], *k.window)) {
-        meets = false;
-        break;
-      }
-    }
-    if (!meets) continue;
-    const auto [id0, id1] = window.pairs[i];
-    phase_pairs_.push_back(window.pairs[i]);
-    phase_weight_ += static_cast<long>(g.count(id0)) * g.count(id1);
-  }
-  return phase_pairs_.size() < window.pairs.size();
+  // Periodic words over periodic text: where a word breaks the period the
+  // runs' windows want different phases, and nearly every candidate of the
+  // one window fails at the others (gram_phases.h).
+  std::vector<const GramWindow*> others;
+  for (const AnchorWindow& k : checks) others.push_back(k.window);
+  return keysearch::PhasesNarrow(window, others, most_tests, &phases_);
 }
 
 PairFinder::GramWalk PairFinder::ChooseGramWalk(int delta, GramWindows* grams, long budget) {
   const Overlap& o = overlap_[delta];
   GramWalk walk;
   // On periodic text the other windows' phases may leave a window few of
-  // its pairs (PhasesNarrow): there a window is listed whatever it stands
-  // for, which costs little on so few grams.
+  // its pairs (PhasesNarrow), and the majority letters of its heavy grams
+  // (RefineLetters) on that text and on a periodic stretch of mostly
+  // distinct text: there a window is listed whatever it stands for, which
+  // costs little on so few grams (elsewhere, as on nearly constant text, a
+  // window's pairs may be tens of thousands, and listing past the budget
+  // would soon spend the listing cap).
+  const bool any_weight = grams->strided() || grams->many_grams();
   const GramWindow* window =
-      grams->ForOverlap(o, &walk.run_index, grams->strided() ? LONG_MAX / 4 : budget * L_);
+      grams->ForOverlap(o, &walk.run_index, any_weight ? LONG_MAX / 4 : budget * L_);
   if (window == nullptr) return walk;
   if (window->weight / L_ > budget) {
-    if (!window->groups->strided()) return walk;
-    OtherWindows(o, grams, *window, &walk.checks);
-    if (!PhasesNarrow(*window, walk.checks, budget / 8) || phase_weight_ / L_ > budget) {
-      return walk;
+    long weight = window->weight;
+    if (window->groups->strided()) {
+      OtherWindows(o, grams, *window, &walk.checks);
+      if (PhasesNarrow(*window, walk.checks, budget / 8)) {
+        walk.only = &phases_.pairs;
+        weight = phases_.weight;
+      }
     }
-    walk.only = &phase_pairs_;
+    if (weight / L_ > budget) {
+      // Pairs whose letters agree at every check mostly end the walk at
+      // their first candidates: the budget tells.
+      const bool split = RefineLetters(o, walk.run_index, *window, walk.only);
+      if ((refined_.weight - refined_.consistent) / L_ > budget) return walk;
+      if (split) walk.refined = &refined_;
+    }
   } else {
     if (GramChecks(delta, grams, *window, walk.run_index, budget, &walk.checks)) {
       walk.served = true;
@@ -125,10 +113,22 @@ PairFinder::GramWalk PairFinder::ChooseGramWalk(int delta, GramWindows* grams, l
     }
     // Worth it where the window's pairs stand for many candidates each.
     const long most = window->weight / L_ / 16;
-    if (PhasesNarrow(*window, walk.checks, most)) walk.only = &phase_pairs_;
+    if (PhasesNarrow(*window, walk.checks, most)) walk.only = &phases_.pairs;
+    // And the majority letters, where the walk would take many candidates.
+    if (window->weight / L_ > n_ / 64 && RefineLetters(o, walk.run_index, *window, walk.only)) {
+      walk.refined = &refined_;
+    }
   }
   walk.window = window;
   return walk;
+}
+
+bool PairFinder::RefineLetters(const Overlap& o, int run, const GramWindow& window,
+                               const std::vector<std::pair<int, int>>* only) {
+  const std::vector<LetterCheck> checks =
+      LetterChecks(o, run, window, search_.word[0], search_.word[1]);
+  return RefineByLetters(search_.tables->Letters(), window, only ? *only : window.pairs, checks, L_,
+                         &refined_);
 }
 
 bool PairFinder::FromGrams(int delta) {
@@ -183,8 +183,8 @@ bool PairFinder::FromGrams(int delta) {
     Offer(p0, p1);
     return Next::kPlacement;
   };
-  if (!WalkMeetings(by_residue_, *window, *run, L_, first_p0_, p0_last, last1_, chains_, &budget,
-                    visit, walk.only)) {
+  if (!WalkRefined(by_residue_, *window, walk.refined, walk.only, *run, L_, first_p0_, p0_last,
+                   last1_, chains_, &budget, visit)) {
     return false;
   }
   // The walk leaves out the pairs aligned on the run.

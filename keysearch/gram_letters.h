@@ -1,0 +1,277 @@
+// The letter that a heavy gram's positions mostly read at a fixed offset,
+// and the positions that read another: on periodic text every position of
+// a gram continues the period alike, except near a changed letter or the
+// end of a periodic stretch.
+//
+// A placement pair that meets on a window through gram pair (g0, g1) puts
+// g0 at x and g1 at y; at a letter of its overlap outside the window, the
+// pair agrees only where c[x + d0] and c[y + d1] force the same entry. Where
+// the two majority letters force different ones, every agreeing pair has
+// x or y among the exceptions (Refutes): the pair's candidates shrink to
+// those, exactly, whatever the text (the majority letter only chooses which
+// positions are exceptions; a sample of positions chooses it).
+#ifndef KEYSEARCH_GRAM_LETTERS_H_
+#define KEYSEARCH_GRAM_LETTERS_H_
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "keysearch/gram_groups.h"
+#include "keysearch/gram_windows.h"
+#include "keysearch/overlap.h"
+#include "keysearch/residue_groups.h"
+
+namespace keysearch {
+
+class GramLetters {
+ public:
+  // Grams at fewer positions are not worth a table (their pairs are light).
+  static constexpr int kFewestPositions = 64;
+  // Offsets farther than this from a window have no majority letters (the
+  // words are at most 109 letters).
+  static constexpr int kMostOffset = 128;
+
+  explicit GramLetters(std::string_view c) : c_(c) {}
+
+  // The letter that most positions x of gram id of g read at x + offset, as
+  // a sample of them shows, or 0 where no letter holds three quarters of
+  // the sample, the gram has fewer than kFewestPositions positions, or the
+  // offset is too far. Taken once per gram and offset, a load after that;
+  // safe to call from several threads.
+  char Sampled(const GramGroups& g, int id, int offset);
+
+  // The positions x of gram id (ascending) that do not read Sampled(g, id,
+  // offset) at x + offset (offsets past the text count as such), or nullptr
+  // where they are more than a quarter of its positions (or the gram has
+  // no sampled letter). Taken once per gram and offset; safe to call from
+  // several threads.
+  const std::vector<int>* Exceptions(const GramGroups& g, int id, int offset);
+
+ private:
+  // The sampled letters of one gram length's heavy grams, by slot and
+  // offset: 0 not taken yet, 27 none, else the letter's index plus one.
+  struct Table {
+    const GramGroups* groups;
+    std::vector<int> slot;  // by id, -1 for grams too light
+    std::unique_ptr<std::atomic<uint8_t>[]> letter;
+  };
+  static constexpr int kOffsets = 2 * kMostOffset + 1;
+  Table& TableOf(const GramGroups& g);
+
+  std::string_view c_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Table>> tables_;  // by gram length met
+  std::map<std::tuple<const GramGroups*, int, int>, std::unique_ptr<std::vector<int>>> exceptions_;
+};
+
+// A letter of an overlap as a test of one window's candidates: the offsets
+// of word 0's and word 1's letter from the window's x and y, and the words'
+// letters there.
+struct LetterCheck {
+  int d0, d1;
+  char w0, w1;
+};
+
+// Why a gram pair's candidates are only those with x among exceptions0 or
+// y among exceptions1.
+struct Refutation {
+  const std::vector<int>* exceptions0 = nullptr;  // positions x of id0
+  const std::vector<int>* exceptions1 = nullptr;  // positions y of id1
+  long weight = 0;  // the position pairs left: |e0| * |id1| + |id0| * |e1|
+};
+
+// Whether the sampled letters of gram pair (id0, id1) at one of `checks`
+// force different entries, with exceptions few enough on both sides: the
+// first such check's into *out. *consistent tells, where none refutes,
+// whether every check had sampled letters on both sides (which then agree):
+// most candidates of the pair then likely agree at every check letter.
+bool Refutes(GramLetters& letters, const GramGroups& g, int id0, int id1,
+             const std::vector<LetterCheck>& checks, Refutation* out, bool* consistent);
+
+// Every letter of overlap o outside `window` (on run o.run[run]) as a
+// check, those most likely to refute on periodic text first: where the
+// words' letters stop differing as they did the letter before, and the
+// first letter of each other run (another diagonal of the words, so
+// another phase).
+std::vector<LetterCheck> LetterChecks(const Overlap& o, int run, const GramWindow& window,
+                                      std::string_view word0, std::string_view word1);
+
+// A window's pairs split by their letters: those walked whole, and those
+// whose candidates are only their exceptions' (Refutes), with what both
+// stand for.
+struct RefinedPairs {
+  struct Refuted {
+    int id0, id1;
+    Refutation why;
+  };
+  std::vector<std::pair<int, int>> kept;
+  std::vector<Refuted> refuted;
+  long weight = 0;  // the position pairs of both kinds, over every residue
+  // Of the kept, the weight of the pairs consistent at every check
+  // (Refutes): a walk of them likely ends at its first candidates.
+  long consistent = 0;
+};
+
+// Pairs standing for fewer candidates a residue cost less walked than
+// tested.
+constexpr long kRefinedCandidates = 256;
+
+// Splits `pairs` of `window` into *out, testing those that stand for at
+// least kRefinedCandidates candidates a residue of L; false where none is
+// refuted (an identity window has none), out->kept then empty but its
+// weights set.
+bool RefineByLetters(GramLetters& letters, const GramWindow& window,
+                     const std::vector<std::pair<int, int>>& pairs,
+                     const std::vector<LetterCheck>& checks, int L, RefinedPairs* out);
+
+namespace gram_letters_internal {
+
+// The meetings of WalkExceptions through residue groups: a look per
+// exception.
+template <typename Meet>
+bool ExceptionsByResidue(const ResidueGroups& by_residue, const RefinedPairs::Refuted& pair,
+                         const FastMod& mod, long* budget, Meet&& meet) {
+  const std::vector<int>& e0 = *pair.why.exceptions0;
+  const std::vector<int>& e1 = *pair.why.exceptions1;
+  int scratch[ResidueGroups::kSmallGroup];
+  // x among id0's exceptions, y anywhere; then y among id1's, x anywhere
+  // but among id0's (met before).
+  for (const int x : e0) {
+    const auto [y_begin, y_end] = by_residue.Positions(pair.id1, mod(x), scratch);
+    *budget -= 1 + (y_end - y_begin);
+    if (*budget < 0) return false;
+    for (const int* y = y_begin; y != y_end; ++y) meet(x, *y);
+  }
+  for (const int y : e1) {
+    const auto [x_begin, x_end] = by_residue.Positions(pair.id0, mod(y), scratch);
+    *budget -= 1 + (x_end - x_begin);
+    if (*budget < 0) return false;
+    for (const int* x = x_begin; x != x_end; ++x) {
+      if (!std::binary_search(e0.begin(), e0.end(), *x)) meet(*x, y);
+    }
+  }
+  return true;
+}
+
+// The meetings of WalkExceptions without them: the exceptions chained by
+// residue, the other side's positions scanned (those at a residue the
+// chains hold meet the ones there).
+template <typename Meet>
+bool ExceptionsPlainly(const GramGroups& g, const RefinedPairs::Refuted& pair, int L,
+                       const FastMod& mod, ResidueChains& chains, long* budget, Meet&& meet) {
+  if (chains.stamp.size() < static_cast<size_t>(L)) {
+    chains.stamp.resize(L, 0);
+    chains.head.resize(L);
+  }
+  auto chain = [&](const std::vector<int>& small) {
+    if (++chains.generation == 0) {
+      std::fill(chains.stamp.begin(), chains.stamp.end(), 0);
+      chains.generation = 1;
+    }
+    if (chains.next.size() < small.size()) chains.next.resize(small.size());
+    for (int k = static_cast<int>(small.size()) - 1; k >= 0; --k) {
+      const int s = mod(small[k]);
+      chains.next[k] = chains.stamp[s] == chains.generation ? chains.head[s] : -1;
+      chains.head[s] = k;
+      chains.stamp[s] = chains.generation;
+    }
+  };
+  const std::vector<int>& e0 = *pair.why.exceptions0;
+  const std::vector<int>& e1 = *pair.why.exceptions1;
+  if (!e0.empty()) {
+    *budget -= static_cast<long>(e0.size()) + g.count(pair.id1);
+    if (*budget < 0) return false;
+    chain(e0);
+    for (const int* y = g.begin(pair.id1); y != g.end(pair.id1); ++y) {
+      const int s = mod(*y);
+      if (chains.stamp[s] != chains.generation) continue;
+      for (int k = chains.head[s]; k >= 0; k = chains.next[k]) meet(e0[k], *y);
+    }
+  }
+  if (!e1.empty()) {
+    *budget -= static_cast<long>(e1.size()) + g.count(pair.id0);
+    if (*budget < 0) return false;
+    chain(e1);
+    for (const int* x = g.begin(pair.id0); x != g.end(pair.id0); ++x) {
+      const int s = mod(*x);
+      if (chains.stamp[s] != chains.generation) continue;
+      if (std::binary_search(e0.begin(), e0.end(), *x)) continue;
+      for (int k = chains.head[s]; k >= 0; k = chains.next[k]) meet(*x, e1[k]);
+    }
+  }
+  return true;
+}
+
+}  // namespace gram_letters_internal
+
+// Calls visit(p0, p1) for every meeting of a refuted gram pair (id0, id1)
+// of `window` on run r at key length L that has x among the exceptions of
+// id0 or y among those of id1, with p0, p1 and the aligned pairs bounded as
+// in ForEachMeeting; visit's answer is not read (a pair may come after one
+// of a larger p0). Through the residue groups of `tables` where it has them
+// (a look per exception), else chaining the exceptions by residue and
+// scanning the other side's positions, whose steps count toward them.
+// Every position touched takes a step from *budget; false where it runs
+// out.
+template <typename Last, typename Visit>
+bool WalkExceptions(ResidueTables& tables, const RefinedPairs::Refuted& pair,
+                    const GramWindow& window, const Overlap::Run& r, int L, int p0_begin,
+                    Last&& p0_last, int p1_last, ResidueChains& chains, long* budget,
+                    Visit&& visit) {
+  const GramGroups& g = *window.groups;
+  const int j0 = r.j0 + window.t, j1 = r.j1 + window.t;
+  const FastMod mod(L);
+  auto meet = [&](int x, int y) {
+    if (x == y) return;  // aligned
+    const int p0 = x - j0, p1 = y - j1;
+    if (p0 < p0_begin || p0 > p0_last() || p1 < 0 || p1 > p1_last) return;
+    visit(p0, p1);
+  };
+  const long plain =
+      static_cast<long>(pair.why.exceptions0->size() + pair.why.exceptions1->size()) +
+      g.count(pair.id0) + g.count(pair.id1);
+  if (const ResidueGroups* by_residue = tables.For(g, plain)) {
+    return gram_letters_internal::ExceptionsByResidue(*by_residue, pair, mod, budget, meet);
+  }
+  tables.Walked(g, plain);
+  return gram_letters_internal::ExceptionsPlainly(g, pair, L, mod, chains, budget, meet);
+}
+
+// The meetings of `window` on run r as WalkMeetings lists them (kMirror
+// too), of `only` or every pair where refined is nullptr, else of the
+// pairs refined keeps and the exceptions of those it refutes.
+template <bool kMirror = false, typename Last, typename Visit>
+bool WalkRefined(ResidueTables& tables, const GramWindow& window, const RefinedPairs* refined,
+                 const std::vector<std::pair<int, int>>* only, const Overlap::Run& r, int L,
+                 int p0_begin, Last&& p0_last, int p1_last, ResidueChains& chains, long* budget,
+                 Visit&& visit) {
+  if (!WalkMeetings<kMirror>(tables, window, r, L, p0_begin, p0_last, p1_last, chains, budget,
+                             visit, refined != nullptr ? &refined->kept : only)) {
+    return false;
+  }
+  if (refined == nullptr) return true;
+  for (const RefinedPairs::Refuted& pair : refined->refuted) {
+    const RefinedPairs::Refuted in_roles =
+        kMirror
+            ? RefinedPairs::Refuted{pair.id1,
+                                    pair.id0,
+                                    {pair.why.exceptions1, pair.why.exceptions0, pair.why.weight}}
+            : pair;
+    if (!WalkExceptions(tables, in_roles, window, r, L, p0_begin, p0_last, p1_last, chains, budget,
+                        visit)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace keysearch
+
+#endif  // KEYSEARCH_GRAM_LETTERS_H_
