@@ -61,7 +61,8 @@ int GramWindows::WindowLetters() {
   return window_letters_;
 }
 
-long GramWindows::Weight(const GramGroups& g, Lanes difference, bool exact) const {
+GramWindows::Estimated GramWindows::Weight(const GramGroups& g, Lanes difference,
+                                           bool exact) const {
   const Lanes mask = LaneMask(g.letters());
   const std::vector<int>& ids = g.by_count();
   const int distinct = g.distinct();
@@ -70,19 +71,23 @@ long GramWindows::Weight(const GramGroups& g, Lanes difference, bool exact) cons
   // Where the words' letters are equal on the window every gram meets
   // itself, with no lookup (words nearly all of one letter have many such).
   const bool same = DifferingLanes(difference & mask, Lanes{}) == 0;
-  auto pairs_of = [&](int id0) {
+  Estimated sum;
+  auto add = [&](int id0, Estimated* to) {
     const int id1 = same ? id0 : g.Find(Entries(g.Gram(id0), difference, mask));
-    return id1 >= 0 ? static_cast<long>(g.count(id0)) * g.count(id1) : 0;
+    if (id1 < 0) return;
+    to->weight += static_cast<long>(g.count(id0)) * g.count(id1);
+    ++to->pairs;
   };
   // The grams at most positions weigh most: those are summed exactly, and
   // only the rest sampled, so that a sample never misses the heavy pairs.
   const int heavy = exact ? distinct : std::min(distinct, kWeightSample);
-  long weight = 0;
-  for (int i = 0; i < heavy; ++i) weight += pairs_of(ids[i]);
+  for (int i = 0; i < heavy; ++i) add(ids[i], &sum);
   const int step = std::max(1, (distinct - heavy) / kWeightSample);
-  long sampled = 0;
-  for (int i = heavy; i < distinct; i += step) sampled += pairs_of(ids[i]);
-  return weight + sampled * step;
+  Estimated sampled;
+  for (int i = heavy; i < distinct; i += step) add(ids[i], &sampled);
+  sum.weight += sampled.weight * step;
+  sum.pairs += sampled.pairs * step;
+  return sum;
 }
 
 Lanes GramWindows::Difference(const Overlap::Run& r, int t, int letters) const {
@@ -113,7 +118,9 @@ void GramWindows::Estimate(const Overlap::Run& whole, Diagonal* d) {
     window.t = t;
     window.groups = g;
     d->window.push_back(std::move(window));
-    d->estimate.push_back(Weight(*g, Difference(whole, t, letters), exact));
+    const Estimated e = Weight(*g, Difference(whole, t, letters), exact);
+    d->estimate.push_back(e.weight);
+    d->estimate_pairs.push_back(e.pairs);
     if (t == last) break;
   }
   d->listed = std::make_unique<std::once_flag[]>(d->window.size());
@@ -251,7 +258,8 @@ const GramWindow* GramWindows::For(const Overlap::Run& r, long most_weight) {
   // caller would drop it (the estimate of a sampled weight may be off
   // either way; the margin keeps its errors from costing a listing the
   // caller would have used).
-  if (best < 0 || d.estimate[best] / 2 > most_weight) return nullptr;
+  if (best < 0) return nullptr;
+  if (d.estimate[best] / 2 > most_weight && d.estimate_pairs[best] > kFewPairs) return nullptr;
   if (listed >= 0 && d.estimate[listed] <= 2 * d.estimate[best] + 64) best = listed;
   if (Unlisted(d, best)) {
     if (listed < 0) return nullptr;

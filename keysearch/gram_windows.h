@@ -122,9 +122,14 @@ class GramWindows {
   // grams, or the run is too short for the diagonal's windows. Built on
   // first need, once; safe to call from several threads. Also nullptr,
   // listing nothing, where the estimate of the fewest pairs a window of r
-  // stands for passes twice most_weight, or where r has no window listed
-  // yet and the listed windows hold most_listed_pairs.
+  // stands for passes twice most_weight and its gram pairs are estimated
+  // at more than kFewPairs, or where r has no window listed yet and the
+  // listed windows hold most_listed_pairs.
   const GramWindow* For(const Overlap::Run& r, long most_weight = LONG_MAX / 4);
+  // A window of at most this many gram pairs costs little to list, and its
+  // heavy pairs may be refuted by their letters (gram_letters.h), whatever
+  // they stand for.
+  static constexpr long kFewPairs = 1024;
 
   // Of the runs of overlap o with a window, the one whose window stands for
   // the fewest pairs (every candidate of o meets there), its index into
@@ -142,7 +147,8 @@ class GramWindows {
   // chooses between them; a window's gram pairs are listed on first use.
   struct Diagonal {
     std::once_flag once;
-    std::vector<long> estimate;  // by window
+    std::vector<long> estimate;        // by window
+    std::vector<long> estimate_pairs;  // the gram pairs, by window
     std::unique_ptr<std::once_flag[]> listed;
     std::unique_ptr<std::atomic<bool>[]> ready;  // listed already
     std::vector<GramWindow> window;
@@ -160,7 +166,12 @@ class GramWindows {
   // Gives `to` the gram pairs `from` listed (a window of the same grams and
   // the same differences of the words).
   static void CopyListing(const GramWindow& from, GramWindow* to);
-  long Weight(const GramGroups& g, Lanes difference, bool exact) const;
+  // The placement pairs a window stands for and its gram pairs, exactly
+  // or from a sample of its light grams.
+  struct Estimated {
+    long weight = 0, pairs = 0;
+  };
+  Estimated Weight(const GramGroups& g, Lanes difference, bool exact) const;
   Lanes Difference(const Overlap::Run& r, int t, int letters) const;
 
   std::string_view c_, w_[2];
