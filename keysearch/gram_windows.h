@@ -158,9 +158,16 @@ class GramWindows {
   void Estimate(const Overlap::Run& whole, Diagonal* d);
   Diagonal& DiagonalOf(const Overlap::Run& r, Overlap::Run* whole);
   const GramWindow* Listed(const Overlap::Run& whole, Diagonal& d, int i);
-  // Whether window i of d is not listed and may not be: the cap is reached.
+  // Whether window i of d is not listed and may not be: the cap is
+  // reached. Past it a window estimated at kFewPairs or fewer still lists,
+  // up to twice the cap: it holds little, and on a text whose heavy
+  // windows spent the cap (a long-period stretch under nearly constant
+  // words) it may stand for no pair at all where they stand for millions.
   bool Unlisted(const Diagonal& d, int i) const {
-    return !d.ready[i] && listed_pairs() >= most_listed_pairs_;
+    if (d.ready[i]) return false;
+    const long listed = listed_pairs();
+    return listed >= most_listed_pairs_ &&
+           (d.estimate_pairs[i] > kFewPairs || listed >= 2 * most_listed_pairs_);
   }
   void List(const Overlap::Run& whole, GramWindow* window) const;
   // Gives `to` the gram pairs `from` listed (a window of the same grams and
