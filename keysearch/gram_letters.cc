@@ -25,7 +25,8 @@ GramLetters::Table& GramLetters::TableOf(const GramGroups& g) {
 }
 
 char GramLetters::Sampled(const GramGroups& g, int id, int offset) {
-  if (g.count(id) < kFewestPositions || offset < -kMostOffset || offset > kMostOffset) return 0;
+  if (offset < -kMostOffset || offset > kMostOffset) return 0;
+  if (g.count(id) < kFewestPositions) return LightLetter(g, id, offset);
   Table& t = TableOf(g);
   std::atomic<uint8_t>& slot =
       t.letter[static_cast<size_t>(t.slot[id]) * kOffsets + offset + kMostOffset];
@@ -46,9 +47,22 @@ char GramLetters::Sampled(const GramGroups& g, int id, int offset) {
   return v == 27 ? 0 : static_cast<char>('A' + v - 1);
 }
 
+char GramLetters::LightLetter(const GramGroups& g, int id, int offset) const {
+  const int n = static_cast<int>(c_.size());
+  char letter = 0;
+  for (const int* x = g.begin(id); x != g.end(id); ++x) {
+    const int at = *x + offset;
+    if (at < 0 || at >= n || (letter != 0 && c_[at] != letter)) return 0;
+    letter = c_[at];
+  }
+  return letter;
+}
+
 const std::vector<int>* GramLetters::Exceptions(const GramGroups& g, int id, int offset) {
   const char letter = Sampled(g, id, offset);
   if (letter == 0) return nullptr;
+  // A light gram has a letter only where every position reads it.
+  if (g.count(id) < kFewestPositions) return &none_;
   const auto key = std::make_tuple(&g, id, offset);
   {
     std::lock_guard<std::mutex> lock(mutex_);

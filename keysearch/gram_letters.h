@@ -42,9 +42,10 @@ class GramLetters {
 
   // The letter that most positions x of gram id of g read at x + offset, as
   // a sample of them shows, or 0 where no letter holds three quarters of
-  // the sample, the gram has fewer than kFewestPositions positions, or the
-  // offset is too far. Taken once per gram and offset, a load after that;
-  // safe to call from several threads.
+  // the sample or the offset is too far. Taken once per gram and offset, a
+  // load after that, for grams of kFewestPositions or more; a lighter gram
+  // has one where all its positions read the same, read each time. Safe to
+  // call from several threads.
   char Sampled(const GramGroups& g, int id, int offset);
 
   // The positions x of gram id (ascending) that do not read Sampled(g, id,
@@ -64,6 +65,9 @@ class GramLetters {
   };
   static constexpr int kOffsets = 2 * kMostOffset + 1;
   Table& TableOf(const GramGroups& g);
+  // The letter every position of a light gram reads at x + offset, or 0.
+  char LightLetter(const GramGroups& g, int id, int offset) const;
+  const std::vector<int> none_;  // a light gram's exceptions
 
   std::string_view c_;
   std::mutex mutex_;
@@ -121,7 +125,7 @@ struct RefinedPairs {
 
 // Pairs standing for fewer candidates a residue cost less walked than
 // tested.
-constexpr long kRefinedCandidates = 256;
+constexpr long kRefinedCandidates = 32;
 
 // Splits `pairs` of `window` into *out, testing those that stand for at
 // least kRefinedCandidates candidates a residue of L; false where none is
