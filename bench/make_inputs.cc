@@ -101,6 +101,19 @@
 //                            of the text that break it (92), K = 200: the
 //                            family of a slow case a search found (0.57 s
 //                            before windows were narrowed by phase)
+//   keysearch_stretch_sharing.in  random text but for 19949 letters of a
+//                            period of 5, word 0 cut from that stretch (101),
+//                            word 1 46 letters of the period with two of them
+//                            changed, K = 2^31 - 3: the family of the slowest
+//                            case one of this round's searches found (2.8 G
+//                            instructions; 5.7 G for its kin before the
+//                            majority letters)
+//   keysearch_constant_stretch.in  random text of 67307 letters but for 35933
+//                            of a period of 185, words of one letter but for
+//                            two (93 and 57), K = 148: the family of the
+//                            slowest case the last search found (4.6 G
+//                            instructions before windows of few pairs were
+//                            listed past the cap)
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -513,6 +526,35 @@ int main(int argc, char** argv) {
     ok &= Write(dir, "keysearch_period_cuts.in",
                 "200 " + text.substr(30003, 108) + " " + text.substr(40001, 50) +
                     text.substr(60010, 42) + " " + text + "\n0\n");
+  }
+  {
+    // Random text with a stretch of a short period, word 0 cut from it and
+    // word 1 of the period but for two letters: the stretch's grams pair on
+    // every window of both runs, each pair standing for millions of
+    // placement pairs, and every one fails at a changed letter. Its own
+    // generator.
+    std::mt19937_64 own(9);
+    const std::string text = StretchText(own, 100009, 5, 19949, 42615);
+    std::string w1 = text.substr(42615, 46);
+    for (const int at : {0, 41}) w1[at] = static_cast<char>('A' + (w1[at] - 'A' + 7) % 26);
+    ok &= Write(dir, "keysearch_stretch_sharing.in",
+                "2147483645 " + text.substr(42615, 101) + " " + w1 + " " + text + "\n0\n");
+  }
+  {
+    // Words of one letter but for two, over random text with a long stretch
+    // of a long period: each run's windows on the one letter pair every
+    // gram of the stretch with itself, and listing those spends the cap on
+    // listed pairs, where the windows over the other letters stand for no
+    // pair at all. Its own generator.
+    std::mt19937_64 own(10);
+    const std::string text = StretchText(own, 67307, 185, 35933, 10493);
+    std::string w0(93, 'B'), w1(57, 'B');
+    w0[50] = 'G';
+    w0[51] = 'Q';
+    w1[28] = 'G';
+    w1[56] = 'F';
+    ok &=
+        Write(dir, "keysearch_constant_stretch.in", "148 " + w0 + " " + w1 + " " + text + "\n0\n");
   }
   {
     namespace sc = sparse_changes_case;
