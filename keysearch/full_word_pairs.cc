@@ -49,9 +49,10 @@ DeltaSource SourceFor(const Overlap& o, int n, int L, std::string_view word0,
   if (source.meetings != nullptr) return source;
   GramWindows* grams = tables->Grams();
   if (grams == nullptr || !grams->usable()) return source;
-  // On periodic text, or a periodic stretch of mostly distinct text,
-  // listed whatever it stands for: the majority letters may leave few of
-  // its pairs (as in PairFinder::ChooseGramWalk).
+  // On periodic text, or a periodic stretch of mostly distinct text (and
+  // on any text where its gram pairs are estimated few), listed whatever
+  // it stands for: the majority letters may leave few of its candidates
+  // (as in PairFinder::ChooseGramWalk).
   const bool any_weight = grams->strided() || grams->many_grams();
   source.window = grams->ForOverlap(o, &source.run, any_weight ? LONG_MAX / 4 : 2L * n * L);
   if (source.window == nullptr) return source;

@@ -83,7 +83,8 @@ PairFinder::GramWalk PairFinder::ChooseGramWalk(int delta, GramWindows* grams, l
   // its pairs (PhasesNarrow), and the majority letters of its heavy grams
   // (RefineLetters) on that text and on a periodic stretch of mostly
   // distinct text: there a window is listed whatever it stands for, which
-  // costs little on so few grams (elsewhere, as on nearly constant text, a
+  // costs little on so few grams, as is one of few estimated pairs on any
+  // text (GramWindows::kFewPairs; elsewhere, as on nearly constant text, a
   // window's pairs may be tens of thousands, and listing past the budget
   // would soon spend the listing cap).
   const bool any_weight = grams->strided() || grams->many_grams();
