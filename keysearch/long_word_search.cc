@@ -114,10 +114,14 @@ std::vector<Key> LongWordSearch::Run(int limit) {
   // it, at a cost that does not grow with the trials times L.
   std::vector<char> agreeing;
   // Past 4N trial runs the meetings pay even if this length builds them;
-  // past N where the text is repetitive enough for gram windows.
+  // past N wherever the case has tables: that many runs come only from
+  // repetitive text, where the meetings overflow and the gram windows
+  // serve (their majority letters leave a broken word few candidates),
+  // and a length that builds them first spares every later one the index
+  // of the other word at every position.
   const long runs = static_cast<long>(trials_.size()) * L_, n = static_cast<long>(c_.size());
-  const bool many = static_cast<int>(word_[lw_].size()) == L_ || runs > 4 * n ||
-                    (runs > n && tables_ != nullptr && tables_->Grams() != nullptr);
+  const bool many =
+      static_cast<int>(word_[lw_].size()) == L_ || runs > 4 * n || (runs > n && tables_ != nullptr);
   const bool met = !direct && !whole_ && tables_ != nullptr && many &&
                    AgreeingFromMeetings(c_, word_[0], word_[1], L_, tables_, &agreeing, &trials_);
   if (!direct && !met) {
