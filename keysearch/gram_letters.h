@@ -170,44 +170,24 @@ bool ExceptionsByResidue(const ResidueGroups& by_residue, const RefinedPairs::Re
 template <typename Meet>
 bool ExceptionsPlainly(const GramGroups& g, const RefinedPairs::Refuted& pair, int L,
                        const FastMod& mod, ResidueChains& chains, long* budget, Meet&& meet) {
-  if (chains.stamp.size() < static_cast<size_t>(L)) {
-    chains.stamp.resize(L, 0);
-    chains.head.resize(L);
-  }
-  auto chain = [&](const std::vector<int>& small) {
-    if (++chains.generation == 0) {
-      std::fill(chains.stamp.begin(), chains.stamp.end(), 0);
-      chains.generation = 1;
-    }
-    if (chains.next.size() < small.size()) chains.next.resize(small.size());
-    for (int k = static_cast<int>(small.size()) - 1; k >= 0; --k) {
-      const int s = mod(small[k]);
-      chains.next[k] = chains.stamp[s] == chains.generation ? chains.head[s] : -1;
-      chains.head[s] = k;
-      chains.stamp[s] = chains.generation;
-    }
-  };
   const std::vector<int>& e0 = *pair.why.exceptions0;
   const std::vector<int>& e1 = *pair.why.exceptions1;
   if (!e0.empty()) {
     *budget -= static_cast<long>(e0.size()) + g.count(pair.id1);
     if (*budget < 0) return false;
-    chain(e0);
+    chains.Chain(e0.data(), static_cast<int>(e0.size()), L, mod);
     for (const int* y = g.begin(pair.id1); y != g.end(pair.id1); ++y) {
-      const int s = mod(*y);
-      if (chains.stamp[s] != chains.generation) continue;
-      for (int k = chains.head[s]; k >= 0; k = chains.next[k]) meet(e0[k], *y);
+      for (int k = chains.First(mod(*y)); k >= 0; k = chains.next[k]) meet(e0[k], *y);
     }
   }
   if (!e1.empty()) {
     *budget -= static_cast<long>(e1.size()) + g.count(pair.id0);
     if (*budget < 0) return false;
-    chain(e1);
+    chains.Chain(e1.data(), static_cast<int>(e1.size()), L, mod);
     for (const int* x = g.begin(pair.id0); x != g.end(pair.id0); ++x) {
-      const int s = mod(*x);
-      if (chains.stamp[s] != chains.generation) continue;
-      if (std::binary_search(e0.begin(), e0.end(), *x)) continue;
-      for (int k = chains.head[s]; k >= 0; k = chains.next[k]) meet(*x, e1[k]);
+      const int first = chains.First(mod(*x));
+      if (first < 0 || std::binary_search(e0.begin(), e0.end(), *x)) continue;
+      for (int k = first; k >= 0; k = chains.next[k]) meet(*x, e1[k]);
     }
   }
   return true;

@@ -213,9 +213,38 @@ std::pair<int, int> InRoles(const std::pair<int, int>& pair) {
   return kMirror ? std::pair<int, int>{pair.second, pair.first} : pair;
 }
 
-// Scratch of ForEachMeeting, reused across calls: one gram group's
-// positions chained by residue, each chain ascending.
+// Scratch of the gram walks, reused across calls: one list of positions
+// chained by residue, each chain ascending.
 struct ResidueChains {
+  // Chains positions at[0, count) by residue (mod, for key length L),
+  // replacing the chains before: O(count), never clearing the L heads.
+  void Chain(const int* at, int count, int L, const FastMod& mod) {
+    if (stamp.size() < static_cast<size_t>(L)) {
+      stamp.resize(L, 0);
+      head.resize(L);
+    }
+    if (++generation == 0) {
+      std::fill(stamp.begin(), stamp.end(), 0);
+      generation = 1;
+    }
+    // Every entry below count is written before it is read: grown only,
+    // never cleared again.
+    if (next.size() < static_cast<size_t>(count)) next.resize(count);
+    // Through locals: the stores could otherwise alias the generation.
+    const unsigned now = generation;
+    int *nx = next.data(), *hd = head.data();
+    unsigned* st = stamp.data();
+    for (int k = count - 1; k >= 0; --k) {
+      const int s = mod(at[k]);
+      nx[k] = st[s] == now ? hd[s] : -1;
+      hd[s] = k;
+      st[s] = now;
+    }
+  }
+  // The index into `at` of the first position of residue s, or -1; the
+  // next of the same residue after index k is next[k] (-1 at the end).
+  int First(int s) const { return stamp[s] == generation ? head[s] : -1; }
+
   std::vector<int> head, next;
   std::vector<unsigned> stamp;
   unsigned generation = 0;
@@ -243,10 +272,6 @@ bool ForEachMeeting(const GramWindow& window, const Overlap::Run& r, int L, int 
   const GramGroups& g = *window.groups;
   const int j0 = r.j0 + window.t, j1 = r.j1 + window.t;
   const FastMod mod(L);
-  if (chains.stamp.size() < static_cast<size_t>(L)) {
-    chains.stamp.resize(L, 0);
-    chains.head.resize(L);
-  }
   for (const std::pair<int, int>& pair : only != nullptr ? *only : window.pairs) {
     const auto [id0, id1] = InRoles<kMirror>(pair);
     // x = p0 + j0 and y = p1 + j1 stand under the window.
@@ -259,26 +284,14 @@ bool ForEachMeeting(const GramWindow& window, const Overlap::Run& r, int L, int 
     *budget -= (x_end - x_begin) + ny;
     if (*budget < 0) return false;
     if (ny == 0) continue;
-    if (++chains.generation == 0) {
-      std::fill(chains.stamp.begin(), chains.stamp.end(), 0);
-      chains.generation = 1;
-    }
-    // Every entry below ny is written before it is read: grown only, never
-    // cleared again.
-    if (chains.next.size() < static_cast<size_t>(ny)) chains.next.resize(ny);
-    for (int k = ny - 1; k >= 0; --k) {
-      const int s = mod(y_begin[k]);
-      chains.next[k] = chains.stamp[s] == chains.generation ? chains.head[s] : -1;
-      chains.head[s] = k;
-      chains.stamp[s] = chains.generation;
-    }
+    chains.Chain(y_begin, ny, L, mod);
     for (const int* x = x_begin; x != x_end; ++x) {
       const int p0 = *x - j0;
       if (p0 > p0_last()) break;
-      const int s = mod(*x);
-      if (chains.stamp[s] != chains.generation) continue;
+      const int first = chains.First(mod(*x));
+      if (first < 0) continue;
       Next next = Next::kPartner;
-      for (int k = chains.head[s]; k >= 0 && next == Next::kPartner; k = chains.next[k]) {
+      for (int k = first; k >= 0 && next == Next::kPartner; k = chains.next[k]) {
         if (y_begin[k] == *x) continue;  // aligned
         next = visit(p0, y_begin[k] - j1);
         if (*budget < 0) return false;
