@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <climits>
 #include <optional>
 
 #include "keysearch/aligned_pairs.h"
@@ -49,12 +48,9 @@ DeltaSource SourceFor(const Overlap& o, int n, int L, std::string_view word0,
   if (source.meetings != nullptr) return source;
   GramWindows* grams = tables->Grams();
   if (grams == nullptr || !grams->usable()) return source;
-  // On periodic text, or a periodic stretch of mostly distinct text (and
-  // on any text where its gram pairs are estimated few), listed whatever
-  // it stands for: the majority letters may leave few of its candidates
-  // (as in PairFinder::ChooseGramWalk).
-  const bool any_weight = grams->strided() || grams->many_grams();
-  source.window = grams->ForOverlap(o, &source.run, any_weight ? LONG_MAX / 4 : 2L * n * L);
+  // Listed past the budget where the majority letters may leave it few
+  // candidates (see GramWindows::For).
+  source.window = grams->ForOverlap(o, &source.run, 2L * n * L);
   if (source.window == nullptr) return source;
   long weight = source.window->weight;
   // Worth it where the walk would take many candidates a delta.

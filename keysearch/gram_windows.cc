@@ -259,7 +259,16 @@ const GramWindow* GramWindows::For(const Overlap::Run& r, long most_weight) {
   // either way; the margin keeps its errors from costing a listing the
   // caller would have used).
   if (best < 0) return nullptr;
-  if (d.estimate[best] / 2 > most_weight && d.estimate_pairs[best] > kFewPairs) return nullptr;
+  // Past that, still where the phases or the majority letters may leave
+  // the window few of its candidates and its listing costs little: on
+  // strided text, on mostly distinct text (a periodic stretch of random
+  // text), and where its gram pairs are estimated few. Elsewhere, as on
+  // nearly constant text, a window's pairs may be tens of thousands, and
+  // listing past the caller's weight would soon spend the listing cap.
+  if (d.estimate[best] / 2 > most_weight && d.estimate_pairs[best] > kFewPairs && !strided() &&
+      !many_grams_) {
+    return nullptr;
+  }
   if (listed >= 0 && d.estimate[listed] <= 2 * d.estimate[best] + 64) best = listed;
   if (Unlisted(d, best)) {
     if (listed < 0) return nullptr;

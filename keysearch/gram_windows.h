@@ -123,8 +123,9 @@ class GramWindows {
   // first need, once; safe to call from several threads. Also nullptr,
   // listing nothing, where the estimate of the fewest pairs a window of r
   // stands for passes twice most_weight and its gram pairs are estimated
-  // at more than kFewPairs, or where r has no window listed yet and the
-  // listed windows hold most_listed_pairs.
+  // at more than kFewPairs, on text neither strided nor of mostly distinct
+  // grams, or where r has no window listed yet and the listed windows hold
+  // most_listed_pairs.
   const GramWindow* For(const Overlap::Run& r, long most_weight = LONG_MAX / 4);
   // A window of at most this many gram pairs costs little to list, and its
   // heavy pairs may be refuted by their letters (gram_letters.h), whatever

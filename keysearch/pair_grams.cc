@@ -79,17 +79,10 @@ bool PairFinder::PhasesNarrow(const GramWindow& window, const std::vector<Anchor
 PairFinder::GramWalk PairFinder::ChooseGramWalk(int delta, GramWindows* grams, long budget) {
   const Overlap& o = overlap_[delta];
   GramWalk walk;
-  // On periodic text the other windows' phases may leave a window few of
-  // its pairs (PhasesNarrow), and the majority letters of its heavy grams
-  // (RefineLetters) on that text and on a periodic stretch of mostly
-  // distinct text: there a window is listed whatever it stands for, which
-  // costs little on so few grams, as is one of few estimated pairs on any
-  // text (GramWindows::kFewPairs; elsewhere, as on nearly constant text, a
-  // window's pairs may be tens of thousands, and listing past the budget
-  // would soon spend the listing cap).
-  const bool any_weight = grams->strided() || grams->many_grams();
-  const GramWindow* window =
-      grams->ForOverlap(o, &walk.run_index, any_weight ? LONG_MAX / 4 : budget * L_);
+  // Listed past the budget where the phases (PhasesNarrow) or the
+  // majority letters (RefineLetters) may leave it few candidates (see
+  // GramWindows::For).
+  const GramWindow* window = grams->ForOverlap(o, &walk.run_index, budget * L_);
   if (window == nullptr) return walk;
   if (window->weight / L_ > budget) {
     long weight = window->weight;
