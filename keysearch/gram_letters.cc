@@ -7,6 +7,13 @@
 namespace keysearch {
 
 GramLetters::Table& GramLetters::TableOf(const GramGroups& g) {
+  // Read at every sampled letter: the tables built are found without the
+  // lock.
+  const int published = published_count_.load(std::memory_order_acquire);
+  for (int i = 0; i < published; ++i) {
+    Table* t = published_[i].load(std::memory_order_acquire);
+    if (t->groups == &g) return *t;
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   for (const std::unique_ptr<Table>& t : tables_) {
     if (t->groups == &g) return *t;
@@ -21,6 +28,11 @@ GramLetters::Table& GramLetters::TableOf(const GramGroups& g) {
   t->letter = std::make_unique<std::atomic<uint8_t>[]>(static_cast<size_t>(slots) * kOffsets);
   for (size_t i = 0; i < static_cast<size_t>(slots) * kOffsets; ++i) t->letter[i] = 0;
   tables_.push_back(std::move(t));
+  const int count = published_count_.load(std::memory_order_relaxed);
+  if (count < kMostPublished) {
+    published_[count].store(tables_.back().get(), std::memory_order_release);
+    published_count_.store(count + 1, std::memory_order_release);
+  }
   return *tables_.back();
 }
 

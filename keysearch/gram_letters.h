@@ -72,6 +72,11 @@ class GramLetters {
   std::string_view c_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<Table>> tables_;  // by gram length met
+  // The first of them again, for lookups without the lock: a case has a
+  // table per gram length and mode (GramWindows).
+  static constexpr int kMostPublished = 2 * (kLanes + 1);
+  std::atomic<Table*> published_[kMostPublished] = {};
+  std::atomic<int> published_count_{0};
   std::map<std::tuple<const GramGroups*, int, int>, std::unique_ptr<std::vector<int>>> exceptions_;
 };
 
