@@ -277,4 +277,18 @@ const GramWindow* GramWindows::For(const Overlap::Run& r, long most_weight) {
   return Listed(whole, d, best);
 }
 
+const ChainedResidues& ResidueChains::Whole(const GramGroups& g, int id, int L,
+                                            const FastMod& mod) {
+  for (Kept& k : kept_) {
+    if (k.groups == &g && k.id == id && k.L == L) return k.chains;
+  }
+  Kept& k = kept_[next_kept_];
+  next_kept_ = (next_kept_ + 1) % kKept;
+  k.groups = &g;
+  k.id = id;
+  k.L = L;
+  k.chains.Chain(g.begin(id), g.count(id), L, mod);
+  return k.chains;
+}
+
 }  // namespace keysearch

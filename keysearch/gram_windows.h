@@ -214,9 +214,8 @@ std::pair<int, int> InRoles(const std::pair<int, int>& pair) {
   return kMirror ? std::pair<int, int>{pair.second, pair.first} : pair;
 }
 
-// Scratch of the gram walks, reused across calls: one list of positions
-// chained by residue, each chain ascending.
-struct ResidueChains {
+// Positions chained by residue, each chain ascending.
+struct ChainedResidues {
   // Chains positions at[0, count) by residue (mod, for key length L),
   // replacing the chains before: O(count), never clearing the L heads.
   void Chain(const int* at, int count, int L, const FastMod& mod) {
@@ -249,6 +248,31 @@ struct ResidueChains {
   std::vector<int> head, next;
   std::vector<unsigned> stamp;
   unsigned generation = 0;
+};
+
+// Scratch of the gram walks, reused across calls: one list of positions
+// chained anew at each call, and the whole chains of a few heavy grams.
+struct ResidueChains : ChainedResidues {
+  // A gram of at least this many positions is chained whole and kept: the
+  // deltas of a length may walk it again and again, each against a light
+  // gram, and chaining it anew would cost every such walk the heavy gram's
+  // positions rather than the light one's.
+  static constexpr int kKeptPositions = 1024;
+
+  // The chains of every position of gram id of g at key length L (mod),
+  // indices into g.begin(id); chained on first need and kept while this
+  // lives, up to kKept grams (the first chained goes first).
+  const ChainedResidues& Whole(const GramGroups& g, int id, int L, const FastMod& mod);
+
+ private:
+  static constexpr int kKept = 4;
+  struct Kept {
+    const GramGroups* groups = nullptr;
+    int id = -1, L = 0;
+    ChainedResidues chains;
+  };
+  std::array<Kept, kKept> kept_;
+  int next_kept_ = 0;
 };
 
 // Calls visit(p0, p1) for the pairs of placements whose windows meet on
@@ -285,16 +309,25 @@ bool ForEachMeeting(const GramWindow& window, const Overlap::Run& r, int L, int 
     *budget -= (x_end - x_begin) + ny;
     if (*budget < 0) return false;
     if (ny == 0) continue;
-    chains.Chain(y_begin, ny, L, mod);
+    // A heavy side against a light one takes the heavy gram's kept chains
+    // (two heavy sides read both anyway): they hold the whole gram, and
+    // y_begin to y_end are its indices lo to hi.
+    const bool whole = ny >= ResidueChains::kKeptPositions && 8 * (x_end - x_begin) < ny;
+    const ChainedResidues& chained = whole ? chains.Whole(g, id1, L, mod) : chains;
+    if (!whole) chains.Chain(y_begin, ny, L, mod);
+    const int* y_at = whole ? g.begin(id1) : y_begin;
+    const int lo = static_cast<int>(y_begin - y_at), hi = lo + ny;
     for (const int* x = x_begin; x != x_end; ++x) {
       const int p0 = *x - j0;
       if (p0 > p0_last()) break;
-      const int first = chains.First(mod(*x));
+      const int first = chained.First(mod(*x));
       if (first < 0) continue;
       Next next = Next::kPartner;
-      for (int k = first; k >= 0 && next == Next::kPartner; k = chains.next[k]) {
-        if (y_begin[k] == *x) continue;  // aligned
-        next = visit(p0, y_begin[k] - j1);
+      for (int k = first; k >= 0 && next == Next::kPartner; k = chained.next[k]) {
+        if (k < lo) continue;
+        if (k >= hi) break;
+        if (y_at[k] == *x) continue;  // aligned
+        next = visit(p0, y_at[k] - j1);
         if (*budget < 0) return false;
       }
       if (next == Next::kGroup) break;

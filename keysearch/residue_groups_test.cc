@@ -144,5 +144,67 @@ TEST(ResidueGroupsTest, WalksMeetWhatThePlainWalkMeets) {
   }
 }
 
+// Light grams walked against heavy ones, one ResidueChains for every walk
+// (so whole heavy chains are kept from one walk to the next, and replaced
+// as the lengths and grams change): the plain walk's pairs in its order,
+// against every pair of positions, whether the visitor takes every partner
+// or only the first of each placement.
+TEST(ResidueGroupsTest, KeptChainsWalkAsEveryPositionPairSays) {
+  std::mt19937 rng(11);
+  // Five one-letter stretches, the first at the text's start, so that its
+  // heavy gram has positions before a run's j1.
+  std::string c = Text(rng, 8000, 26);
+  const int stretch[5][2] = {{0, 1500}, {2000, 3300}, {3500, 4700}, {5000, 6200}, {6500, 7700}};
+  for (int s = 0; s < 5; ++s) {
+    for (int i = stretch[s][0]; i < stretch[s][1]; ++i) c[i] = static_cast<char>('V' + s);
+  }
+  const int n = static_cast<int>(c.size());
+  const GramGroups g(c, 4, n);
+  ASSERT_TRUE(g.usable());
+  std::vector<int> heavy, light;
+  for (int id = 0; id < g.distinct(); ++id) {
+    if (g.count(id) >= ResidueChains::kKeptPositions) heavy.push_back(id);
+    if (g.count(id) <= 4) light.push_back(id);
+  }
+  ASSERT_EQ(heavy.size(), 5u);
+  ResidueChains chains;
+  for (int trial = 0; trial < 300; ++trial) {
+    GramWindow window;
+    window.groups = &g;
+    window.t = static_cast<int>(rng() % 4);
+    for (int k = 0; k < 40; ++k) {
+      const int id0 = light[rng() % light.size()];
+      const int id1 = k % 8 == 7 ? light[rng() % light.size()] : heavy[rng() % heavy.size()];
+      window.pairs.emplace_back(id0, id1);
+    }
+    const Overlap::Run run{static_cast<int>(rng() % 6), static_cast<int>(rng() % 6), 30};
+    const int L = 100 + static_cast<int>(rng() % 3);  // repeats, so kept chains serve
+    const int p0_begin = static_cast<int>(rng() % (n / 4));
+    const int p0_last = n / 2 + static_cast<int>(rng() % (n / 2));
+    const int p1_last = n / 2 + static_cast<int>(rng() % (n / 2));
+    const bool first_only = trial % 2 == 1;
+    const int j0 = run.j0 + window.t, j1 = run.j1 + window.t;
+    std::vector<std::pair<int, int>> want, got;
+    for (const auto& [id0, id1] : window.pairs) {
+      for (const int* x = g.begin(id0); x != g.end(id0); ++x) {
+        if (*x - j0 < p0_begin || *x - j0 > p0_last) continue;
+        for (const int* y = g.begin(id1); y != g.end(id1); ++y) {
+          if (*y == *x || *y < j1 || *y - j1 > p1_last || *x % L != *y % L) continue;
+          want.emplace_back(*x - j0, *y - j1);
+          if (first_only) break;
+        }
+      }
+    }
+    long budget = 1L << 40;
+    ASSERT_TRUE(ForEachMeeting(
+        window, run, L, p0_begin, [&] { return p0_last; }, p1_last, chains, &budget,
+        [&](int p0, int p1) {
+          got.emplace_back(p0, p1);
+          return first_only ? Next::kPlacement : Next::kPartner;
+        }));
+    ASSERT_EQ(got, want) << "trial " << trial << " L=" << L << " j1=" << j1;
+  }
+}
+
 }  // namespace
 }  // namespace keysearch
