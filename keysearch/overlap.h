@@ -76,13 +76,16 @@ inline bool AgreeLanes(std::string_view c, std::string_view w0, std::string_view
     const int from = i == 0 ? head : 0;
     int t = from;
     for (; t + kLanes <= run.n; t += kLanes) {
-      if (DifferingLanes(Entries(LoadLanes(a + t), LoadLanes(u + t), all),
-                         Entries(LoadLanes(b + t), LoadLanes(v + t), all)) != 0) {
+      if (const unsigned bits = DifferingLanes(Entries(LoadLanes(a + t), LoadLanes(u + t), all),
+                                               Entries(LoadLanes(b + t), LoadLanes(v + t), all))) {
+        t += __builtin_ctz(bits);  // the first letter that differs
         break;
       }
     }
-    // The letter that differs, or the tail past the last whole lane.
-    for (; t < run.n && !EntriesDiffer(a[t], u[t], b[t], v[t]); ++t) {
+    // Or the tail past the last whole lane.
+    if (t + kLanes > run.n) {
+      for (; t < run.n && !EntriesDiffer(a[t], u[t], b[t], v[t]); ++t) {
+      }
     }
     if (t < run.n) {
       if (work != nullptr) *work -= compared + (t + 1 - from) + 1;
