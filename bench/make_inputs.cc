@@ -114,6 +114,12 @@
 //                            slowest case the last search found (4.6 G
 //                            instructions before windows of few pairs were
 //                            listed past the cap)
+//   keysearch_short_other.in  random text of 87804 letters but for 39525
+//                            of the period `BGG`, word 0 cut from that
+//                            stretch (103), word 1 five random letters that
+//                            occur nowhere, K = 115: the family of the
+//                            heaviest case the last round's search found
+//                            (2.87 G instructions, the long word's walks)
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -555,6 +561,17 @@ int main(int argc, char** argv) {
     w1[56] = 'F';
     ok &=
         Write(dir, "keysearch_constant_stretch.in", "148 " + w0 + " " + w1 + " " + text + "\n0\n");
+  }
+  {
+    // A long word cut from a long stretch of a period of three letters
+    // (two of them equal), the other word five letters that fit at nearly
+    // every position of every length: the long word's gram walks meet at
+    // every residue. Its own generator.
+    std::mt19937_64 own(11);
+    std::string text = StretchText(own, 87804, 3, 39525, 28192);
+    for (int i = 0; i < 39525; ++i) text[28192 + i] = "BGG"[i % 3];
+    ok &= Write(dir, "keysearch_short_other.in",
+                "115 " + text.substr(28194, 103) + " CVIQV " + text + "\n0\n");
   }
   {
     namespace sc = sparse_changes_case;
