@@ -31,12 +31,15 @@ GramGroups::GramGroups(std::string_view c, int letters, int max_distinct) : lett
     id_at[x] = id;
   }
   std::vector<Lanes>().swap(building_);
+  distinct_ = static_cast<int>(first_.size());
   RepeatedFirst();
   // Positions grouped by gram, each group ascending: a counting sort.
   for (size_t id = 0; id < first_.size(); ++id) start_[id + 1] += start_[id];
   positions_.resize(n);
-  std::vector<int> fill(start_.begin(), start_.end() - 1);
-  for (int x = 0; x < n; ++x) positions_[fill[id_at[x]]++] = x;
+  {
+    std::vector<int> fill(start_.begin(), start_.end() - 1);
+    for (int x = 0; x < n; ++x) positions_[fill[id_at[x]]++] = x;
+  }
   // About 16 bits per gram: a miss reads one word of it, mostly cached.
   int bits = 10;
   while ((size_t{1} << bits) < 16 * first_.size() && bits < 24) ++bits;
@@ -46,8 +49,17 @@ GramGroups::GramGroups(std::string_view c, int letters, int max_distinct) : lett
     const uint64_t bit = Fold(GramAt(x)) >> filter_shift_;
     filter_[bit >> 6] |= uint64_t{1} << (bit & 63);
   }
-  by_count_.resize(first_.size());
-  for (size_t id = 0; id < first_.size(); ++id) by_count_[id] = static_cast<int>(id);
+  // The grams at one position follow the repeated ones in start_, one
+  // position each: only the repeated keep their entries.
+  single_start_ = start_[repeated_];
+  start_.resize(repeated_ + 1);
+  start_.shrink_to_fit();
+  first_.resize(repeated_);
+  first_.shrink_to_fit();
+  // A stable sort by count, descending: the grams at one position would
+  // stay last, in id order, so only the repeated are sorted.
+  by_count_.resize(repeated_);
+  for (int id = 0; id < repeated_; ++id) by_count_[id] = id;
   std::stable_sort(by_count_.begin(), by_count_.end(),
                    [&](int x, int y) { return count(x) > count(y); });
   usable_ = true;
@@ -56,7 +68,7 @@ GramGroups::GramGroups(std::string_view c, int letters, int max_distinct) : lett
 const std::vector<int>& GramGroups::Strides() const {
   assert(strided());
   std::call_once(strides_once_, [this] {
-    stride_.assign(first_.size(), 0);
+    stride_.assign(distinct(), 0);
     for (int id = 0; id < distinct(); ++id) {
       const int* p = begin(id);
       // On periodic text nearly every difference is a multiple already.

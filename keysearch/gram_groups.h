@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "keysearch/letter_lanes.h"
@@ -29,8 +30,10 @@ class GramGroups {
 
   bool usable() const { return usable_; }
   int letters() const { return letters_; }
-  int distinct() const { return static_cast<int>(first_.size()); }
-  Lanes Gram(int id) const { return GramAt(first_[id]); }
+  int distinct() const { return distinct_; }
+  Lanes Gram(int id) const {
+    return GramAt(id < repeated_ ? first_[id] : positions_[single_start_ + id - repeated_]);
+  }
 
   // The id of `gram` (lanes past letters() zero), or -1 where it occurs
   // nowhere.
@@ -48,13 +51,27 @@ class GramGroups {
   // The id of the gram at position x (x + letters() <= |c|).
   int IdAt(int x) const { return id_at_[x]; }
 
-  // The ids, the grams at most positions first.
-  const std::vector<int>& by_count() const { return by_count_; }
+  // The i-th id (0 <= i < distinct()) with the grams at most positions
+  // first: the repeated ones by count, then those at one position, which
+  // keep their order.
+  int ByCount(int i) const { return i < repeated_ ? by_count_[i] : i; }
 
-  // The positions of gram `id`, ascending.
-  const int* begin(int id) const { return &positions_[start_[id]]; }
-  const int* end(int id) const { return &positions_[start_[id + 1]]; }
-  int count(int id) const { return start_[id + 1] - start_[id]; }
+  // The positions of gram `id`, ascending. A gram at one position has it at
+  // single_start_ onwards, in id order, so that the tables kept by id
+  // (where each entry would cost a word per text letter on mostly distinct
+  // text, at each of several lengths) need rows only for the repeated ones.
+  const int* begin(int id) const { return &positions_[Start(id)]; }
+  const int* end(int id) const { return begin(id) + count(id); }
+  int count(int id) const { return id < repeated_ ? start_[id + 1] - start_[id] : 1; }
+  // The index into positions() of the one position of a gram that stands
+  // at one (id >= repeated()).
+  int SingleSlot(int id) const { return single_start_ + id - repeated_; }
+  // begin(id) and end(id) at once.
+  std::pair<const int*, const int*> Span(int id) const {
+    if (id < repeated_) return {&positions_[start_[id]], &positions_[start_[id + 1]]};
+    const int* at = &positions_[single_start_ + id - repeated_];
+    return {at, at + 1};
+  }
 
   // How many grams stand at two positions or more: those are the ids
   // below it (each kind in the order of its first positions). Tables kept
@@ -80,6 +97,7 @@ class GramGroups {
   // Renames the grams so that those at two positions or more come first,
   // and counts each one's positions into start_[id + 1].
   void RepeatedFirst();
+  int Start(int id) const { return id < repeated_ ? start_[id] : single_start_ + id - repeated_; }
   // The gram at position x, from the padded copy of the text.
   Lanes GramAt(int x) const { return (LoadLanes(&text_[x]) - (Lanes{} + 'A')) & mask_lanes_; }
 
@@ -94,11 +112,16 @@ class GramGroups {
   // position at each of several lengths.
   std::string text_;
   Lanes mask_lanes_{};
-  std::vector<int> first_;       // by id
+  int distinct_ = 0;
+  // By id while the table is built; afterwards for the repeated ids only.
+  std::vector<int> first_;
   std::vector<Lanes> building_;  // by id, while the table is built: compared at every position
-  std::vector<int> start_, positions_;  // positions grouped by id
-  std::vector<int> by_count_;
-  std::vector<int> id_at_;  // by position
+  // Positions grouped by id, each group at start_[id] (repeated ids, and
+  // one past them) or at single_start_ + id - repeated_.
+  std::vector<int> start_, positions_;
+  int single_start_ = 0;
+  std::vector<int> by_count_;  // the repeated ids, most positions first
+  std::vector<int> id_at_;     // by position
   int repeated_ = 0;
   mutable std::once_flag strides_once_;
   mutable std::vector<int> stride_;

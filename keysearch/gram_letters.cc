@@ -62,7 +62,7 @@ char GramLetters::Sampled(const GramGroups& g, int id, int offset) {
 char GramLetters::LightLetter(const GramGroups& g, int id, int offset) const {
   const int n = static_cast<int>(c_.size());
   char letter = 0;
-  for (const int* x = g.begin(id); x != g.end(id); ++x) {
+  for (auto [x, end] = g.Span(id); x != end; ++x) {
     const int at = *x + offset;
     if (at < 0 || at >= n || (letter != 0 && c_[at] != letter)) return 0;
     letter = c_[at];
@@ -83,7 +83,7 @@ const std::vector<int>* GramLetters::Exceptions(const GramGroups& g, int id, int
   }
   const int n = static_cast<int>(c_.size());
   auto found = std::make_unique<std::vector<int>>();
-  for (const int* x = g.begin(id); x != g.end(id); ++x) {
+  for (auto [x, end] = g.Span(id); x != end; ++x) {
     const int at = *x + offset;
     if (at < 0 || at >= n || c_[at] != letter) found->push_back(*x);
   }

@@ -181,7 +181,7 @@ bool ExceptionsPlainly(const GramGroups& g, const RefinedPairs::Refuted& pair, i
     *budget -= static_cast<long>(e0.size()) + g.count(pair.id1);
     if (*budget < 0) return false;
     chains.Chain(e0.data(), static_cast<int>(e0.size()), L, mod);
-    for (const int* y = g.begin(pair.id1); y != g.end(pair.id1); ++y) {
+    for (auto [y, end] = g.Span(pair.id1); y != end; ++y) {
       for (int k = chains.First(mod(*y)); k >= 0; k = chains.next[k]) meet(e0[k], *y);
     }
   }
@@ -189,7 +189,7 @@ bool ExceptionsPlainly(const GramGroups& g, const RefinedPairs::Refuted& pair, i
     *budget -= static_cast<long>(e1.size()) + g.count(pair.id0);
     if (*budget < 0) return false;
     chains.Chain(e1.data(), static_cast<int>(e1.size()), L, mod);
-    for (const int* x = g.begin(pair.id0); x != g.end(pair.id0); ++x) {
+    for (auto [x, end] = g.Span(pair.id0); x != end; ++x) {
       const int first = chains.First(mod(*x));
       if (first < 0 || std::binary_search(e0.begin(), e0.end(), *x)) continue;
       for (int k = first; k >= 0; k = chains.next[k]) meet(*x, e1[k]);

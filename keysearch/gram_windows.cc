@@ -64,7 +64,6 @@ int GramWindows::WindowLetters() {
 GramWindows::Estimated GramWindows::Weight(const GramGroups& g, Lanes difference,
                                            bool exact) const {
   const Lanes mask = LaneMask(g.letters());
-  const std::vector<int>& ids = g.by_count();
   const int distinct = g.distinct();
   // Word 0 over gram a forces a - w0, word 1 over gram b forces b - w1:
   // they meet where b = a - (w0 - w1).
@@ -81,10 +80,10 @@ GramWindows::Estimated GramWindows::Weight(const GramGroups& g, Lanes difference
   // The grams at most positions weigh most: those are summed exactly, and
   // only the rest sampled, so that a sample never misses the heavy pairs.
   const int heavy = exact ? distinct : std::min(distinct, kWeightSample);
-  for (int i = 0; i < heavy; ++i) add(ids[i], &sum);
+  for (int i = 0; i < heavy; ++i) add(g.ByCount(i), &sum);
   const int step = std::max(1, (distinct - heavy) / kWeightSample);
   Estimated sampled;
-  for (int i = heavy; i < distinct; i += step) add(ids[i], &sampled);
+  for (int i = heavy; i < distinct; i += step) add(g.ByCount(i), &sampled);
   sum.weight += sampled.weight * step;
   sum.pairs += sampled.pairs * step;
   return sum;

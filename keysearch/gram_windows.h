@@ -300,11 +300,13 @@ bool ForEachMeeting(const GramWindow& window, const Overlap::Run& r, int L, int 
   for (const std::pair<int, int>& pair : only != nullptr ? *only : window.pairs) {
     const auto [id0, id1] = InRoles<kMirror>(pair);
     // x = p0 + j0 and y = p1 + j1 stand under the window.
-    const int* x_begin = std::lower_bound(g.begin(id0), g.end(id0), p0_begin + j0);
-    const int* x_end = std::upper_bound(x_begin, g.end(id0), p0_last() + j0);
+    const auto [all0, end0] = g.Span(id0);
+    const int* x_begin = std::lower_bound(all0, end0, p0_begin + j0);
+    const int* x_end = std::upper_bound(x_begin, end0, p0_last() + j0);
     if (x_begin == x_end) continue;
-    const int* y_begin = std::lower_bound(g.begin(id1), g.end(id1), j1);
-    const int* y_end = std::upper_bound(y_begin, g.end(id1), p1_last + j1);
+    const auto [all1, end1] = g.Span(id1);
+    const int* y_begin = std::lower_bound(all1, end1, j1);
+    const int* y_end = std::upper_bound(y_begin, end1, p1_last + j1);
     const int ny = static_cast<int>(y_end - y_begin);
     *budget -= (x_end - x_begin) + ny;
     if (*budget < 0) return false;
@@ -315,7 +317,7 @@ bool ForEachMeeting(const GramWindow& window, const Overlap::Run& r, int L, int 
     const bool whole = ny >= ResidueChains::kKeptPositions && 8 * (x_end - x_begin) < ny;
     const ChainedResidues& chained = whole ? chains.Whole(g, id1, L, mod) : chains;
     if (!whole) chains.Chain(y_begin, ny, L, mod);
-    const int* y_at = whole ? g.begin(id1) : y_begin;
+    const int* y_at = whole ? all1 : y_begin;
     const int lo = static_cast<int>(y_begin - y_at), hi = lo + ny;
     for (const int* x = x_begin; x != x_end; ++x) {
       const int p0 = *x - j0;

@@ -48,7 +48,7 @@ bool MeetingSearch::Wanted(int lead, int j) const {
 void MeetingSearch::ProbeSlice(int i) {
   const int lead = i / slices_, part = i % slices_, other = 1 - lead;
   std::vector<Gathered>& out = parts_[lead][part];
-  out.assign(len_[other] - letters_ + 1, {});
+  std::vector<Gathered>(len_[other] - letters_ + 1).swap(out);
   const long placements = placements_[other];
   const int begin = static_cast<int>(placements * part / slices_);
   const int end = static_cast<int>(placements * (part + 1) / slices_);
@@ -65,7 +65,7 @@ void MeetingSearch::ProbeSlice(int i) {
     }
     // A dropped probe's meetings go at once: the next probes need the room.
     if (dropped) {
-      for (int d = std::max(j - stride_ + 1, 0); d <= j; ++d) Gathered().swap(out[d]);
+      for (int d = std::max(j - stride_ + 1, 0); d <= j; ++d) out[d].Clear();
     }
   }
 }
@@ -197,16 +197,13 @@ void MeetingSearch::Merge(std::vector<std::vector<WindowMeeting>> by_offset[2],
       const size_t probe = (d + stride_ - 1) / stride_;
       if (probe < static_cast<size_t>(probes_[lead]) && dropped_[lead][probe]) {
         dropped[lead][d] = 1;
-        for (std::vector<Gathered>& part : parts_[lead]) Gathered().swap(part[d]);
+        for (std::vector<Gathered>& part : parts_[lead]) part[d].Clear();
         continue;
       }
       size_t total = 0;
       for (const std::vector<Gathered>& part : parts_[lead]) total += part[d].size();
       out[d].reserve(total);
-      for (std::vector<Gathered>& part : parts_[lead]) {
-        out[d].insert(out[d].end(), part[d].begin(), part[d].end());
-        Gathered().swap(part[d]);
-      }
+      for (std::vector<Gathered>& part : parts_[lead]) part[d].MoveTo(&out[d]);
     }
   }
 }

@@ -9,8 +9,8 @@
 #ifndef KEYSEARCH_MEETING_SEARCH_H_
 #define KEYSEARCH_MEETING_SEARCH_H_
 
+#include <algorithm>
 #include <atomic>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,6 +67,8 @@ class MeetingSearch {
     index_[lead].Build(text_.data(), word_[lead].data(), mask_, mask_hi_, placements_[lead],
                        windows_[lead], cls_[lead].data(), own_[lead]);
   }
+  // Frees the index of word `lead`'s windows, once its slices are probed.
+  void ReleaseIndex(int lead) { index_[lead] = window_index::LeadIndex(); }
   // Probes slice i: lead i / slices, part i % slices of the placements.
   void ProbeSlice(int i);
   bool full() const { return full_; }
@@ -79,8 +81,38 @@ class MeetingSearch {
   bool Wanted(int lead, int j) const;
   // Meetings gather in blocks rather than in vectors that double: up to
   // 8N of them, and a vector's copy on growth held old and new at once
-  // (24 MB seen at the peak for 6 MB of meetings).
-  using Gathered = std::deque<WindowMeeting>;
+  // (24 MB seen at the peak for 6 MB of meetings). Not a deque: one of
+  // those allocates its first block when made, and there is a list per
+  // lead, slice and offset, most of them empty (2 * 30 * 110 lists, about
+  // 4 MB a table, on 15 threads).
+  class Gathered {
+   public:
+    void push_back(const WindowMeeting& m) {
+      if (size_ % kGatherBlock == 0) {
+        blocks_.push_back(std::make_unique<WindowMeeting[]>(kGatherBlock));
+      }
+      blocks_.back()[size_ % kGatherBlock] = m;
+      ++size_;
+    }
+    size_t size() const { return size_; }
+    // Appends every meeting to *out in order, and frees the blocks.
+    void MoveTo(std::vector<WindowMeeting>* out) {
+      for (size_t b = 0; b < blocks_.size(); ++b) {
+        const size_t count = std::min(kGatherBlock, size_ - b * kGatherBlock);
+        out->insert(out->end(), blocks_[b].get(), blocks_[b].get() + count);
+      }
+      Clear();
+    }
+    void Clear() {
+      std::vector<std::unique_ptr<WindowMeeting[]>>().swap(blocks_);
+      size_ = 0;
+    }
+
+   private:
+    static constexpr size_t kGatherBlock = 64;
+    std::vector<std::unique_ptr<WindowMeeting[]>> blocks_;
+    size_t size_ = 0;
+  };
   template <bool kWide>
   void ProbeBlock(int lead, int j, int block, int count, Gathered* out);
   // ProbeBlock's first phase: the digest of every placement's window in

@@ -95,7 +95,11 @@ class Anchor {
   template <typename F>
   void ForEachLightPair(F&& f) const {
     for (const auto& [id0, id1] : w_.pairs) {
-      if (Light(id0) && Light(id1)) f(g_.begin(id0), g_.end(id0), g_.begin(id1), g_.end(id1));
+      if (Light(id0) && Light(id1)) {
+        const auto [b0, e0] = g_.Span(id0);
+        const auto [b1, e1] = g_.Span(id1);
+        f(b0, e0, b1, e1);
+      }
     }
   }
   int j0() const { return j0_; }
@@ -107,7 +111,7 @@ class Anchor {
   // placement from 0 to `last` of a word whose window is at offset j.
   template <typename F>
   void ForEachPlacement(int id, int j, int last, F&& f) const {
-    for (const int* x = g_.begin(id); x != g_.end(id); ++x) {
+    for (auto [x, end] = g_.Span(id); x != end; ++x) {
       if (*x >= j && *x - j <= last) f(*x - j);
     }
   }

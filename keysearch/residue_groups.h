@@ -82,8 +82,8 @@ class ResidueGroups {
       const int* run = &big_start_[big_first_[id] + r];
       return {&big_position_[run[0]], &big_position_[run[1]]};
     }
-    const int* pos = g_->begin(id);
-    const int count = g_->count(id);
+    const auto [pos, pos_end] = g_->Span(id);
+    const int count = static_cast<int>(pos_end - pos);
     const uint8_t* res = &residue_[pos - g_->positions()];
     int found = 0;
     for (int k = 0; k < count; k += 16) {
@@ -116,7 +116,8 @@ class ResidueGroups {
   // set is the zero row after theirs): L rows stand for all of them.
   size_t Row(int id) const {
     if (id < own_rows_) return static_cast<size_t>(id);
-    return static_cast<size_t>(own_rows_) + residue_[g_->begin(id) - g_->positions()];
+    // Rows are short of the ids only where they stop at the repeated ones.
+    return static_cast<size_t>(own_rows_) + residue_[g_->SingleSlot(id)];
   }
 
   const GramGroups* g_;

@@ -33,8 +33,14 @@ WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::st
   auto build = [&](int lead) { search.BuildIndex(lead); };
   auto probe = [&](int i) { search.ProbeSlice(i); };
   if (pool == nullptr) {
-    for (int lead = 0; lead < 2; ++lead) build(lead);
-    for (int i = 0; i < 2 * slices; ++i) probe(i);
+    // One lead's index at a time: the two together were the peak of the
+    // largest cases (about 7 MB each at 100009 letters). The probes run in
+    // the same order as on the pool, lead 0's slices first.
+    for (int lead = 0; lead < 2; ++lead) {
+      build(lead);
+      for (int i = lead * slices; i < (lead + 1) * slices; ++i) probe(i);
+      search.ReleaseIndex(lead);
+    }
   } else {
     pool->ParallelFor(2, build);
     pool->ParallelFor(2 * slices, probe);
