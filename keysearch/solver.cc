@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "keysearch/arbiter.h"
+#include "keysearch/case_lanes.h"
 #include "keysearch/case_tables.h"
 #include "keysearch/long_word_search.h"
 #include "keysearch/pair_search.h"
@@ -30,11 +31,19 @@ struct LengthOffer {
 
 class CaseSolver {
  public:
+  // The case spreads over the pool only as far as its memory budget lets
+  // it (see case_lanes.h); one lane runs as without a pool. The tables are
+  // built on the pool only where every thread may work on the case: a
+  // table built in slices leaves each slice's freed memory with the thread
+  // that took it.
   CaseSolver(const CaseInput& in, WorkPool* pool, const SearchMode& mode)
       : in_(in),
-        pool_(pool),
+        lanes_(pool == nullptr ? 1 : CaseLanes(in.c.size(), pool->threads() + 1)),
+        pool_(lanes_ > 1 ? pool : nullptr),
         mode_(mode),
-        tables_(in.c, in.word[0], in.word[1], pool, kMaxClasses, mode.min_class_text,
+        tables_(in.c, in.word[0], in.word[1],
+                pool_ != nullptr && lanes_ > pool_->threads() ? pool_ : nullptr, kMaxClasses,
+                mode.min_class_text,
                 static_cast<int>(std::min<long long>(LengthsToTry(in), INT_MAX))),
         arbiter_(in.c) {
     if (!mode.window_meetings) tables_.SkipWindowMeetings();
@@ -66,6 +75,7 @@ class CaseSolver {
   Verdict Finish(bool open) const;
 
   const CaseInput& in_;
+  const int lanes_;  // threads at once, the caller's among them
   WorkPool* pool_;
   const SearchMode mode_;
   CaseTables tables_;
@@ -174,7 +184,7 @@ Verdict CaseSolver::RunOnPool(int max_length) {
       if (!helper) return;  // the caller arbitrates between its lengths
     }
   };
-  const int helpers = std::min(pool_->threads(), max_length - 1);
+  const int helpers = std::min({pool_->threads(), max_length - 1, lanes_ - 1});
   for (int h = 0; h < helpers; ++h) {
     pool_->Submit([shared, work] { work(*shared, true); });
   }

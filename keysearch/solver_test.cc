@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
+#include "keysearch/case_lanes.h"
 #include "keysearch/placements.h"
 #include "keysearch/testing/brute_model.h"
 #include "keysearch/work_pool.h"
@@ -230,6 +232,60 @@ TEST(SolverTest, FastSearchAgreesWithPlainScan) {
     ++reached[static_cast<int>(Solve(in).kind)];
   }
   for (int kind = 0; kind < 3; ++kind) EXPECT_GT(reached[kind], 30) << "verdict kind " << kind;
+}
+
+// Texts long enough that a case takes one thread, some of the pool's, or
+// all of them (see case_lanes.h): each spread case against the same case on
+// one thread.
+TEST(SolverTest, CasesSpreadAsFarAsTheirMemoryAllowsAgreeWithOneThread) {
+  std::mt19937 rng(43);
+  auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  WorkPool pool(15);
+  int reached[3] = {0, 0, 0};
+  struct Size {
+    int n;
+    int lanes_lo, lanes_hi;  // the regime the size must reach
+  };
+  for (const Size size : {Size{3000, 16, 16}, Size{30000, 2, 15}, Size{90000, 1, 1}}) {
+    const int lanes = CaseLanes(static_cast<size_t>(size.n), pool.threads() + 1);
+    ASSERT_GE(lanes, size.lanes_lo) << size.n;
+    ASSERT_LE(lanes, size.lanes_hi) << size.n;
+    for (int i = 0; i < 6; ++i) {
+      // Random text with a periodic stretch, and words cut from the
+      // stretch with a letter changed: they fit nowhere, but nearly fit
+      // everywhere, so that every length is searched; or cut from the text
+      // under a random shift, which one key of some length may explain.
+      std::string c;
+      for (int q = 0; q < size.n; ++q) c += static_cast<char>('A' + pick(0, 25));
+      std::string unit;
+      for (int k = pick(1, 5); k > 0; --k) unit += static_cast<char>('A' + pick(0, 2));
+      const int stretch = size.n / 2, from = pick(0, size.n - stretch);
+      for (int q = 0; q < stretch; ++q) c[from + q] = unit[q % unit.size()];
+      auto word = [&] {
+        const int len = pick(12, 40);
+        if (i % 2 == 0) {
+          std::string w = c.substr(from + pick(0, stretch - len), len);
+          w[pick(0, len - 1)] = 'Z';
+          return w;
+        }
+        std::string w = c.substr(pick(0, size.n - len), len);
+        const int shift = pick(0, 25);
+        for (char& ch : w) ch = static_cast<char>('A' + (ch - 'A' + shift) % 26);
+        return w;
+      };
+      CaseInput in = Case(0, word(), word(), c);
+      // Up to the longer word's length (the long-word search at every
+      // length), or past both.
+      const size_t longer = std::max(in.word[0].size(), in.word[1].size());
+      in.K = i % 3 == 0 ? static_cast<long long>(longer)
+                        : static_cast<long long>(longer + in.word[0].size()) + pick(-4, 1);
+      ++reached[static_cast<int>(Solve(in).kind)];
+      ASSERT_EQ(FormatVerdict(Solve(in, &pool)), FormatVerdict(Solve(in)))
+          << size.n << ": " << in.K << " " << in.word[0] << " " << in.word[1];
+    }
+  }
+  EXPECT_GT(reached[0] + reached[1], 0) << "no case ran every length";
+  EXPECT_GT(reached[2], 0) << "no case was ambiguous";
 }
 
 }  // namespace
