@@ -120,6 +120,13 @@
 //                            occur nowhere, K = 115: the family of the
 //                            heaviest case the last round's search found
 //                            (2.87 G instructions, the long word's walks)
+//   keysearch_distinct_grams.in  random text but for 1953 letters of a
+//                            period of 255, word 0 one letter but for one
+//                            (100), word 1 63 of that letter between random
+//                            ones (102), K = 207: the family of the case
+//                            with the most memory a search found (32.3 MB
+//                            on one thread before the gram tables kept
+//                            rows only for repeated grams)
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -572,6 +579,19 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 39525; ++i) text[28192 + i] = "BGG"[i % 3];
     ok &= Write(dir, "keysearch_short_other.in",
                 "115 " + text.substr(28194, 103) + " CVIQV " + text + "\n0\n");
+  }
+  {
+    // Words nearly all of one letter over random text: every gram length
+    // the windows try holds a gram per position. Its own generator.
+    std::mt19937_64 own(12);
+    auto pick = [&own](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(own); };
+    const std::string text = StretchText(own, 100009, 255, 1953, 11235);
+    std::string w0(100, 'F'), w1(102, 'F');
+    w0[95] = 'W';
+    for (int i = 0; i < 102; ++i) {
+      if (i < 5 || i >= 68) w1[i] = static_cast<char>('A' + pick(0, 25));
+    }
+    ok &= Write(dir, "keysearch_distinct_grams.in", "207 " + w0 + " " + w1 + " " + text + "\n0\n");
   }
   {
     namespace sc = sparse_changes_case;
