@@ -2,7 +2,8 @@
 // with that file as stdin (stdout discarded) several times and prints the
 // median wall time and the largest peak resident set size. With --pair, runs
 // two commands in turn on each file and prints the median of the ratios of
-// their paired wall times, which holds when the machine's speed drifts.
+// their paired wall times, which holds when the machine's speed drifts, and
+// the largest peak of the first.
 //
 //   time_tool RUNS 'TOOL [ARGS]' FILE...
 //   time_tool --pair RUNS 'TOOL_A [ARGS]' 'TOOL_B [ARGS]' FILE...
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> a = Words(argv[pair ? 3 : 2]);
   const std::vector<std::string> b = pair ? Words(argv[4]) : std::vector<std::string>{};
   if (pair) {
-    std::printf("%-28s %10s %10s %10s\n", "input", "A ms", "B ms", "A/B");
+    std::printf("%-28s %10s %10s %10s %10s\n", "input", "A ms", "B ms", "A/B", "A peak MB");
   } else {
     std::printf("%-28s %10s %10s\n", "input", "wall ms", "peak MB");
   }
@@ -88,8 +89,8 @@ int main(int argc, char** argv) {
     long peak = 0;
     for (int r = 0; r < runs; ++r) {
       double sa = 0, sb = 0;
-      long kb = 0;
-      if (!RunOnce(a, argv[i], &sa, &kb) || (pair && !RunOnce(b, argv[i], &sb, &kb))) {
+      long kb = 0, kb_b = 0;
+      if (!RunOnce(a, argv[i], &sa, &kb) || (pair && !RunOnce(b, argv[i], &sb, &kb_b))) {
         std::fprintf(stderr, "time_tool: a run failed on %s\n", argv[i]);
         return 1;
       }
@@ -101,8 +102,8 @@ int main(int argc, char** argv) {
       }
     }
     if (pair) {
-      std::printf("%-28s %10.1f %10.1f %10.3f\n", Name(argv[i]).c_str(), Median(walls_a) * 1e3,
-                  Median(walls_b) * 1e3, Median(ratios));
+      std::printf("%-28s %10.1f %10.1f %10.3f %10.1f\n", Name(argv[i]).c_str(),
+                  Median(walls_a) * 1e3, Median(walls_b) * 1e3, Median(ratios), peak / 1024.0);
     } else {
       std::printf("%-28s %10.1f %10.1f\n", Name(argv[i]).c_str(), Median(walls_a) * 1e3,
                   peak / 1024.0);
