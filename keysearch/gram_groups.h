@@ -32,7 +32,7 @@ class GramGroups {
   int letters() const { return letters_; }
   int distinct() const { return distinct_; }
   Lanes Gram(int id) const {
-    return GramAt(id < repeated_ ? first_[id] : positions_[single_start_ + id - repeated_]);
+    return GramAt(id < repeated_ ? first_[id] : positions_[SingleSlot(id)]);
   }
 
   // The id of `gram` (lanes past letters() zero), or -1 where it occurs
@@ -69,7 +69,7 @@ class GramGroups {
   // begin(id) and end(id) at once.
   std::pair<const int*, const int*> Span(int id) const {
     if (id < repeated_) return {&positions_[start_[id]], &positions_[start_[id + 1]]};
-    const int* at = &positions_[single_start_ + id - repeated_];
+    const int* at = &positions_[SingleSlot(id)];
     return {at, at + 1};
   }
 
@@ -97,7 +97,7 @@ class GramGroups {
   // Renames the grams so that those at two positions or more come first,
   // and counts each one's positions into start_[id + 1].
   void RepeatedFirst();
-  int Start(int id) const { return id < repeated_ ? start_[id] : single_start_ + id - repeated_; }
+  int Start(int id) const { return id < repeated_ ? start_[id] : SingleSlot(id); }
   // The gram at position x, from the padded copy of the text.
   Lanes GramAt(int x) const { return (LoadLanes(&text_[x]) - (Lanes{} + 'A')) & mask_lanes_; }
 
