@@ -11,8 +11,8 @@
 //   one thread:        kBaseBytes + kTableBytesPerLetter * N
 //   each thread more:  kLaneBaseBytes + kLaneBytesPerLetter * N
 // A case takes as many threads as fit kCaseBudget by them, at least one:
-// texts from about 65000 letters run on one thread, as with -j 1, and a
-// batch still spreads its cases over every thread.
+// texts from 67585 letters run on one thread, as with -j 1, and a batch
+// still spreads its cases over every thread.
 #ifndef KEYSEARCH_CASE_LANES_H_
 #define KEYSEARCH_CASE_LANES_H_
 
