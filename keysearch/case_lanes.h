@@ -5,9 +5,10 @@
 // allocator keeps a thread's freed memory for that thread, so a helper
 // costs its length's scratch for the rest of the case. On large
 // repetitive texts one thread comes near the budget (up to 27 MB at 100009
-// letters), and fifteen threads on one such case came to 120 MB. The figures below bound every case measured (the bench's
-// families, and cuts of them at 20000-93000 letters), with about a fifth
-// to spare, for a text of N letters:
+// letters), and fifteen threads on one such case came to 120 MB. The
+// figures below bound every case measured (the bench's families, and cuts
+// of them at 3000-93000 letters), with about a fifth to spare, for a text
+// of N letters:
 //   one thread:        kBaseBytes + kTableBytesPerLetter * N
 //   each thread more:  kLaneBaseBytes + kLaneBytesPerLetter * N
 // A case takes as many threads as fit kCaseBudget by them, at least one:
