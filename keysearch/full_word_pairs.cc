@@ -25,6 +25,7 @@ struct DeltaSource {
   // (gram_letters.h). Taken again for the walk, not kept: on some texts a
   // window's pairs run to tens of thousands, and a length has L deltas.
   bool refined = false;
+  long weight = 0;  // with the window: the candidates it names, after the refinement
 };
 
 // The split of source's window pairs by their letters at overlap o into
@@ -63,6 +64,7 @@ DeltaSource SourceFor(const Overlap& o, int n, int L, std::string_view word0,
     source.window = nullptr;
     return source;
   }
+  source.weight = weight;
   source.aligned_run = source.run;
   return source;
 }
@@ -135,7 +137,7 @@ bool WalkForLongWord(const DeltaSource& source, const RefinedPairs* refined, con
 
 bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::string_view word1, int L,
                           CaseTables* tables, std::vector<char>* agreeing,
-                          const std::vector<int>* wanted) {
+                          const std::vector<int>* wanted, long max_work) {
   // The long word's first L letters force the whole key; past them a fit
   // repeats what they force, so they alone meet the other word.
   const int len0 = std::min(static_cast<int>(word0.size()), L);
@@ -146,10 +148,19 @@ bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::strin
   const std::string_view cut0 = word0.substr(0, len0), cut1 = word1.substr(0, len1);
   const int last0 = n - static_cast<int>(word0.size()), last1 = n - static_cast<int>(word1.size());
   std::vector<DeltaSource> sources(L);
+  long work = 0;
   for (int delta = 0; delta < L; ++delta) {
-    sources[delta] = SourceFor(OverlapAt(delta, len0, len1, L), n, L, cut0, cut1, tables);
-    if (sources[delta].meetings == nullptr && sources[delta].window == nullptr) return false;
+    DeltaSource& source = sources[delta];
+    source = SourceFor(OverlapAt(delta, len0, len1, L), n, L, cut0, cut1, tables);
+    if (source.meetings != nullptr) {
+      work += static_cast<long>(source.meetings->size()) / L;
+    } else if (source.window != nullptr) {
+      work += source.window->positions + source.weight / L;
+    } else {
+      return false;
+    }
   }
+  if (work > max_work) return false;
   // An entry not wanted starts marked: Mark then passes its pairs over.
   agreeing->assign(std::max((lw == 0 ? last0 : last1) + 1, 0), wanted != nullptr);
   if (wanted != nullptr) {

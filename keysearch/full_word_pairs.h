@@ -8,6 +8,7 @@
 #ifndef KEYSEARCH_FULL_WORD_PAIRS_H_
 #define KEYSEARCH_FULL_WORD_PAIRS_H_
 
+#include <climits>
 #include <string_view>
 #include <vector>
 
@@ -26,10 +27,14 @@ namespace keysearch {
 // is given (placements of the long word, each of them a fit), only those
 // entries are searched; the others are set without a search, so that a
 // pair with such a placement ends at once (on block-built text the fits
-// are a few in a hundred placements).
+// are a few in a hundred placements). Also false, before any walk, where
+// the sources' work passes `max_work`: the positions of the gram pairs the
+// walks read and the candidates they name per residue, one unit each (the
+// caller's other search may cost less on text where every delta walks a
+// heavy gram).
 bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::string_view word1, int L,
                           CaseTables* tables, std::vector<char>* agreeing,
-                          const std::vector<int>* wanted = nullptr);
+                          const std::vector<int>* wanted = nullptr, long max_work = LONG_MAX);
 
 }  // namespace keysearch
 

@@ -79,6 +79,11 @@ TEST(FullWordPairsTest, BrokenCutsThroughGramsAgreeWithPlainPairs) {
     std::vector<char> got;
     if (!AgreeingFromMeetings(c, w[0], w[1], L, &grams, &got)) continue;
     ++served;
+    // Every delta here walks gram pairs, so some work is named, and a cap
+    // below it gives up before any walk.
+    std::vector<char> capped;
+    ASSERT_FALSE(AgreeingFromMeetings(c, w[0], w[1], L, &grams, &capped, nullptr, 0))
+        << "case " << i;
     const std::vector<char> want = AgreeingPlainly(c, w[0], w[1], L);
     agreeing += static_cast<int>(std::count(want.begin(), want.end(), 1));
     ASSERT_EQ(got, want) << "case " << i << ": " << c << " " << w[0] << " " << w[1] << " L " << L;

@@ -122,8 +122,14 @@ std::vector<Key> LongWordSearch::Run(int limit) {
   const long runs = static_cast<long>(trials_.size()) * L_, n = static_cast<long>(c_.size());
   const bool many =
       static_cast<int>(word_[lw_].size()) == L_ || runs > 4 * n || (runs > n && tables_ != nullptr);
-  const bool met = !direct && !whole_ && tables_ != nullptr && many &&
-                   AgreeingFromMeetings(c_, word_[0], word_[1], L_, tables_, &agreeing, &trials_);
+  // Where the walks would read more than the index and the trials' probes
+  // (a long periodic stretch under a word cut from it, each delta walking
+  // its heavy gram, against a short word that fits nearly everywhere), the
+  // index serves: about 1.5 against 3.4 ms a length there, from L = 50 on.
+  const long index_work = static_cast<long>(other_fits.size()) + runs;
+  const bool met =
+      !direct && !whole_ && tables_ != nullptr && many &&
+      AgreeingFromMeetings(c_, word_[0], word_[1], L_, tables_, &agreeing, &trials_, index_work);
   if (!direct && !met) {
     if (whole_ || static_cast<long>(trials_.size()) * L_ <= static_cast<long>(other_fits.size())) {
       TrialFingerprints();
