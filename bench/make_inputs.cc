@@ -127,6 +127,12 @@
 //                            with the most memory a search found (32.3 MB
 //                            on one thread before the gram tables kept
 //                            rows only for repeated grams)
+//   keysearch_period_two_cuts.in  random text but for 8089 letters of a
+//                            period of 2, word 0 35 letters of that stretch
+//                            and 5 from elsewhere, word 1 106 letters of the
+//                            stretch, K = 2^31 - 1: the family of the
+//                            heaviest case this round's searches found
+//                            (2.66 G instructions)
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -592,6 +598,16 @@ int main(int argc, char** argv) {
       if (i < 5 || i >= 68) w1[i] = static_cast<char>('A' + pick(0, 25));
     }
     ok &= Write(dir, "keysearch_distinct_grams.in", "207 " + w0 + " " + w1 + " " + text + "\n0\n");
+  }
+  {
+    // Two cuts of a period-2 stretch, one joined to random letters: the
+    // lengths past both words walk the stretch's grams at every delta.
+    // Its own generator.
+    std::mt19937_64 own(13);
+    const std::string text = StretchText(own, 100008, 2, 8089, 17258);
+    ok &= Write(dir, "keysearch_period_two_cuts.in",
+                "2147483647 " + text.substr(17259, 35) + text.substr(87528, 5) + " " +
+                    text.substr(17258, 106) + " " + text + "\n0\n");
   }
   {
     namespace sc = sparse_changes_case;
