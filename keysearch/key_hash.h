@@ -94,6 +94,13 @@ struct TermTable {
 // Built during static initialization; nothing reads it before main.
 extern const TermTable kTermTable;
 
+// The ciphertext's part of the entry a capital c forces, (c - 'A' + 1) mod
+// 26, without a division: Z wraps to 0. Sliding sums take two a step.
+inline int CipherValue(char c) {
+  const int v = c - 'A' + 1;
+  return v == 26 ? 0 : v;
+}
+
 // The fingerprint of the one-entry partial key {r: v}, for v in 0..25.
 // Inline: prefix tables call it once per ciphertext letter.
 inline const ShiftHash& Term(int r, int v) { return kTermTable.term[r][v]; }

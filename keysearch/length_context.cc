@@ -14,7 +14,7 @@ LengthContext::LengthContext(std::string_view c, std::string_view word0, std::st
   ShiftHash sum;
   cipher_prefix_[0] = sum;
   for (int q = 0, r = 0; q < n; ++q) {
-    sum = sum + Term(r, (c[q] - 'A' + 1) % 26);
+    sum = sum + Term(r, CipherValue(c[q]));
     if (++r == L) r = 0;
     // Prefix q + 1 lives in class r at row (q + 1) / L.
     cipher_prefix_[static_cast<size_t>(r) * rows_ + (q + 1) / L] = sum;

@@ -29,7 +29,7 @@ uint64_t ResidueSalt(int r) { return (static_cast<uint64_t>(r) + 1) * 0x9E3779B9
 std::vector<uint64_t> RunFingerprints(std::string_view c, std::string_view w, int L, int span,
                                       const std::vector<int>& at) {
   const std::vector<ShiftHash> part = WordParts(w, L, span);
-  auto value = [&c](int t) { return (c[t] - 'A' + 1) % 26; };
+  auto value = [&c](int t) { return CipherValue(c[t]); };
   std::vector<uint64_t> fp;
   fp.reserve(at.size());
   ShiftHash sum;
