@@ -34,8 +34,9 @@ WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::st
   auto probe = [&](int i) { search.ProbeSlice(i); };
   if (pool == nullptr) {
     // One lead's index at a time: the two together were the peak of the
-    // largest cases (about 7 MB each at 100009 letters). The probes run in
-    // the same order as on the pool, lead 0's slices first.
+    // largest cases (about 7 MB each at 100009 letters). A lead's probes
+    // read only its own index, and keep their order (lead 0's first), so
+    // the table's limits run out where they did.
     for (int lead = 0; lead < 2; ++lead) {
       build(lead);
       for (int i = lead * slices; i < (lead + 1) * slices; ++i) probe(i);
