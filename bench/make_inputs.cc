@@ -133,6 +133,13 @@
 //                            stretch, K = 2^31 - 1: the family of the
 //                            heaviest case this round's searches found
 //                            (2.66 G instructions)
+//   keysearch_period_three_trials.in  a period of 3 with 1000 letters
+//                            changed, word 0 103 letters of the period with
+//                            one changed, word 1 a letter of it seven times
+//                            then 63 of the period, K = 154: the family of
+//                            the slowest case the last search found (0.5 s;
+//                            6.6 G instructions, the long word's trials one
+//                            by one at 36 lengths)
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -608,6 +615,24 @@ int main(int argc, char** argv) {
     ok &= Write(dir, "keysearch_period_two_cuts.in",
                 "2147483647 " + text.substr(17259, 35) + text.substr(87528, 5) + " " +
                     text.substr(17258, 106) + " " + text + "\n0\n");
+  }
+  {
+    // At lengths past the short word one delta's overlap walks windows
+    // that meet nearly everywhere, so the long word's trials (every third
+    // placement) are probed one by one, their keys turned by three
+    // residues from one to the next. Its own generator.
+    std::mt19937_64 own(14);
+    auto pick = [&own](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(own); };
+    const std::string unit = "KNQ";
+    std::string text(100008, 'A');
+    for (size_t i = 0; i < text.size(); ++i) text[i] = unit[i % 3];
+    for (int i = 0; i < 1000; ++i) text[pick(0, 100007)] = static_cast<char>('A' + pick(0, 25));
+    std::string w0(103, 'A'), w1(70, unit[2]);
+    for (int j = 0; j < 103; ++j) w0[j] = unit[(2 + j) % 3];
+    w0[65] = 'U';
+    for (int j = 7; j < 70; ++j) w1[j] = unit[(2 + j) % 3];
+    ok &= Write(dir, "keysearch_period_three_trials.in",
+                "154 " + w0 + " " + w1 + " " + text + "\n0\n");
   }
   {
     namespace sc = sparse_changes_case;
