@@ -137,7 +137,8 @@ bool WalkForLongWord(const DeltaSource& source, const RefinedPairs* refined, con
 
 bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::string_view word1, int L,
                           CaseTables* tables, std::vector<char>* agreeing,
-                          const std::vector<int>* wanted, long max_work) {
+                          const std::vector<int>* wanted, const MeetingBudget& limits,
+                          std::vector<int>* unserved) {
   // The long word's first L letters force the whole key; past them a fit
   // repeats what they force, so they alone meet the other word.
   const int len0 = std::min(static_cast<int>(word0.size()), L);
@@ -148,19 +149,35 @@ bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::strin
   const std::string_view cut0 = word0.substr(0, len0), cut1 = word1.substr(0, len1);
   const int last0 = n - static_cast<int>(word0.size()), last1 = n - static_cast<int>(word1.size());
   std::vector<DeltaSource> sources(L);
-  long work = 0;
+  std::vector<long> delta_work(L, 0);
+  auto room = [&] { return unserved != nullptr && 4 * static_cast<int>(unserved->size()) < L; };
   for (int delta = 0; delta < L; ++delta) {
     DeltaSource& source = sources[delta];
     source = SourceFor(OverlapAt(delta, len0, len1, L), n, L, cut0, cut1, tables);
     if (source.meetings != nullptr) {
-      work += static_cast<long>(source.meetings->size()) / L;
+      delta_work[delta] = static_cast<long>(source.meetings->size()) / L;
     } else if (source.window != nullptr) {
-      work += source.window->positions + source.weight / L;
+      delta_work[delta] = source.window->positions + source.weight / L;
+    } else if (room()) {
+      unserved->push_back(delta);
     } else {
       return false;
     }
   }
-  if (work > max_work) return false;
+  // Where the caller probes some deltas anyway, a window that would read
+  // more than a probe of every trial goes to the probes too: on periodic
+  // text a few deltas of a length hold nearly all of its walks' work.
+  for (int delta = 0; delta < L && unserved != nullptr && !unserved->empty(); ++delta) {
+    if (sources[delta].window == nullptr || delta_work[delta] <= limits.probe_delta || !room()) {
+      continue;
+    }
+    sources[delta] = DeltaSource();
+    delta_work[delta] = 0;
+    unserved->push_back(delta);
+  }
+  long work = 0;
+  for (const long w : delta_work) work += w;
+  if (work > limits.max_work) return false;
   // An entry not wanted starts marked: Mark then passes its pairs over.
   agreeing->assign(std::max((lw == 0 ? last0 : last1) + 1, 0), wanted != nullptr);
   if (wanted != nullptr) {
@@ -174,6 +191,7 @@ bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::strin
     const Overlap o = OverlapAt(delta, len0, len1, L);
     Marker marker{c, word0, word1, o, lw, agreeing};
     const DeltaSource& source = sources[delta];
+    if (source.meetings == nullptr && source.window == nullptr) continue;  // unserved
     if (source.meetings != nullptr) {
       ForEachMeetingOnResidue(*source.meetings, source.groups, L, delta, n,
                               [&](const WindowMeeting& m) {

@@ -27,14 +27,29 @@ namespace keysearch {
 // is given (placements of the long word, each of them a fit), only those
 // entries are searched; the others are set without a search, so that a
 // pair with such a placement ends at once (on block-built text the fits
-// are a few in a hundred placements). Also false, before any walk, where
-// the sources' work passes `max_work`: the positions of the gram pairs the
-// walks read and the candidates they name per residue, one unit each (the
-// caller's other search may cost less on text where every delta walks a
-// heavy gram).
+// are a few in a hundred placements).
+//
+// The work of the walks is weighed before any: the positions of the gram
+// pairs they read and the candidates they name per residue, one unit each
+// (meetings per residue where meetings serve).
+struct MeetingBudget {
+  // Past this the walks give up, false (the caller's other search may cost
+  // less on text where every delta walks a heavy gram).
+  long max_work = LONG_MAX;
+  // With `unserved`: what probing one delta for every trial costs the
+  // caller, in the same units.
+  long probe_delta = LONG_MAX;
+};
+
+// With `unserved`, a delta that nothing covers (on periodic text, one
+// whose windows meet nearly everywhere) does not fail the length: it is
+// appended there, its pairs left to the caller, up to a quarter of the
+// deltas (past that, false); and where some delta is so left, so is one
+// whose walk would cost more than its probes.
 bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::string_view word1, int L,
                           CaseTables* tables, std::vector<char>* agreeing,
-                          const std::vector<int>* wanted = nullptr, long max_work = LONG_MAX);
+                          const std::vector<int>* wanted = nullptr,
+                          const MeetingBudget& limits = {}, std::vector<int>* unserved = nullptr);
 
 }  // namespace keysearch
 

@@ -82,7 +82,9 @@ TEST(FullWordPairsTest, BrokenCutsThroughGramsAgreeWithPlainPairs) {
     // Every delta here walks gram pairs, so some work is named, and a cap
     // below it gives up before any walk.
     std::vector<char> capped;
-    ASSERT_FALSE(AgreeingFromMeetings(c, w[0], w[1], L, &grams, &capped, nullptr, 0))
+    MeetingBudget none;
+    none.max_work = 0;
+    ASSERT_FALSE(AgreeingFromMeetings(c, w[0], w[1], L, &grams, &capped, nullptr, none))
         << "case " << i;
     const std::vector<char> want = AgreeingPlainly(c, w[0], w[1], L);
     agreeing += static_cast<int>(std::count(want.begin(), want.end(), 1));

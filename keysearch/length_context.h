@@ -56,7 +56,29 @@ class LengthContext {
   // residues with its first L letters.
   ShiftHash ForcedOnResidues(int a, int p, int r0, int count) const;
 
+  // The same for the run that starts at the word's letter o < L, with p
+  // given as p_row * L + p_mod: no division, for loops that ask it of many
+  // placements.
+  ShiftHash ForcedFromLetter(int a, int p_mod, int p_row, int o, int count) const {
+    if (o + count <= L_) {
+      return (CipherAfter(p_mod, p_row, o + count) - CipherAfter(p_mod, p_row, o)) +
+             WordPart(a, p_mod, o, o + count);
+    }
+    const int tail = o + count - L_;
+    return (CipherAfter(p_mod, p_row, L_) - CipherAfter(p_mod, p_row, o)) +
+           WordPart(a, p_mod, o, L_) +
+           (CipherAfter(p_mod, p_row, tail) - CipherAfter(p_mod, p_row, 0)) +
+           WordPart(a, p_mod, 0, tail);
+  }
+
  private:
+  // CipherPrefix(p + x) for 0 <= x <= L, p = p_row * L + p_mod.
+  const ShiftHash& CipherAfter(int p_mod, int p_row, int x) const {
+    const int q_mod = p_mod + x;
+    return q_mod < L_ ? cipher_prefix_[static_cast<size_t>(q_mod) * rows_ + p_row]
+                      : cipher_prefix_[static_cast<size_t>(q_mod - L_) * rows_ + p_row + 1];
+  }
+
   std::string_view c_;
   std::string_view word_[2];
   int L_;

@@ -127,9 +127,27 @@ std::vector<Key> LongWordSearch::Run(int limit) {
   // its heavy gram, against a short word that fits nearly everywhere), the
   // index serves: about 1.5 against 3.4 ms a length there, from L = 50 on.
   const long index_work = static_cast<long>(other_fits.size()) + runs;
-  const bool met =
-      !direct && !whole_ && tables_ != nullptr && many &&
-      AgreeingFromMeetings(c_, word_[0], word_[1], L_, tables_, &agreeing, &trials_, index_work);
+  MeetingBudget budget;
+  budget.max_work = index_work;
+  budget.probe_delta = kProbeWork * static_cast<long>(trials_.size());
+  // Deltas left to probes only where the runs are longer than the lanes
+  // and the trials' runs far more than the other word's placements: there
+  // the index probes every run of a trial from prefix sums, dearly, and
+  // the walks of every other delta cost less; elsewhere the index costs
+  // little more than the probes would.
+  const bool probes = !lanes_ && runs > 8 * static_cast<long>(other_fits.size());
+  std::vector<int> unserved;
+  const bool met = !direct && !whole_ && tables_ != nullptr && many &&
+                   AgreeingFromMeetings(c_, word_[0], word_[1], L_, tables_, &agreeing, &trials_,
+                                        budget, probes ? &unserved : nullptr);
+  // The deltas no walk served take one probe a trial each, not the whole
+  // trial: on periodic text under periodic words the trials' runs are long
+  // and change from one trial to the next, and probing every run of every
+  // trial had cost 0.5 s.
+  if (met && !unserved.empty()) {
+    IndexOthers(other_fits);
+    ProbeUnserved(unserved, &agreeing);
+  }
   if (!direct && !met) {
     if (whole_ || static_cast<long>(trials_.size()) * L_ <= static_cast<long>(other_fits.size())) {
       TrialFingerprints();

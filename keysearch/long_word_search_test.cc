@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <random>
 #include <set>
 
+#include "keysearch/full_word_pairs.h"
 #include "keysearch/long_word_trials.h"
 
 namespace keysearch {
@@ -141,6 +143,60 @@ TEST(LongWordSearchTest, MeetingsGiveTheSameKeys) {
         << "grams, case " << i << ": " << w0 << " " << w1 << " L " << L;
   }
   EXPECT_GT(nonempty, 100);
+}
+
+// Near-periodic text of a period of 3 under a word of the period with a
+// letter changed and a shorter one of the period after a run of one
+// letter: at lengths past the shorter word some deltas have windows that
+// meet nearly everywhere, which the walks leave to one probe a trial (runs
+// of up to 32 entries from their bytes, longer ones from prefix sums).
+TEST(LongWordSearchTest, ProbedDeltasGiveTheSameKeys) {
+  std::mt19937 rng(17);
+  int probed = 0, nonempty = 0;
+  for (int i = 0; i < 60; ++i) {
+    const int n = 1500 + static_cast<int>(rng() % 3000);
+    const std::string unit = {static_cast<char>('A' + rng() % 8),
+                              static_cast<char>('I' + rng() % 8),
+                              static_cast<char>('Q' + rng() % 8)};
+    std::string c(n, 'A');
+    for (int p = 0; p < n; ++p) c[p] = unit[p % 3];
+    for (int k = static_cast<int>(rng() % 20); k > 0; --k) {
+      c[rng() % n] = static_cast<char>('A' + rng() % 26);
+    }
+    const int long_len = 40 + static_cast<int>(rng() % 30);
+    const int short_len = (rng() % 2 ? 20 : 34) + static_cast<int>(rng() % 6);
+    const int phase = static_cast<int>(rng() % 3);
+    std::string w0(long_len, 'A'), w1(short_len, unit[phase]);
+    for (int j = 0; j < long_len; ++j) w0[j] = unit[(phase + j) % 3];
+    if (rng() % 4 != 0) w0[rng() % long_len] = 'Z';
+    for (int j = 2 + static_cast<int>(rng() % 6); j < short_len; ++j) w1[j] = unit[(phase + j) % 3];
+    if (rng() % 2) std::swap(w0, w1);
+    // Half the texts hold both words as they are (a key of zeros), so that
+    // some trials agree.
+    if (rng() % 2) {
+      c.replace(rng() % (n - 100), w0.size(), w0);
+      c.replace(rng() % (n - 100), w1.size(), w1);
+    }
+    CaseTables tables(c, w0, w1, nullptr, 0, 0);
+    for (int L = short_len + 1; L <= long_len; L += 1 + static_cast<int>(rng() % 4)) {
+      const std::vector<Key> want = SmallestConsistentKeys(c, w0, w1, L, 2);
+      nonempty += !want.empty();
+      ASSERT_EQ(SmallestConsistentKeys(c, w0, w1, L, 2, nullptr, &tables), want)
+          << "case " << i << ": " << w0 << " " << w1 << " L " << L << " n " << n;
+      std::vector<char> agreeing;
+      std::vector<int> unserved;
+      MeetingBudget probe_all;
+      probe_all.probe_delta = 0;
+      const int lw = static_cast<int>(w0.size()) >= L ? 0 : 1;
+      const std::vector<int> fits = wynajdz(c, lw == 0 ? w0 : w1, L);
+      if (!fits.empty() &&
+          AgreeingFromMeetings(c, w0, w1, L, &tables, &agreeing, &fits, probe_all, &unserved)) {
+        probed += !unserved.empty();
+      }
+    }
+  }
+  EXPECT_GT(probed, 50);
+  EXPECT_GT(nonempty, 10);
 }
 
 // Nearly periodic text, long enough that the trials are probed run by run:

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <optional>
 
+#include "keysearch/length_context.h"
+
 namespace keysearch {
 namespace long_word_internal {
 
@@ -104,6 +106,56 @@ void LongWordSearch::IndexOthers(const std::vector<int>& fits) {
   maybe_prefix_.Reset(static_cast<int>(fp.size()) / 4, 40, size_t{1} << 22);
   for (uint64_t digest : RunPrefixDigests(c_, word_[ow_], L_, *at)) maybe_prefix_.Add(digest);
   prefix_filter_ = PrefixFilterPays();
+}
+
+void LongWordSearch::ProbeUnserved(const std::vector<int>& deltas,
+                                   std::vector<char>* agreeing) const {
+  // Runs past the lanes take their fingerprints from prefix sums, as the
+  // index has them; those within take the lanes' digests.
+  std::optional<LengthContext> context;
+  std::optional<LaneRuns> runs;
+  if (lanes_) {
+    runs.emplace(L_, span_);
+  } else {
+    context.emplace(c_, word_[0], word_[1], L_);
+  }
+  // The run of a delta starts at the same letter of the long word for
+  // every trial: the other word's placement is p + delta (word 0 the long
+  // one) or p - delta, modulo L.
+  std::vector<int> letter(deltas.size());
+  for (size_t k = 0; k < deltas.size(); ++k) {
+    letter[k] = lw_ == 0 ? deltas[k] : (L_ - deltas[k]) % L_;
+  }
+  for (const int p : trials_) {
+    char& mark = (*agreeing)[p];
+    if (mark) continue;
+    const int p_mod = p % L_, p_row = p / L_;
+    if (lanes_) runs->Set(c_, word_[lw_], p);
+    for (size_t k = 0; k < deltas.size() && !mark; ++k) {
+      const int o = letter[k];
+      const int r0 = p_mod + o < L_ ? p_mod + o : p_mod + o - L_;
+      const uint64_t fp = lanes_ ? runs->Fingerprint(r0)
+                                 : context->ForcedFromLetter(lw_, p_mod, p_row, o, span_)
+                                       .Fingerprint(RunSalt(r0, span_, L_));
+      if (!maybe_other_.MayContain(fp)) continue;
+      for (int e = other_.First(fp); e != FingerprintIndex::kNone; e = other_.Next(e)) {
+        if (RunAgrees(p, other_.Value(e))) {
+          mark = 1;
+          break;
+        }
+      }
+    }
+  }
+}
+
+bool LongWordSearch::RunAgrees(int p, int q) const {
+  for (int j = 0; j < span_; ++j) {
+    const int i = ((q + j - p) % L_ + L_) % L_;
+    if (ForcedEntry(c_[q + j], word_[ow_][j]) != ForcedEntry(c_[p + i], word_[lw_][i])) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool LongWordSearch::SameOnRun(const Key& key, int q) const {

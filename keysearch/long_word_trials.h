@@ -78,6 +78,14 @@ class LongWordSearch {
   // Indexes the fingerprints of the other word's runs at other_fits (where
   // trial_fp_ is known, only those it may hold) in other_ and maybe_other_.
   void IndexOthers(const std::vector<int>& other_fits);
+  // Marks in *agreeing the trials that agree with some placement of the
+  // other word at one of `deltas` (word 1 that many residues after word
+  // 0), which the walks left: one run of a trial a delta, looked up in the
+  // index of IndexOthers.
+  void ProbeUnserved(const std::vector<int>& deltas, std::vector<char>* agreeing) const;
+  // Whether the other word at q forces what the long word at p does on the
+  // residues it covers.
+  bool RunAgrees(int p, int q) const;
   // Whether trial i's decryption holds the other word, its runs
   // fingerprinted as it goes (trial_fp_ empty); its key lands in *key
   // where it does.
@@ -148,6 +156,9 @@ class LongWordSearch {
   // From this many trials on, each probed one by one learns from the ones
   // before it (ProbedTrials).
   static constexpr size_t kLearningTrials = 256;
+  // What a probe of one trial's run costs in the walks' units of work (a
+  // position or a candidate): about 25 against 3 ns.
+  static constexpr long kProbeWork = 8;
 
   std::string_view c_;
   std::string_view word_[2];
