@@ -148,8 +148,8 @@ TEST(LongWordSearchTest, MeetingsGiveTheSameKeys) {
 // Near-periodic text of a period of 3 under a word of the period with a
 // letter changed and a shorter one of the period after a run of one
 // letter: at lengths past the shorter word some deltas have windows that
-// meet nearly everywhere, which the walks leave to one probe a trial (runs
-// of up to 32 entries from their bytes, longer ones from prefix sums).
+// meet nearly everywhere, which the walks leave to one probe a trial, the
+// runs' fingerprints from the length's prefix sums.
 TEST(LongWordSearchTest, ProbedDeltasGiveTheSameKeys) {
   std::mt19937 rng(17);
   int probed = 0, nonempty = 0;
@@ -164,7 +164,7 @@ TEST(LongWordSearchTest, ProbedDeltasGiveTheSameKeys) {
       c[rng() % n] = static_cast<char>('A' + rng() % 26);
     }
     const int long_len = 40 + static_cast<int>(rng() % 30);
-    const int short_len = (rng() % 2 ? 20 : 34) + static_cast<int>(rng() % 6);
+    const int short_len = 34 + static_cast<int>(rng() % 6);  // runs past the lanes
     const int phase = static_cast<int>(rng() % 3);
     std::string w0(long_len, 'A'), w1(short_len, unit[phase]);
     for (int j = 0; j < long_len; ++j) w0[j] = unit[(phase + j) % 3];

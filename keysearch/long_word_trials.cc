@@ -4,6 +4,7 @@
 #include "keysearch/long_word_trials.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <optional>
 
@@ -110,15 +111,10 @@ void LongWordSearch::IndexOthers(const std::vector<int>& fits) {
 
 void LongWordSearch::ProbeUnserved(const std::vector<int>& deltas,
                                    std::vector<char>* agreeing) const {
-  // Runs past the lanes take their fingerprints from prefix sums, as the
-  // index has them; those within take the lanes' digests.
-  std::optional<LengthContext> context;
-  std::optional<LaneRuns> runs;
-  if (lanes_) {
-    runs.emplace(L_, span_);
-  } else {
-    context.emplace(c_, word_[0], word_[1], L_);
-  }
+  // Runs past the lanes: their fingerprints from prefix sums, as the index
+  // has them.
+  assert(!lanes_ && !whole_);
+  const LengthContext context(c_, word_[0], word_[1], L_);
   // The run of a delta starts at the same letter of the long word for
   // every trial: the other word's placement is p + delta (word 0 the long
   // one) or p - delta, modulo L.
@@ -130,13 +126,11 @@ void LongWordSearch::ProbeUnserved(const std::vector<int>& deltas,
     char& mark = (*agreeing)[p];
     if (mark) continue;
     const int p_mod = p % L_, p_row = p / L_;
-    if (lanes_) runs->Set(c_, word_[lw_], p);
     for (size_t k = 0; k < deltas.size() && !mark; ++k) {
       const int o = letter[k];
       const int r0 = p_mod + o < L_ ? p_mod + o : p_mod + o - L_;
-      const uint64_t fp = lanes_ ? runs->Fingerprint(r0)
-                                 : context->ForcedFromLetter(lw_, p_mod, p_row, o, span_)
-                                       .Fingerprint(RunSalt(r0, span_, L_));
+      const uint64_t fp =
+          context.ForcedFromLetter(lw_, p_mod, p_row, o, span_).Fingerprint(RunSalt(r0, span_, L_));
       if (!maybe_other_.MayContain(fp)) continue;
       for (int e = other_.First(fp); e != FingerprintIndex::kNone; e = other_.Next(e)) {
         if (RunAgrees(p, other_.Value(e))) {

@@ -81,7 +81,7 @@ class LongWordSearch {
   // Marks in *agreeing the trials that agree with some placement of the
   // other word at one of `deltas` (word 1 that many residues after word
   // 0), which the walks left: one run of a trial a delta, looked up in the
-  // index of IndexOthers.
+  // index of IndexOthers. For runs past the lanes only.
   void ProbeUnserved(const std::vector<int>& deltas, std::vector<char>* agreeing) const;
   // Whether the other word at q forces what the long word at p does on the
   // residues it covers.
