@@ -133,26 +133,18 @@ bool WalkForLongWord(const DeltaSource& source, const RefinedPairs* refined, con
       });
 }
 
-}  // namespace
-
-bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::string_view word1, int L,
-                          CaseTables* tables, std::vector<char>* agreeing,
-                          const std::vector<int>* wanted, const MeetingBudget& limits,
-                          std::vector<int>* unserved) {
-  // The long word's first L letters force the whole key; past them a fit
-  // repeats what they force, so they alone meet the other word.
-  const int len0 = std::min(static_cast<int>(word0.size()), L);
-  const int len1 = std::min(static_cast<int>(word1.size()), L);
-  assert(std::max(len0, len1) == L && std::min(len0, len1) < L);
-  const int n = static_cast<int>(c.size());
-  const int lw = len0 == L ? 0 : 1;
-  const std::string_view cut0 = word0.substr(0, len0), cut1 = word1.substr(0, len1);
-  const int last0 = n - static_cast<int>(word0.size()), last1 = n - static_cast<int>(word1.size());
-  std::vector<DeltaSource> sources(L);
+// The source of every delta of the length into *sources, and into
+// *unserved (where given) the deltas left to the caller, as
+// AgreeingFromMeetings says; false where a delta has no source and cannot
+// be left, or the walks' work passes limits.max_work.
+bool PlanSources(int n, int L, int len0, int len1, std::string_view cut0, std::string_view cut1,
+                 CaseTables* tables, const MeetingBudget& limits, std::vector<DeltaSource>* sources,
+                 std::vector<int>* unserved) {
+  sources->assign(L, DeltaSource());
   std::vector<long> delta_work(L, 0);
   auto room = [&] { return unserved != nullptr && 4 * static_cast<int>(unserved->size()) < L; };
   for (int delta = 0; delta < L; ++delta) {
-    DeltaSource& source = sources[delta];
+    DeltaSource& source = (*sources)[delta];
     source = SourceFor(OverlapAt(delta, len0, len1, L), n, L, cut0, cut1, tables);
     if (source.meetings != nullptr) {
       delta_work[delta] = static_cast<long>(source.meetings->size()) / L;
@@ -168,16 +160,35 @@ bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::strin
   // more than a probe of every trial goes to the probes too: on periodic
   // text a few deltas of a length hold nearly all of its walks' work.
   for (int delta = 0; delta < L && unserved != nullptr && !unserved->empty(); ++delta) {
-    if (sources[delta].window == nullptr || delta_work[delta] <= limits.probe_delta || !room()) {
+    if ((*sources)[delta].window == nullptr || delta_work[delta] <= limits.probe_delta || !room()) {
       continue;
     }
-    sources[delta] = DeltaSource();
+    (*sources)[delta] = DeltaSource();
     delta_work[delta] = 0;
     unserved->push_back(delta);
   }
   long work = 0;
   for (const long w : delta_work) work += w;
-  if (work > limits.max_work) return false;
+  return work <= limits.max_work;
+}
+
+}  // namespace
+
+bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::string_view word1, int L,
+                          CaseTables* tables, std::vector<char>* agreeing,
+                          const std::vector<int>* wanted, const MeetingBudget& limits,
+                          std::vector<int>* unserved) {
+  // The long word's first L letters force the whole key; past them a fit
+  // repeats what they force, so they alone meet the other word.
+  const int len0 = std::min(static_cast<int>(word0.size()), L);
+  const int len1 = std::min(static_cast<int>(word1.size()), L);
+  assert(std::max(len0, len1) == L && std::min(len0, len1) < L);
+  const int n = static_cast<int>(c.size());
+  const int lw = len0 == L ? 0 : 1;
+  const std::string_view cut0 = word0.substr(0, len0), cut1 = word1.substr(0, len1);
+  const int last0 = n - static_cast<int>(word0.size()), last1 = n - static_cast<int>(word1.size());
+  std::vector<DeltaSource> sources;
+  if (!PlanSources(n, L, len0, len1, cut0, cut1, tables, limits, &sources, unserved)) return false;
   // An entry not wanted starts marked: Mark then passes its pairs over.
   agreeing->assign(std::max((lw == 0 ? last0 : last1) + 1, 0), wanted != nullptr);
   if (wanted != nullptr) {

@@ -108,11 +108,24 @@ std::vector<Key> LongWordSearch::Run(int limit) {
   // at most places (a word shorter than the key fits everywhere).
   shift_and_ = direct && word_[ow_].size() <= 64 && 2 * other_fits.size() >= c_.size();
   if (shift_and_) PrepareShiftAnd();
-  // A word exactly L letters long fits everywhere, and a longer one may fit
-  // nearly everywhere on repetitive text; against a shorter word the window
-  // meetings or gram windows name its agreeing placements, where they cover
-  // it, at a cost that does not grow with the trials times L.
   std::vector<char> agreeing;
+  const bool met =
+      !direct && !whole_ && tables_ != nullptr && AgreeingFromTables(other_fits, &agreeing);
+  if (!direct && !met) {
+    if (whole_ || static_cast<long>(trials_.size()) * L_ <= static_cast<long>(other_fits.size())) {
+      TrialFingerprints();
+    }
+    IndexOthers(other_fits);
+  }
+  return ConsistentTrials(limit, met ? &agreeing : nullptr, other_fits, direct);
+}
+
+// A word exactly L letters long fits everywhere, and a longer one may fit
+// nearly everywhere on repetitive text; against a shorter word the window
+// meetings or gram windows name its agreeing placements, where they cover
+// it, at a cost that does not grow with the trials times L.
+bool LongWordSearch::AgreeingFromTables(const std::vector<int>& other_fits,
+                                        std::vector<char>* agreeing) {
   // Past 4N trial runs the meetings pay even if this length builds them;
   // past N wherever the case has tables: that many runs come only from
   // repetitive text, where the meetings overflow and the gram windows
@@ -120,15 +133,14 @@ std::vector<Key> LongWordSearch::Run(int limit) {
   // and a length that builds them first spares every later one the index
   // of the other word at every position.
   const long runs = static_cast<long>(trials_.size()) * L_, n = static_cast<long>(c_.size());
-  const bool many =
-      static_cast<int>(word_[lw_].size()) == L_ || runs > 4 * n || (runs > n && tables_ != nullptr);
+  const bool many = static_cast<int>(word_[lw_].size()) == L_ || runs > n;
+  if (!many) return false;
   // Where the walks would read more than the index and the trials' probes
   // (a long periodic stretch under a word cut from it, each delta walking
   // its heavy gram, against a short word that fits nearly everywhere), the
   // index serves: about 1.5 against 3.4 ms a length there, from L = 50 on.
-  const long index_work = static_cast<long>(other_fits.size()) + runs;
   MeetingBudget budget;
-  budget.max_work = index_work;
+  budget.max_work = static_cast<long>(other_fits.size()) + runs;
   budget.probe_delta = kProbeWork * static_cast<long>(trials_.size());
   // Deltas left to probes only where the runs are longer than the lanes
   // and the trials' runs far more than the other word's placements: there
@@ -137,24 +149,19 @@ std::vector<Key> LongWordSearch::Run(int limit) {
   // little more than the probes would.
   const bool probes = !lanes_ && runs > 8 * static_cast<long>(other_fits.size());
   std::vector<int> unserved;
-  const bool met = !direct && !whole_ && tables_ != nullptr && many &&
-                   AgreeingFromMeetings(c_, word_[0], word_[1], L_, tables_, &agreeing, &trials_,
-                                        budget, probes ? &unserved : nullptr);
+  if (!AgreeingFromMeetings(c_, word_[0], word_[1], L_, tables_, agreeing, &trials_, budget,
+                            probes ? &unserved : nullptr)) {
+    return false;
+  }
   // The deltas no walk served take one probe a trial each, not the whole
   // trial: on periodic text under periodic words the trials' runs are long
   // and change from one trial to the next, and probing every run of every
   // trial had cost 0.5 s.
-  if (met && !unserved.empty()) {
+  if (!unserved.empty()) {
     IndexOthers(other_fits);
-    ProbeUnserved(unserved, &agreeing);
+    ProbeUnserved(unserved, agreeing);
   }
-  if (!direct && !met) {
-    if (whole_ || static_cast<long>(trials_.size()) * L_ <= static_cast<long>(other_fits.size())) {
-      TrialFingerprints();
-    }
-    IndexOthers(other_fits);
-  }
-  return ConsistentTrials(limit, met ? &agreeing : nullptr, other_fits, direct);
+  return true;
 }
 
 void LongWordSearch::PrepareShiftAnd() {

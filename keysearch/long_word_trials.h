@@ -75,6 +75,11 @@ class LongWordSearch {
                                     const std::vector<int>& other_fits, bool direct);
   // Fills trial_fp_ with the fingerprints of every trial's runs.
   void TrialFingerprints();
+  // Whether the meetings or gram walks of the case's tables decide the
+  // trials against a shorter other word at this length (then *agreeing
+  // marks them by placement; some deltas perhaps by probes, for which the
+  // index is built); false where the other search should.
+  bool AgreeingFromTables(const std::vector<int>& other_fits, std::vector<char>* agreeing);
   // Indexes the fingerprints of the other word's runs at other_fits (where
   // trial_fp_ is known, only those it may hold) in other_ and maybe_other_.
   void IndexOthers(const std::vector<int>& other_fits);
