@@ -140,6 +140,13 @@
 //                            the slowest case the last search found (0.5 s;
 //                            6.6 G instructions, the long word's trials one
 //                            by one at 36 lengths)
+//   keysearch_period_three_joined.in  a period of 3 with 1000 letters
+//                            changed, word 0 two cuts of the period joined
+//                            out of phase (16 and 38 letters), word 1 96
+//                            letters of the period, K = 2^31 - 1: the family
+//                            of the slowest case the last search round
+//                            found (0.32-0.35 s on this build and the
+//                            previous release; 5.4 G instructions)
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -633,6 +640,21 @@ int main(int argc, char** argv) {
     for (int j = 7; j < 70; ++j) w1[j] = unit[(2 + j) % 3];
     ok &= Write(dir, "keysearch_period_three_trials.in",
                 "154 " + w0 + " " + w1 + " " + text + "\n0\n");
+  }
+  {
+    // The period-3 family again, the long word periodic and the short one
+    // two cuts of it joined out of phase. Its own generator.
+    std::mt19937_64 own(15);
+    auto pick = [&own](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(own); };
+    const std::string unit = "BAF";
+    std::string text(100009, 'A');
+    for (size_t i = 0; i < text.size(); ++i) text[i] = unit[i % 3];
+    for (int i = 0; i < 1000; ++i) text[pick(0, 100008)] = static_cast<char>('A' + pick(0, 25));
+    std::string period(96, 'A');
+    for (int j = 0; j < 96; ++j) period[j] = unit[j % 3];
+    ok &= Write(dir, "keysearch_period_three_joined.in",
+                "2147483647 " + period.substr(0, 16) + period.substr(0, 38) + " " + period + " " +
+                    text + "\n0\n");
   }
   {
     namespace sc = sparse_changes_case;
