@@ -198,6 +198,15 @@ std::string NoisyPeriod(std::mt19937_64& g, int period, int letters, int n, int 
   return text;
 }
 
+// n letters repeating `unit`, then `changes` letters set at random from g.
+std::string ChangedPeriod(std::mt19937_64& g, const std::string& unit, int n, int changes) {
+  auto pick = [&g](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); };
+  std::string text(n, 'A');
+  for (int i = 0; i < n; ++i) text[i] = unit[i % unit.size()];
+  for (int i = 0; i < changes; ++i) text[pick(0, n - 1)] = static_cast<char>('A' + pick(0, 25));
+  return text;
+}
+
 // n random letters but for a stretch of `len` from `at` that repeats a
 // random unit of `period` letters, all drawn from g.
 std::string StretchText(std::mt19937_64& g, int n, int period, int len, int at) {
@@ -629,11 +638,8 @@ int main(int argc, char** argv) {
     // placement) are probed one by one, their keys turned by three
     // residues from one to the next. Its own generator.
     std::mt19937_64 own(14);
-    auto pick = [&own](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(own); };
     const std::string unit = "KNQ";
-    std::string text(100008, 'A');
-    for (size_t i = 0; i < text.size(); ++i) text[i] = unit[i % 3];
-    for (int i = 0; i < 1000; ++i) text[pick(0, 100007)] = static_cast<char>('A' + pick(0, 25));
+    const std::string text = ChangedPeriod(own, unit, 100008, 1000);
     std::string w0(103, 'A'), w1(70, unit[2]);
     for (int j = 0; j < 103; ++j) w0[j] = unit[(2 + j) % 3];
     w0[65] = 'U';
@@ -645,11 +651,8 @@ int main(int argc, char** argv) {
     // The period-3 family again, the long word periodic and the short one
     // two cuts of it joined out of phase. Its own generator.
     std::mt19937_64 own(15);
-    auto pick = [&own](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(own); };
     const std::string unit = "BAF";
-    std::string text(100009, 'A');
-    for (size_t i = 0; i < text.size(); ++i) text[i] = unit[i % 3];
-    for (int i = 0; i < 1000; ++i) text[pick(0, 100008)] = static_cast<char>('A' + pick(0, 25));
+    const std::string text = ChangedPeriod(own, unit, 100009, 1000);
     std::string period(96, 'A');
     for (int j = 0; j < 96; ++j) period[j] = unit[j % 3];
     ok &= Write(dir, "keysearch_period_three_joined.in",
