@@ -158,7 +158,7 @@ bool LongWordSearch::AgreeingFromTables(const std::vector<int>& other_fits,
   // and change from one trial to the next, and probing every run of every
   // trial had cost 0.5 s.
   if (!unserved.empty()) {
-    IndexOthers(other_fits);
+    IndexOthers(other_fits, /*one_by_one=*/false);
     ProbeUnserved(unserved, agreeing);
   }
   return true;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "keysearch/length_context.h"
+#include "keysearch/overlap.h"
 
 namespace keysearch {
 namespace long_word_internal {
@@ -67,7 +68,7 @@ void LongWordSearch::TrialFingerprints() {
   }
 }
 
-void LongWordSearch::IndexOthers(const std::vector<int>& fits) {
+void LongWordSearch::IndexOthers(const std::vector<int>& fits, bool one_by_one) {
   // A placement that forces what one L earlier does adds nothing to the
   // index: on text whose period divides L, most of them. Where a sample
   // shows the text seldom repeating itself L letters on, few would go, and
@@ -103,7 +104,7 @@ void LongWordSearch::IndexOthers(const std::vector<int>& fits) {
   }
   // Runs longer than lanes probed one by one: the filter of their first
   // entries, where a sample of the trials' runs shows it keeps most out.
-  if (lanes_ || whole_ || !trial_fp_.empty()) return;
+  if (!one_by_one || lanes_ || whole_ || !trial_fp_.empty()) return;
   maybe_prefix_.Reset(static_cast<int>(fp.size()) / 4, 40, size_t{1} << 22);
   for (uint64_t digest : RunPrefixDigests(c_, word_[ow_], L_, *at)) maybe_prefix_.Add(digest);
   prefix_filter_ = PrefixFilterPays();
@@ -118,9 +119,14 @@ void LongWordSearch::ProbeUnserved(const std::vector<int>& deltas,
   // The run of a delta starts at the same letter of the long word for
   // every trial: the other word's placement is p + delta (word 0 the long
   // one) or p - delta, modulo L.
+  // A match is confirmed on the delta's overlap, as the walks' are.
   std::vector<int> letter(deltas.size());
+  std::vector<Overlap> overlap(deltas.size());
+  const int len0 = std::min(static_cast<int>(word_[0].size()), L_);
+  const int len1 = std::min(static_cast<int>(word_[1].size()), L_);
   for (size_t k = 0; k < deltas.size(); ++k) {
     letter[k] = lw_ == 0 ? deltas[k] : (L_ - deltas[k]) % L_;
+    overlap[k] = OverlapAt(deltas[k], len0, len1, L_);
   }
   for (const int p : trials_) {
     char& mark = (*agreeing)[p];
@@ -133,23 +139,15 @@ void LongWordSearch::ProbeUnserved(const std::vector<int>& deltas,
           context.ForcedFromLetter(lw_, p_mod, p_row, o, span_).Fingerprint(RunSalt(r0, span_, L_));
       if (!maybe_other_.MayContain(fp)) continue;
       for (int e = other_.First(fp); e != FingerprintIndex::kNone; e = other_.Next(e)) {
-        if (RunAgrees(p, other_.Value(e))) {
+        const int q = other_.Value(e);
+        if (AgreeUncounted(c_, word_[0], word_[1], overlap[k], lw_ == 0 ? p : q, lw_ == 0 ? q : p,
+                           0)) {
           mark = 1;
           break;
         }
       }
     }
   }
-}
-
-bool LongWordSearch::RunAgrees(int p, int q) const {
-  for (int j = 0; j < span_; ++j) {
-    const int i = ((q + j - p) % L_ + L_) % L_;
-    if (ForcedEntry(c_[q + j], word_[ow_][j]) != ForcedEntry(c_[p + i], word_[lw_][i])) {
-      return false;
-    }
-  }
-  return true;
 }
 
 bool LongWordSearch::SameOnRun(const Key& key, int q) const {

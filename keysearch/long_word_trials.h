@@ -81,16 +81,15 @@ class LongWordSearch {
   // index is built); false where the other search should.
   bool AgreeingFromTables(const std::vector<int>& other_fits, std::vector<char>* agreeing);
   // Indexes the fingerprints of the other word's runs at other_fits (where
-  // trial_fp_ is known, only those it may hold) in other_ and maybe_other_.
-  void IndexOthers(const std::vector<int>& other_fits);
+  // trial_fp_ is known, only those it may hold) in other_ and maybe_other_;
+  // with `one_by_one` (the trials to be probed run by run), also the filter
+  // of the runs' first entries that those probes read.
+  void IndexOthers(const std::vector<int>& other_fits, bool one_by_one = true);
   // Marks in *agreeing the trials that agree with some placement of the
   // other word at one of `deltas` (word 1 that many residues after word
   // 0), which the walks left: one run of a trial a delta, looked up in the
   // index of IndexOthers. For runs past the lanes only.
   void ProbeUnserved(const std::vector<int>& deltas, std::vector<char>* agreeing) const;
-  // Whether the other word at q forces what the long word at p does on the
-  // residues it covers.
-  bool RunAgrees(int p, int q) const;
   // Whether trial i's decryption holds the other word, its runs
   // fingerprinted as it goes (trial_fp_ empty); its key lands in *key
   // where it does.
