@@ -62,9 +62,6 @@ bool RepeatsOften(std::string_view c, int L) {
   return 2 * same >= seen;
 }
 
-// One call of SmallestConsistentKeys, phase by phase: the fits of both
-// words, the trial placements of the longer word, an index of the other
-
 std::vector<int> LongWordSearch::Fits(int a, std::string_view differences) const {
   // With classes, only the first fit of each class in each residue.
   return classes_ != nullptr ? classes_->FirstFitsPerResidue(a, L_)
@@ -157,10 +154,7 @@ bool LongWordSearch::AgreeingFromTables(const std::vector<int>& other_fits,
   // trial: on periodic text under periodic words the trials' runs are long
   // and change from one trial to the next, and probing every run of every
   // trial had cost 0.5 s.
-  if (!unserved.empty()) {
-    IndexOthers(other_fits, /*one_by_one=*/false);
-    ProbeUnserved(unserved, agreeing);
-  }
+  if (!unserved.empty()) ProbeUnserved(other_fits, unserved, agreeing);
   return true;
 }
 
@@ -193,10 +187,11 @@ std::vector<Key> LongWordSearch::ByPlaintext(int limit) const {
 
 std::vector<Key> SmallestConsistentKeys(std::string_view c, std::string_view word0,
                                         std::string_view word1, int L, int limit,
-                                        const PlacementClasses* classes, CaseTables* tables) {
+                                        const PlacementClasses* classes, CaseTables* tables,
+                                        ProbeIndex probes) {
   assert(L >= 1 && L <= static_cast<int>(c.size()) && L <= kMaxKeyLength);
   assert(std::max(word0.size(), word1.size()) >= static_cast<size_t>(L));
-  return long_word_internal::LongWordSearch(c, word0, word1, L, classes, tables).Run(limit);
+  return long_word_internal::LongWordSearch(c, word0, word1, L, classes, tables, probes).Run(limit);
 }
 
 }  // namespace keysearch

@@ -20,10 +20,14 @@ namespace keysearch {
 // repetitive text leaves a handful of the many placements.
 // With `tables` (of the same case), a word exactly L letters long against a
 // shorter one is matched through the window meetings where they cover it.
+// `probes` names which side the deltas no walk serves index: the smaller,
+// or (for tests, which hold the two to one answer) always one of them.
+enum class ProbeIndex { kSmaller, kTrialRuns, kOtherRuns };
 std::vector<Key> SmallestConsistentKeys(std::string_view c, std::string_view word0,
                                         std::string_view word1, int L, int limit,
                                         const PlacementClasses* classes = nullptr,
-                                        CaseTables* tables = nullptr);
+                                        CaseTables* tables = nullptr,
+                                        ProbeIndex probes = ProbeIndex::kSmaller);
 
 }  // namespace keysearch
 

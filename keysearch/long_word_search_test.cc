@@ -149,7 +149,8 @@ TEST(LongWordSearchTest, MeetingsGiveTheSameKeys) {
 // letter changed and a shorter one of the period after a run of one
 // letter: at lengths past the shorter word some deltas have windows that
 // meet nearly everywhere, which the walks leave to one probe a trial, the
-// runs' fingerprints from the length's prefix sums.
+// runs' fingerprints from the length's prefix sums, each trial key once,
+// through an index of the keys' runs or of the other word's.
 TEST(LongWordSearchTest, ProbedDeltasGiveTheSameKeys) {
   std::mt19937 rng(17);
   int probed = 0, nonempty = 0;
@@ -181,8 +182,12 @@ TEST(LongWordSearchTest, ProbedDeltasGiveTheSameKeys) {
     for (int L = short_len + 1; L <= long_len; L += 1 + static_cast<int>(rng() % 4)) {
       const std::vector<Key> want = SmallestConsistentKeys(c, w0, w1, L, 2);
       nonempty += !want.empty();
-      ASSERT_EQ(SmallestConsistentKeys(c, w0, w1, L, 2, nullptr, &tables), want)
-          << "case " << i << ": " << w0 << " " << w1 << " L " << L << " n " << n;
+      for (ProbeIndex side :
+           {ProbeIndex::kSmaller, ProbeIndex::kTrialRuns, ProbeIndex::kOtherRuns}) {
+        ASSERT_EQ(SmallestConsistentKeys(c, w0, w1, L, 2, nullptr, &tables, side), want)
+            << "case " << i << ": " << w0 << " " << w1 << " L " << L << " n " << n << " side "
+            << static_cast<int>(side);
+      }
       std::vector<char> agreeing;
       std::vector<int> unserved;
       MeetingBudget probe_all;

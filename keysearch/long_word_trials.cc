@@ -8,9 +8,6 @@
 #include <cstring>
 #include <optional>
 
-#include "keysearch/length_context.h"
-#include "keysearch/overlap.h"
-
 namespace keysearch {
 namespace long_word_internal {
 
@@ -68,15 +65,23 @@ void LongWordSearch::TrialFingerprints() {
   }
 }
 
-void LongWordSearch::IndexOthers(const std::vector<int>& fits, bool one_by_one) {
+const std::vector<int>& LongWordSearch::DistinctOthers(const std::vector<int>& fits,
+                                                       std::vector<int>* kept) const {
   // A placement that forces what one L earlier does adds nothing to the
   // index: on text whose period divides L, most of them. Where a sample
   // shows the text seldom repeating itself L letters on, few would go, and
   // the search for them would cost more than it saves.
-  std::vector<int> distinct;
-  const bool repeats = RepeatsOften(c_, L_);
-  if (repeats) distinct = WithoutRepeats(c_, L_, span_, fits);
-  const std::vector<int>& other_fits = repeats ? distinct : fits;
+  if (!RepeatsOften(c_, L_)) return fits;
+  *kept = WithoutRepeats(c_, L_, span_, fits);
+  return *kept;
+}
+
+void LongWordSearch::IndexOthers(const std::vector<int>& fits, bool one_by_one) {
+  std::vector<int> kept;
+  IndexRuns(DistinctOthers(fits, &kept), one_by_one);
+}
+
+void LongWordSearch::IndexRuns(const std::vector<int>& other_fits, bool one_by_one) {
   std::vector<uint64_t> fp = lanes_ ? LaneRunFingerprints(c_, word_[ow_], L_, span_, other_fits)
                                     : RunFingerprints(c_, word_[ow_], L_, span_, other_fits);
   // Where the trials' fingerprints are known, only the placements a filter
@@ -108,46 +113,6 @@ void LongWordSearch::IndexOthers(const std::vector<int>& fits, bool one_by_one) 
   maybe_prefix_.Reset(static_cast<int>(fp.size()) / 4, 40, size_t{1} << 22);
   for (uint64_t digest : RunPrefixDigests(c_, word_[ow_], L_, *at)) maybe_prefix_.Add(digest);
   prefix_filter_ = PrefixFilterPays();
-}
-
-void LongWordSearch::ProbeUnserved(const std::vector<int>& deltas,
-                                   std::vector<char>* agreeing) const {
-  // Runs past the lanes: their fingerprints from prefix sums, as the index
-  // has them.
-  assert(!lanes_ && !whole_);
-  const LengthContext context(c_, word_[0], word_[1], L_);
-  // The run of a delta starts at the same letter of the long word for
-  // every trial: the other word's placement is p + delta (word 0 the long
-  // one) or p - delta, modulo L.
-  // A match is confirmed on the delta's overlap, as the walks' are.
-  std::vector<int> letter(deltas.size());
-  std::vector<Overlap> overlap(deltas.size());
-  const int len0 = std::min(static_cast<int>(word_[0].size()), L_);
-  const int len1 = std::min(static_cast<int>(word_[1].size()), L_);
-  for (size_t k = 0; k < deltas.size(); ++k) {
-    letter[k] = lw_ == 0 ? deltas[k] : (L_ - deltas[k]) % L_;
-    overlap[k] = OverlapAt(deltas[k], len0, len1, L_);
-  }
-  for (const int p : trials_) {
-    char& mark = (*agreeing)[p];
-    if (mark) continue;
-    const int p_mod = p % L_, p_row = p / L_;
-    for (size_t k = 0; k < deltas.size() && !mark; ++k) {
-      const int o = letter[k];
-      const int r0 = p_mod + o < L_ ? p_mod + o : p_mod + o - L_;
-      const uint64_t fp =
-          context.ForcedFromLetter(lw_, p_mod, p_row, o, span_).Fingerprint(RunSalt(r0, span_, L_));
-      if (!maybe_other_.MayContain(fp)) continue;
-      for (int e = other_.First(fp); e != FingerprintIndex::kNone; e = other_.Next(e)) {
-        const int q = other_.Value(e);
-        if (AgreeUncounted(c_, word_[0], word_[1], overlap[k], lw_ == 0 ? p : q, lw_ == 0 ? q : p,
-                           0)) {
-          mark = 1;
-          break;
-        }
-      }
-    }
-  }
 }
 
 bool LongWordSearch::SameOnRun(const Key& key, int q) const {

@@ -17,6 +17,7 @@
 #include "keysearch/case_tables.h"
 #include "keysearch/fingerprint_index.h"
 #include "keysearch/letter_lanes.h"
+#include "keysearch/long_word_search.h"
 #include "keysearch/placement_classes.h"
 #include "keysearch/placements.h"
 #include "keysearch/probed_trials.h"
@@ -48,7 +49,8 @@ bool RepeatsOften(std::string_view c, int L);
 class LongWordSearch {
  public:
   LongWordSearch(std::string_view c, std::string_view word0, std::string_view word1, int L,
-                 const PlacementClasses* classes, CaseTables* tables)
+                 const PlacementClasses* classes, CaseTables* tables,
+                 ProbeIndex probes = ProbeIndex::kSmaller)
       : c_(c),
         word_{word0, word1},
         L_(L),
@@ -58,7 +60,8 @@ class LongWordSearch {
         whole_(span_ == L),
         lanes_(!whole_ && span_ <= 2 * kLanes),
         classes_(classes),
-        tables_(tables) {}
+        tables_(tables),
+        probes_(probes) {}
 
   std::vector<Key> Run(int limit);
 
@@ -80,16 +83,36 @@ class LongWordSearch {
   // marks them by placement; some deltas perhaps by probes, for which the
   // index is built); false where the other search should.
   bool AgreeingFromTables(const std::vector<int>& other_fits, std::vector<char>* agreeing);
-  // Indexes the fingerprints of the other word's runs at other_fits (where
-  // trial_fp_ is known, only those it may hold) in other_ and maybe_other_;
-  // with `one_by_one` (the trials to be probed run by run), also the filter
-  // of the runs' first entries that those probes read.
+  // The other word's placements among `fits` that force what none L
+  // earlier among them does: `fits` itself where the text seldom repeats
+  // itself L letters on, else the ones kept, in *kept.
+  const std::vector<int>& DistinctOthers(const std::vector<int>& fits,
+                                         std::vector<int>* kept) const;
+  // Indexes the fingerprints of the other word's runs at DistinctOthers(
+  // other_fits) (where trial_fp_ is known, only those it may hold) in
+  // other_ and maybe_other_; with `one_by_one` (the trials to be probed run
+  // by run), also the filter of the runs' first entries that those probes
+  // read.
   void IndexOthers(const std::vector<int>& other_fits, bool one_by_one = true);
+  // The same for placements already distinct.
+  void IndexRuns(const std::vector<int>& other_fits, bool one_by_one);
   // Marks in *agreeing the trials that agree with some placement of the
-  // other word at one of `deltas` (word 1 that many residues after word
-  // 0), which the walks left: one run of a trial a delta, looked up in the
-  // index of IndexOthers. For runs past the lanes only.
-  void ProbeUnserved(const std::vector<int>& deltas, std::vector<char>* agreeing) const;
+  // other word (among other_fits) at one of `deltas` (word 1 that many
+  // residues after word 0), which the walks left: one run of a trial key a
+  // delta, each key once (trials grouped by key), matched through an index
+  // of the keys' runs or of the other word's, whichever is smaller. For
+  // runs past the lanes only.
+  void ProbeUnserved(const std::vector<int>& other_fits, const std::vector<int>& deltas,
+                     std::vector<char>* agreeing);
+  // The runs ProbeUnserved matches, and its two ways of matching them, for
+  // the keys' first trials `open` (marked in *found as they agree): each
+  // other placement looked up in an index of the runs, or each run in the
+  // index of the other word's placements (IndexRuns).
+  struct DeltaRuns;
+  void ProbeByOthers(const DeltaRuns& runs, const std::vector<int>& others,
+                     const std::vector<int>& open, std::vector<char>* found) const;
+  void ProbeByTrials(const DeltaRuns& runs, const std::vector<int>& open,
+                     std::vector<char>* found) const;
   // Whether trial i's decryption holds the other word, its runs
   // fingerprinted as it goes (trial_fp_ empty); its key lands in *key
   // where it does.
@@ -177,6 +200,7 @@ class LongWordSearch {
   const bool lanes_;
   const PlacementClasses* classes_;
   CaseTables* tables_;
+  const ProbeIndex probes_;
   std::vector<int> trials_;
   std::vector<uint64_t> trial_fp_;  // RunsPerTrial() per trial, when known up front
   FingerprintIndex other_;

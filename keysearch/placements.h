@@ -69,6 +69,9 @@ void StepDifferencesInto(std::string_view s, int L, char* out);
 // L letters long and fit there.
 Key TrialKey(std::string_view c, std::string_view w, int pos, int L);
 
+// The same into to[0 .. L), for loops over many trials that keep one buffer.
+void TrialKeyInto(std::string_view c, std::string_view w, int pos, int L, char* to);
+
 // Start positions, ascending, where `w` occurs in `text`.
 std::vector<int> Occurrences(std::string_view text, std::string_view w);
 

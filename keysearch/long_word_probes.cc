@@ -1,0 +1,141 @@
+// The deltas of a long-word length that no walk served: one run of each
+// trial key a delta, matched against the other word's placements.
+#include <cassert>
+#include <vector>
+
+#include "keysearch/length_context.h"
+#include "keysearch/long_word_trials.h"
+#include "keysearch/overlap.h"
+#include "keysearch/trial_key_groups.h"
+
+namespace keysearch {
+namespace long_word_internal {
+
+// The run of a delta starts at the same letter of the long word for every
+// trial: the other word's placement is p + delta (word 0 the long one) or
+// p - delta, modulo L. Its fingerprint comes from prefix sums, as the
+// index of the other word has them; a match is confirmed on the delta's
+// overlap, as the walks' are.
+struct LongWordSearch::DeltaRuns {
+  DeltaRuns(const LongWordSearch& search, const std::vector<int>& deltas)
+      : s(search),
+        context(s.c_, s.word_[0], s.word_[1], s.L_),
+        letter(deltas.size()),
+        overlap(deltas.size()) {
+    const int len0 = std::min(static_cast<int>(s.word_[0].size()), s.L_);
+    const int len1 = std::min(static_cast<int>(s.word_[1].size()), s.L_);
+    for (size_t k = 0; k < deltas.size(); ++k) {
+      letter[k] = s.lw_ == 0 ? deltas[k] : (s.L_ - deltas[k]) % s.L_;
+      overlap[k] = OverlapAt(deltas[k], len0, len1, s.L_);
+    }
+  }
+  size_t size() const { return letter.size(); }
+  // The residue where delta k's run of the trial at p starts: the other
+  // word's placement has it.
+  int Residue(int p, size_t k) const {
+    const int r = p % s.L_ + letter[k];
+    return r < s.L_ ? r : r - s.L_;
+  }
+  uint64_t Fingerprint(int p, size_t k) const {
+    return context.ForcedFromLetter(s.lw_, p % s.L_, p / s.L_, letter[k], s.span_)
+        .Fingerprint(RunSalt(Residue(p, k), s.span_, s.L_));
+  }
+  // Whether the other word at q forces delta k's run of the trial at p;
+  // the residue test keeps a colliding fingerprint from comparing letters
+  // of another delta.
+  bool Agree(int p, size_t k, int q) const {
+    if (q % s.L_ != Residue(p, k)) return false;
+    return AgreeUncounted(s.c_, s.word_[0], s.word_[1], overlap[k], s.lw_ == 0 ? p : q,
+                          s.lw_ == 0 ? q : p, 0);
+  }
+
+  const LongWordSearch& s;
+  const LengthContext context;
+  std::vector<int> letter;  // delta k's run starts at the long word's letter[k]
+  std::vector<Overlap> overlap;
+};
+
+void LongWordSearch::ProbeUnserved(const std::vector<int>& other_fits,
+                                   const std::vector<int>& deltas, std::vector<char>* agreeing) {
+  assert(!lanes_ && !whole_);
+  // Trials with one key agree together: on periodic text under a word cut
+  // from its period most trials repeat one of a few hundred keys (20 to 40
+  // trials a key in the kept cases), so each key is probed once, by its
+  // first trial, unless the walks found it for any of them.
+  const TrialKeyGroups groups = GroupTrialsByKey(c_, word_[lw_], L_, trials_);
+  std::vector<char> group_mark(groups.first.size(), 0);
+  for (size_t i = 0; i < trials_.size(); ++i)
+    group_mark[groups.group[i]] |= (*agreeing)[trials_[i]];
+  std::vector<int> open_group, open;
+  for (size_t g = 0; g < groups.first.size(); ++g) {
+    if (group_mark[g]) continue;
+    open_group.push_back(static_cast<int>(g));
+    open.push_back(trials_[groups.first[g]]);
+  }
+  const DeltaRuns runs(*this, deltas);
+  std::vector<int> kept;
+  const std::vector<int>& others = DistinctOthers(other_fits, &kept);
+  std::vector<char> found(open.size(), 0);
+  // The smaller side is indexed, the larger streamed past it: the index
+  // is the part that misses the cache.
+  const bool index_runs = probes_ == ProbeIndex::kSmaller
+                              ? open.size() * runs.size() <= others.size()
+                              : probes_ == ProbeIndex::kTrialRuns;
+  if (index_runs) {
+    ProbeByOthers(runs, others, open, &found);
+  } else {
+    IndexRuns(others, /*one_by_one=*/false);
+    ProbeByTrials(runs, open, &found);
+  }
+  // A key is kept once, by whichever of its trials is marked: its first.
+  for (size_t i = 0; i < open.size(); ++i) (*agreeing)[open[i]] = found[i];
+  for (size_t g = 0; g < groups.first.size(); ++g) {
+    if (group_mark[g]) (*agreeing)[trials_[groups.first[g]]] = 1;
+  }
+}
+
+void LongWordSearch::ProbeByOthers(const DeltaRuns& runs, const std::vector<int>& others,
+                                   const std::vector<int>& open, std::vector<char>* found) const {
+  const size_t n = open.size() * runs.size();
+  FingerprintIndex index;
+  FingerprintFilter maybe;
+  index.Reset(static_cast<int>(n));
+  maybe.Reset(static_cast<int>(n) / 4, 40, size_t{1} << 22);
+  for (size_t i = 0; i < open.size(); ++i) {
+    for (size_t k = 0; k < runs.size(); ++k) {
+      const uint64_t fp = runs.Fingerprint(open[i], k);
+      index.Insert(fp, static_cast<int>(i * runs.size() + k));
+      maybe.Add(fp);
+    }
+  }
+  const std::vector<uint64_t> fp = RunFingerprints(c_, word_[ow_], L_, span_, others);
+  size_t left = open.size();
+  for (size_t x = 0; x < others.size() && left > 0; ++x) {
+    if (!maybe.MayContain(fp[x])) continue;
+    for (int e = index.First(fp[x]); e != FingerprintIndex::kNone; e = index.Next(e)) {
+      const size_t i = index.Value(e) / runs.size(), k = index.Value(e) % runs.size();
+      if ((*found)[i] || !runs.Agree(open[i], k, others[x])) continue;
+      (*found)[i] = 1;
+      --left;
+    }
+  }
+}
+
+void LongWordSearch::ProbeByTrials(const DeltaRuns& runs, const std::vector<int>& open,
+                                   std::vector<char>* found) const {
+  for (size_t i = 0; i < open.size(); ++i) {
+    for (size_t k = 0; k < runs.size() && !(*found)[i]; ++k) {
+      const uint64_t fp = runs.Fingerprint(open[i], k);
+      if (!maybe_other_.MayContain(fp)) continue;
+      for (int e = other_.First(fp); e != FingerprintIndex::kNone; e = other_.Next(e)) {
+        if (runs.Agree(open[i], k, other_.Value(e))) {
+          (*found)[i] = 1;
+          break;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace long_word_internal
+}  // namespace keysearch

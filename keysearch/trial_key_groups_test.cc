@@ -1,0 +1,67 @@
+#include "keysearch/trial_key_groups.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+
+#include "keysearch/placements.h"
+
+namespace keysearch {
+namespace {
+
+// Groups as a map of whole keys assigns them: numbered by first
+// appearance, each naming its first trial.
+void ExpectModelGroups(const std::string& c, const std::string& w, int L, const std::string& what) {
+  const std::vector<int> trials = wynajdz(c, w, L);
+  const TrialKeyGroups got = GroupTrialsByKey(c, w, L, trials);
+  std::map<Key, int> number;
+  std::vector<int> first;
+  ASSERT_EQ(got.group.size(), trials.size()) << what;
+  for (size_t i = 0; i < trials.size(); ++i) {
+    const auto [at, added] = number.emplace(TrialKey(c, w, trials[i], L), first.size());
+    if (added) first.push_back(static_cast<int>(i));
+    ASSERT_EQ(got.group[i], at->second) << what << " trial " << i << " at " << trials[i];
+  }
+  EXPECT_EQ(got.first, first) << what;
+}
+
+// Periodic texts with a few letters changed under words of the period
+// (a few keys, many trials each) and random ones (a key a trial), at
+// lengths whose keys split at every residue.
+TEST(TrialKeyGroupsTest, GroupsTrialsExactlyByKey) {
+  std::mt19937 rng(23);
+  for (int i = 0; i < 200; ++i) {
+    const int period = 1 + static_cast<int>(rng() % 4), n = 200 + static_cast<int>(rng() % 2000);
+    const int alphabet = i % 4 == 0 ? 26 : 3;
+    std::string c(n, 'A');
+    for (int p = 0; p < n; ++p) {
+      c[p] = p >= period ? c[p - period] : static_cast<char>('A' + rng() % alphabet);
+    }
+    for (int k = static_cast<int>(rng() % 30); k > 0; --k) {
+      c[rng() % n] = static_cast<char>('A' + rng() % alphabet);
+    }
+    if (alphabet == 26) {
+      for (char& ch : c) ch = static_cast<char>('A' + rng() % 26);
+    }
+    const int L = 1 + static_cast<int>(rng() % 109);
+    const int len = L + static_cast<int>(rng() % (110 - L));
+    const int at = static_cast<int>(rng() % (n - len));
+    const std::string w = c.substr(at, len);
+    ExpectModelGroups(c, w, L, "case " + std::to_string(i) + " L " + std::to_string(L));
+  }
+}
+
+// More groups than the kept keys hold: the later groups' keys are written
+// again from their first trials.
+TEST(TrialKeyGroupsTest, GroupsPastTheKeptKeys) {
+  std::mt19937 rng(5);
+  std::string c(30000, 'A');
+  for (char& ch : c) ch = static_cast<char>('A' + rng() % 2);
+  const std::string w = c.substr(100, 100);
+  ExpectModelGroups(c, w, 100, "two letters");
+}
+
+}  // namespace
+}  // namespace keysearch
