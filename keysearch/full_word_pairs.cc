@@ -156,13 +156,21 @@ bool PlanSources(int n, int L, int len0, int len1, std::string_view cut0, std::s
       return false;
     }
   }
-  // Where the caller probes some deltas anyway, a window that would read
-  // more than a probe of every trial goes to the probes too: on periodic
-  // text a few deltas of a length hold nearly all of its walks' work.
-  for (int delta = 0; delta < L && unserved != nullptr && !unserved->empty(); ++delta) {
-    if ((*sources)[delta].window == nullptr || delta_work[delta] <= limits.probe_delta || !room()) {
-      continue;
-    }
+  // A window that would read more than a probe of every trial goes to the
+  // probes, where the caller probes some deltas anyway or these spare more
+  // than the probes' fixed cost: on periodic text a few deltas of a length
+  // hold nearly all of its walks' work, and where the trials repeat a few
+  // keys, nearly every delta costs more walked than probed.
+  auto heavy = [&](int delta) {
+    return (*sources)[delta].window != nullptr && delta_work[delta] > limits.probe_delta;
+  };
+  long spared = 0;
+  for (int delta = 0; delta < L; ++delta) {
+    if (heavy(delta)) spared += delta_work[delta] - limits.probe_delta;
+  }
+  const bool convert = unserved != nullptr && (!unserved->empty() || spared > limits.probe_fixed);
+  for (int delta = 0; delta < L && convert; ++delta) {
+    if (!heavy(delta)) continue;
     (*sources)[delta] = DeltaSource();
     delta_work[delta] = 0;
     unserved->push_back(delta);

@@ -37,15 +37,18 @@ struct MeetingBudget {
   // less on text where every delta walks a heavy gram).
   long max_work = LONG_MAX;
   // With `unserved`: what probing one delta for every trial costs the
-  // caller, in the same units.
+  // caller, in the same units, and what probing any delta at all costs it
+  // once a length.
   long probe_delta = LONG_MAX;
+  long probe_fixed = 0;
 };
 
 // With `unserved`, a delta that nothing covers (on periodic text, one
 // whose windows meet nearly everywhere) does not fail the length: it is
 // appended there, its pairs left to the caller, up to a quarter of the
-// deltas (past that, false); and where some delta is so left, so is one
-// whose walk would cost more than its probes.
+// deltas (past that, false). Deltas whose walks would cost more than their
+// probes are left to the caller too, where some delta is left anyway or
+// what they would spare passes the probes' fixed cost.
 bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::string_view word1, int L,
                           CaseTables* tables, std::vector<char>* agreeing,
                           const std::vector<int>* wanted = nullptr,

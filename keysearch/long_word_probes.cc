@@ -6,7 +6,6 @@
 #include "keysearch/length_context.h"
 #include "keysearch/long_word_trials.h"
 #include "keysearch/overlap.h"
-#include "keysearch/trial_key_groups.h"
 
 namespace keysearch {
 namespace long_word_internal {
@@ -55,14 +54,11 @@ struct LongWordSearch::DeltaRuns {
   std::vector<Overlap> overlap;
 };
 
-void LongWordSearch::ProbeUnserved(const std::vector<int>& other_fits,
+void LongWordSearch::ProbeUnserved(const std::vector<int>& other_fits, const TrialKeyGroups& groups,
                                    const std::vector<int>& deltas, std::vector<char>* agreeing) {
   assert(!lanes_ && !whole_);
-  // Trials with one key agree together: on periodic text under a word cut
-  // from its period most trials repeat one of a few hundred keys (20 to 40
-  // trials a key in the kept cases), so each key is probed once, by its
+  // Trials with one key agree together: each key is probed once, by its
   // first trial, unless the walks found it for any of them.
-  const TrialKeyGroups groups = GroupTrialsByKey(c_, word_[lw_], L_, trials_);
   std::vector<char> group_mark(groups.first.size(), 0);
   for (size_t i = 0; i < trials_.size(); ++i)
     group_mark[groups.group[i]] |= (*agreeing)[trials_[i]];

@@ -6,6 +6,7 @@
 
 #include "keysearch/full_word_pairs.h"
 #include "keysearch/long_word_trials.h"
+#include "keysearch/trial_key_groups.h"
 
 namespace keysearch {
 namespace long_word_internal {
@@ -138,23 +139,33 @@ bool LongWordSearch::AgreeingFromTables(const std::vector<int>& other_fits,
   // index serves: about 1.5 against 3.4 ms a length there, from L = 50 on.
   MeetingBudget budget;
   budget.max_work = static_cast<long>(other_fits.size()) + runs;
-  budget.probe_delta = kProbeWork * static_cast<long>(trials_.size());
   // Deltas left to probes only where the runs are longer than the lanes
   // and the trials' runs far more than the other word's placements: there
   // the index probes every run of a trial from prefix sums, dearly, and
   // the walks of every other delta cost less; elsewhere the index costs
-  // little more than the probes would.
+  // little more than the probes would. A probe serves every trial of its
+  // key, and on periodic text under a word cut from its period the trials
+  // repeat a few hundred keys: the keys of the first trials are counted
+  // first, and all of them only where some delta is probed.
   const bool probes = !lanes_ && runs > 8 * static_cast<long>(other_fits.size());
+  if (probes) {
+    const size_t keys = EstimateKeyGroups(c_, word_[lw_], L_, trials_);
+    budget.probe_delta = kProbeWork * static_cast<long>(keys);
+    budget.probe_fixed = kProbeFixed * static_cast<long>(other_fits.size());
+  }
   std::vector<int> unserved;
   if (!AgreeingFromMeetings(c_, word_[0], word_[1], L_, tables_, agreeing, &trials_, budget,
                             probes ? &unserved : nullptr)) {
     return false;
   }
-  // The deltas no walk served take one probe a trial each, not the whole
+  // The deltas no walk served take one probe a key each, not the whole
   // trial: on periodic text under periodic words the trials' runs are long
   // and change from one trial to the next, and probing every run of every
   // trial had cost 0.5 s.
-  if (!unserved.empty()) ProbeUnserved(other_fits, unserved, agreeing);
+  if (!unserved.empty()) {
+    const TrialKeyGroups groups = GroupTrialsByKey(c_, word_[lw_], L_, trials_, /*give_up=*/true);
+    ProbeUnserved(other_fits, groups, unserved, agreeing);
+  }
   return true;
 }
 

@@ -22,6 +22,7 @@
 #include "keysearch/placements.h"
 #include "keysearch/probed_trials.h"
 #include "keysearch/run_fingerprints.h"
+#include "keysearch/trial_key_groups.h"
 
 namespace keysearch {
 namespace long_word_internal {
@@ -99,11 +100,11 @@ class LongWordSearch {
   // Marks in *agreeing the trials that agree with some placement of the
   // other word (among other_fits) at one of `deltas` (word 1 that many
   // residues after word 0), which the walks left: one run of a trial key a
-  // delta, each key once (trials grouped by key), matched through an index
-  // of the keys' runs or of the other word's, whichever is smaller. For
-  // runs past the lanes only.
-  void ProbeUnserved(const std::vector<int>& other_fits, const std::vector<int>& deltas,
-                     std::vector<char>* agreeing);
+  // delta, each group of `groups` (the trials by key) once, matched through
+  // an index of the keys' runs or of the other word's, whichever is
+  // smaller. For runs past the lanes only.
+  void ProbeUnserved(const std::vector<int>& other_fits, const TrialKeyGroups& groups,
+                     const std::vector<int>& deltas, std::vector<char>* agreeing);
   // The runs ProbeUnserved matches, and its two ways of matching them, for
   // the keys' first trials `open` (marked in *found as they agree): each
   // other placement looked up in an index of the runs, or each run in the
@@ -186,6 +187,9 @@ class LongWordSearch {
   // What a probe of one trial's run costs in the walks' units of work (a
   // position or a candidate): about 25 against 3 ns.
   static constexpr long kProbeWork = 8;
+  // What probing any delta costs a length per placement of the other word
+  // (its run's fingerprint, and the prefix sums of the text).
+  static constexpr long kProbeFixed = 6;
 
   std::string_view c_;
   std::string_view word_[2];

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "keysearch/key_hash.h"
-
 namespace keysearch {
 namespace {
 
@@ -255,48 +253,6 @@ Key TrialKey(std::string_view c, std::string_view w, int pos, int L) {
   Key key(L, '\0');
   TrialKeyInto(c, w, pos, L, key.data());
   return key;
-}
-
-namespace {
-
-// out[j] = the entry that the text's in[j] and the word's word[j] force,
-// for j < count: 16 at a time, the last block overlapping the one before
-// it (writing the same bytes again), so that stretches of a few dozen
-// letters take no scalar tail.
-void EntriesInto(const unsigned char* in, const unsigned char* word, int count,
-                 unsigned char* out) {
-  if (count < 16) {
-    for (int j = 0; j < count; ++j) {
-      out[j] = FoldTwice(static_cast<unsigned char>(in[j] - word[j] + 27));
-    }
-    return;
-  }
-  const Lanes k27 = Lanes{} + 27, k26 = Lanes{} + 26;
-  auto block = [&](int j) {
-    Lanes a, b;
-    std::memcpy(&a, in + j, 16);
-    std::memcpy(&b, word + j, 16);
-    Lanes v = a - b + k27;     // 2..52
-    v = MinBytes(v, v - k26);  // v - 26 wraps past 229 where v < 26
-    v = MinBytes(v, v - k26);
-    std::memcpy(out + j, &v, 16);
-  };
-  int j = 0;
-  for (; j + 16 <= count; j += 16) block(j);
-  if (j < count) block(count - 16);
-}
-
-}  // namespace
-
-void TrialKeyInto(std::string_view c, std::string_view w, int pos, int L, char* to) {
-  // Offsets j from L - pos % L on wrap to residue 0: entry (c - w + 53)
-  // mod 26 as ForcedEntry's, here c - w + 27 in 2..52 folded.
-  const int head = L - pos % L;
-  const unsigned char* in = reinterpret_cast<const unsigned char*>(c.data()) + pos;
-  const unsigned char* word = reinterpret_cast<const unsigned char*>(w.data());
-  unsigned char* out = reinterpret_cast<unsigned char*>(to);
-  EntriesInto(in, word, head, out + (L - head));
-  EntriesInto(in + head, word + head, L - head, out);
 }
 
 std::vector<int> Occurrences(std::string_view text, std::string_view w) {

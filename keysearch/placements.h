@@ -11,10 +11,13 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "keysearch/key_hash.h"
 
 namespace keysearch {
 
@@ -69,8 +72,43 @@ void StepDifferencesInto(std::string_view s, int L, char* out);
 // L letters long and fit there.
 Key TrialKey(std::string_view c, std::string_view w, int pos, int L);
 
-// The same into to[0 .. L), for loops over many trials that keep one buffer.
-void TrialKeyInto(std::string_view c, std::string_view w, int pos, int L, char* to);
+// out[j] = the entry that the text's in[j] and the word's word[j] force,
+// for j < count: 16 at a time, the last block overlapping the one before
+// it (writing the same bytes again), so that stretches of a few dozen
+// letters take no scalar tail.
+inline void EntriesInto(const unsigned char* in, const unsigned char* word, int count,
+                        unsigned char* out) {
+  if (count < 16) {
+    for (int j = 0; j < count; ++j)
+      out[j] = static_cast<unsigned char>(ForcedEntry(in[j], word[j]));
+    return;
+  }
+  const Lanes k27 = Lanes{} + 27, k26 = Lanes{} + 26;
+  auto block = [&](int j) {
+    Lanes a, b;
+    std::memcpy(&a, in + j, 16);
+    std::memcpy(&b, word + j, 16);
+    Lanes v = a - b + k27;     // 2..52
+    v = MinBytes(v, v - k26);  // v - 26 wraps past 229 where v < 26
+    v = MinBytes(v, v - k26);
+    std::memcpy(out + j, &v, 16);
+  };
+  int j = 0;
+  for (; j + 16 <= count; j += 16) block(j);
+  if (j < count) block(count - 16);
+}
+
+// The same as TrialKey into to[0 .. L), for loops over many trials that
+// keep one buffer. Inline: they call it once a trial.
+inline void TrialKeyInto(std::string_view c, std::string_view w, int pos, int L, char* to) {
+  // Offsets j from L - pos % L on wrap to residue 0.
+  const int head = L - pos % L;
+  const unsigned char* in = reinterpret_cast<const unsigned char*>(c.data()) + pos;
+  const unsigned char* word = reinterpret_cast<const unsigned char*>(w.data());
+  unsigned char* out = reinterpret_cast<unsigned char*>(to);
+  EntriesInto(in, word, head, out + (L - head));
+  EntriesInto(in + head, word + head, L - head, out);
+}
 
 // Start positions, ascending, where `w` occurs in `text`.
 std::vector<int> Occurrences(std::string_view text, std::string_view w);

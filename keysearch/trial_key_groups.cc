@@ -1,5 +1,6 @@
 #include "keysearch/trial_key_groups.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -14,26 +15,46 @@ namespace {
 // few thousand groups, where most trials repeat few keys.
 constexpr size_t kKeptKeyBytes = size_t{1} << 20;
 
-// A digest of a key's L bytes, eight at a time.
-uint64_t KeyDigest(const char* key, int L) {
+// A digest of a key's L >= 16 bytes, sixteen at a time (the last block
+// overlapping the one before it).
+inline uint64_t KeyDigest(const char* key, int L) {
   uint64_t h = static_cast<uint64_t>(L) * 0x9E3779B97F4A7C15ull;
-  int i = 0;
-  for (; i + 8 <= L; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, key + i, 8);
-    h = (h ^ word) * 0xC2B2AE3D27D4EB4Full;
+  auto mix = [&](int i) {
+    uint64_t lo, hi;
+    std::memcpy(&lo, key + i, 8);
+    std::memcpy(&hi, key + i + 8, 8);
+    h = (h ^ lo) * 0xC2B2AE3D27D4EB4Full + hi * 0x165667B19E3779F9ull;
     h ^= h >> 31;
-  }
-  uint64_t tail = 0;
-  std::memcpy(&tail, key + i, L - i);
-  h = (h ^ tail) * 0x165667B19E3779F9ull;
+  };
+  int i = 0;
+  for (; i + 16 <= L; i += 16) mix(i);
+  if (i < L) mix(L - 16);
   return h ^ (h >> 29);
+}
+
+// Whether two keys of L >= 16 bytes are equal, sixteen bytes a step.
+inline bool SameKey(const char* a, const char* b, int L) {
+  auto same = [&](int i) {
+    Lanes x, y;
+    std::memcpy(&x, a + i, 16);
+    std::memcpy(&y, b + i, 16);
+    const Lanes d = x ^ y;
+    uint64_t lo, hi;
+    std::memcpy(&lo, &d, 8);
+    std::memcpy(&hi, reinterpret_cast<const char*>(&d) + 8, 8);
+    return (lo | hi) == 0;
+  };
+  int i = 0;
+  for (; i + 16 <= L; i += 16) {
+    if (!same(i)) return false;
+  }
+  return i == L || same(L - 16);
 }
 
 }  // namespace
 
 TrialKeyGroups GroupTrialsByKey(std::string_view c, std::string_view w, int L,
-                                const std::vector<int>& trials) {
+                                const std::vector<int>& trials, bool give_up) {
   TrialKeyGroups out;
   out.group.resize(trials.size());
   // Open addressing over group numbers, at most half full; each group's
@@ -45,10 +66,17 @@ TrialKeyGroups GroupTrialsByKey(std::string_view c, std::string_view w, int L,
   std::vector<int> slot(size, -1);
   std::vector<uint64_t> digest;
   std::string kept;
-  char key[kMaxKeyLength], other[kMaxKeyLength];
+  char key[kMaxKeyLength] = {}, other[kMaxKeyLength];
   for (size_t i = 0; i < trials.size(); ++i) {
+    if (give_up && i == kGroupSample && 4 * (i - out.first.size()) < i) {
+      for (; i < trials.size(); ++i) {
+        out.group[i] = static_cast<int>(out.first.size());
+        out.first.push_back(static_cast<int>(i));
+      }
+      break;
+    }
     TrialKeyInto(c, w, trials[i], L, key);
-    const uint64_t d = KeyDigest(key, L);
+    const uint64_t d = KeyDigest(key, std::max(L, 16));  // zeros past a short key
     for (size_t s = d & (size - 1);; s = (s + 1) & (size - 1)) {
       const int g = slot[s];
       if (g < 0) {
@@ -66,13 +94,21 @@ TrialKeyGroups GroupTrialsByKey(std::string_view c, std::string_view w, int L,
       } else {
         TrialKeyInto(c, w, trials[out.first[g]], L, other);
       }
-      if (std::memcmp(key, first, L) == 0) {
+      if (L < 16 ? std::memcmp(key, first, L) == 0 : SameKey(key, first, L)) {
         out.group[i] = g;
         break;
       }
     }
   }
   return out;
+}
+
+size_t EstimateKeyGroups(std::string_view c, std::string_view w, int L,
+                         const std::vector<int>& trials) {
+  if (trials.size() <= kGroupSample) return GroupTrialsByKey(c, w, L, trials).first.size();
+  const std::vector<int> sample(trials.begin(), trials.begin() + kGroupSample);
+  const size_t groups = GroupTrialsByKey(c, w, L, sample).first.size();
+  return (groups * trials.size() + kGroupSample - 1) / kGroupSample;
 }
 
 }  // namespace keysearch

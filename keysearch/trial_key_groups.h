@@ -19,9 +19,20 @@ struct TrialKeyGroups {
 
 // Groups the placements `trials` of word w (at least L letters long, fitting
 // at each) by TrialKey(c, w, p, L). O(|trials| * L), with the key's letters
-// a vector step at a time; memory O(|trials|), no key is kept.
+// a vector step at a time; memory O(|trials|) and at most 1 MB of keys.
+// With `give_up`, where fewer than one in four of the first
+// kGroupSample trials repeats an earlier key, every later trial is left a
+// group of its own: grouping costs a key's letters a trial, more than it
+// would spare the probes of the few repeats.
+constexpr size_t kGroupSample = 1024;
 TrialKeyGroups GroupTrialsByKey(std::string_view c, std::string_view w, int L,
-                                const std::vector<int>& trials);
+                                const std::vector<int>& trials, bool give_up = false);
+
+// The groups GroupTrialsByKey(c, w, L, trials) finds, exactly for up to
+// kGroupSample trials, past that estimated from the first kGroupSample:
+// their groups a trial, times the trials.
+size_t EstimateKeyGroups(std::string_view c, std::string_view w, int L,
+                         const std::vector<int>& trials);
 
 }  // namespace keysearch
 

@@ -63,5 +63,55 @@ TEST(TrialKeyGroupsTest, GroupsPastTheKeptKeys) {
   ExpectModelGroups(c, w, 100, "two letters");
 }
 
+// Giving up: where the first kGroupSample trials repeat few keys, every
+// later trial is a group of its own, and the estimate scales their groups;
+// where they repeat many, the groups are exact.
+TEST(TrialKeyGroupsTest, GivesUpWhereTheFirstTrialsSeldomRepeat) {
+  struct Row {
+    const char* name;
+    int period;  // 0: random text
+    bool gives_up;
+  };
+  for (const Row& row : {Row{"random", 0, true}, Row{"period 3", 3, false}}) {
+    std::mt19937 rng(9);
+    std::string c(20000, 'A');
+    for (size_t p = 0; p < c.size(); ++p) {
+      c[p] = row.period > 0 && p >= static_cast<size_t>(row.period)
+                 ? c[p - row.period]
+                 : static_cast<char>('A' + rng() % 26);
+    }
+    for (int k = 0; k < 200; ++k) c[rng() % c.size()] = static_cast<char>('A' + rng() % 26);
+    const int L = 40;
+    const std::string w = c.substr(0, 60);
+    const std::vector<int> trials = row.period > 0 ? wynajdz(c, w, L) : std::vector<int>();
+    std::vector<int> all = trials;
+    if (row.period == 0) {
+      // A word as long as the key fits everywhere.
+      for (int p = 0; p + L <= static_cast<int>(c.size()); ++p) all.push_back(p);
+    }
+    const std::string word = row.period > 0 ? w : c.substr(0, L);
+    ASSERT_GT(all.size(), 2 * kGroupSample) << row.name;
+    const TrialKeyGroups exact = GroupTrialsByKey(c, word, L, all);
+    const TrialKeyGroups quick = GroupTrialsByKey(c, word, L, all, /*give_up=*/true);
+    const std::vector<int> sample(all.begin(), all.begin() + kGroupSample);
+    const size_t sampled = GroupTrialsByKey(c, word, L, sample).first.size();
+    EXPECT_EQ(EstimateKeyGroups(c, word, L, all),
+              (sampled * all.size() + kGroupSample - 1) / kGroupSample)
+        << row.name;
+    if (!row.gives_up) {
+      EXPECT_EQ(quick.group, exact.group) << row.name;
+      EXPECT_LT(exact.first.size(), all.size() / 4) << row.name;
+      continue;
+    }
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (i < kGroupSample) {
+        ASSERT_EQ(quick.group[i], exact.group[i]) << row.name << " trial " << i;
+      } else {
+        ASSERT_EQ(quick.first[quick.group[i]], static_cast<int>(i)) << row.name << " trial " << i;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace keysearch
