@@ -1,6 +1,7 @@
 // The deltas of a long-word length that no walk served: one run of each
 // trial key a delta, matched against the other word's placements.
 #include <cassert>
+#include <optional>
 #include <vector>
 
 #include "keysearch/length_context.h"
@@ -12,15 +13,14 @@ namespace long_word_internal {
 
 // The run of a delta starts at the same letter of the long word for every
 // trial: the other word's placement is p + delta (word 0 the long one) or
-// p - delta, modulo L. Its fingerprint comes from prefix sums, as the
-// index of the other word has them; a match is confirmed on the delta's
-// overlap, as the walks' are.
+// p - delta, modulo L. Its fingerprint is of the index's kind, from prefix
+// sums of the text where many trials are probed, else of each trial's key
+// (L terms a trial, where the text's take N); a match is confirmed on the
+// delta's overlap, as the walks' are.
 struct LongWordSearch::DeltaRuns {
-  DeltaRuns(const LongWordSearch& search, const std::vector<int>& deltas)
-      : s(search),
-        context(s.c_, s.word_[0], s.word_[1], s.L_),
-        letter(deltas.size()),
-        overlap(deltas.size()) {
+  DeltaRuns(const LongWordSearch& search, const std::vector<int>& deltas, size_t trials)
+      : s(search), letter(deltas.size()), overlap(deltas.size()) {
+    if (trials * s.L_ > s.c_.size()) context.emplace(s.c_, s.word_[0], s.word_[1], s.L_);
     const int len0 = std::min(static_cast<int>(s.word_[0].size()), s.L_);
     const int len1 = std::min(static_cast<int>(s.word_[1].size()), s.L_);
     for (size_t k = 0; k < deltas.size(); ++k) {
@@ -29,29 +29,40 @@ struct LongWordSearch::DeltaRuns {
     }
   }
   size_t size() const { return letter.size(); }
-  // The residue where delta k's run of the trial at p starts: the other
-  // word's placement has it.
-  int Residue(int p, size_t k) const {
-    const int r = p % s.L_ + letter[k];
+  // Makes the trial at p the one the other calls ask of.
+  void Set(int trial) {
+    p = trial;
+    p_mod = p % s.L_;
+    p_row = p / s.L_;
+    if (!context) key_runs.Set(TrialKey(s.c_, s.word_[s.lw_], p, s.L_), s.span_);
+  }
+  // The residue where delta k's run of a trial at a residue p_mod starts:
+  // the other word's placement has it.
+  int Residue(int at_mod, size_t k) const {
+    const int r = at_mod + letter[k];
     return r < s.L_ ? r : r - s.L_;
   }
-  uint64_t Fingerprint(int p, size_t k) const {
-    return context.ForcedFromLetter(s.lw_, p % s.L_, p / s.L_, letter[k], s.span_)
-        .Fingerprint(RunSalt(Residue(p, k), s.span_, s.L_));
+  // The fingerprint of delta k's run of the trial Set last.
+  uint64_t Fingerprint(size_t k) const {
+    if (!context) return key_runs.Fingerprint(Residue(p_mod, k));
+    return context->ForcedFromLetter(s.lw_, p_mod, p_row, letter[k], s.span_)
+        .Fingerprint(RunSalt(Residue(p_mod, k), s.span_, s.L_));
   }
-  // Whether the other word at q forces delta k's run of the trial at p;
+  // Whether the other word at q forces delta k's run of the trial at t;
   // the residue test keeps a colliding fingerprint from comparing letters
   // of another delta.
-  bool Agree(int p, size_t k, int q) const {
-    if (q % s.L_ != Residue(p, k)) return false;
-    return AgreeUncounted(s.c_, s.word_[0], s.word_[1], overlap[k], s.lw_ == 0 ? p : q,
-                          s.lw_ == 0 ? q : p, 0);
+  bool Agree(int t, size_t k, int q) const {
+    if (q % s.L_ != Residue(t % s.L_, k)) return false;
+    return AgreeUncounted(s.c_, s.word_[0], s.word_[1], overlap[k], s.lw_ == 0 ? t : q,
+                          s.lw_ == 0 ? q : t, 0);
   }
 
   const LongWordSearch& s;
-  const LengthContext context;
+  std::optional<LengthContext> context;
+  KeyRuns key_runs;
   std::vector<int> letter;  // delta k's run starts at the long word's letter[k]
   std::vector<Overlap> overlap;
+  int p = 0, p_mod = 0, p_row = 0;
 };
 
 void LongWordSearch::ProbeUnserved(const std::vector<int>& other_fits, const TrialKeyGroups& groups,
@@ -68,7 +79,7 @@ void LongWordSearch::ProbeUnserved(const std::vector<int>& other_fits, const Tri
     open_group.push_back(static_cast<int>(g));
     open.push_back(trials_[groups.first[g]]);
   }
-  const DeltaRuns runs(*this, deltas);
+  DeltaRuns runs(*this, deltas, open.size());
   std::vector<int> kept;
   const std::vector<int>& others = DistinctOthers(other_fits, &kept);
   std::vector<char> found(open.size(), 0);
@@ -90,7 +101,7 @@ void LongWordSearch::ProbeUnserved(const std::vector<int>& other_fits, const Tri
   }
 }
 
-void LongWordSearch::ProbeByOthers(const DeltaRuns& runs, const std::vector<int>& others,
+void LongWordSearch::ProbeByOthers(DeltaRuns& runs, const std::vector<int>& others,
                                    const std::vector<int>& open, std::vector<char>* found) const {
   const size_t n = open.size() * runs.size();
   FingerprintIndex index;
@@ -98,8 +109,9 @@ void LongWordSearch::ProbeByOthers(const DeltaRuns& runs, const std::vector<int>
   index.Reset(static_cast<int>(n));
   maybe.Reset(static_cast<int>(n) / 4, 40, size_t{1} << 22);
   for (size_t i = 0; i < open.size(); ++i) {
+    runs.Set(open[i]);
     for (size_t k = 0; k < runs.size(); ++k) {
-      const uint64_t fp = runs.Fingerprint(open[i], k);
+      const uint64_t fp = runs.Fingerprint(k);
       index.Insert(fp, static_cast<int>(i * runs.size() + k));
       maybe.Add(fp);
     }
@@ -117,11 +129,12 @@ void LongWordSearch::ProbeByOthers(const DeltaRuns& runs, const std::vector<int>
   }
 }
 
-void LongWordSearch::ProbeByTrials(const DeltaRuns& runs, const std::vector<int>& open,
+void LongWordSearch::ProbeByTrials(DeltaRuns& runs, const std::vector<int>& open,
                                    std::vector<char>* found) const {
   for (size_t i = 0; i < open.size(); ++i) {
+    runs.Set(open[i]);
     for (size_t k = 0; k < runs.size() && !(*found)[i]; ++k) {
-      const uint64_t fp = runs.Fingerprint(open[i], k);
+      const uint64_t fp = runs.Fingerprint(k);
       if (!maybe_other_.MayContain(fp)) continue;
       for (int e = other_.First(fp); e != FingerprintIndex::kNone; e = other_.Next(e)) {
         if (runs.Agree(open[i], k, other_.Value(e))) {

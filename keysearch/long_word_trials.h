@@ -110,10 +110,9 @@ class LongWordSearch {
   // other placement looked up in an index of the runs, or each run in the
   // index of the other word's placements (IndexRuns).
   struct DeltaRuns;
-  void ProbeByOthers(const DeltaRuns& runs, const std::vector<int>& others,
-                     const std::vector<int>& open, std::vector<char>* found) const;
-  void ProbeByTrials(const DeltaRuns& runs, const std::vector<int>& open,
+  void ProbeByOthers(DeltaRuns& runs, const std::vector<int>& others, const std::vector<int>& open,
                      std::vector<char>* found) const;
+  void ProbeByTrials(DeltaRuns& runs, const std::vector<int>& open, std::vector<char>* found) const;
   // Whether trial i's decryption holds the other word, its runs
   // fingerprinted as it goes (trial_fp_ empty); its key lands in *key
   // where it does.
