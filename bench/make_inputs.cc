@@ -147,6 +147,17 @@
 //                            of the slowest case the last search round
 //                            found (0.32-0.35 s on this build and the
 //                            previous release; 5.4 G instructions)
+//   keysearch_period_three_middle.in  the same text and word 1, word 0 the
+//                            cuts joined nearer the middle (26 letters and
+//                            28 from the next letter of the period): the
+//                            lengths where both words are shorter than the
+//                            key find no pair up to 120, and each joins
+//                            more deltas than the last (0.28-0.31 s, 4.7 G
+//                            instructions; built by hand from the last)
+//   keysearch_period_three_wide.in  the same text, word 0 cuts of 53 and 55
+//                            letters joined out of phase, word 1 109 of the
+//                            period: the most memory found (31.5 MB, the
+//                            gram tables of many lengths)
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -658,6 +669,14 @@ int main(int argc, char** argv) {
     ok &= Write(dir, "keysearch_period_three_joined.in",
                 "2147483647 " + period.substr(0, 16) + period.substr(0, 38) + " " + period + " " +
                     text + "\n0\n");
+    ok &= Write(dir, "keysearch_period_three_middle.in",
+                "2147483647 " + period.substr(0, 26) + period.substr(1, 28) + " " + period + " " +
+                    text + "\n0\n");
+    std::string longer(110, 'A');
+    for (int j = 0; j < 110; ++j) longer[j] = unit[j % 3];
+    ok &= Write(dir, "keysearch_period_three_wide.in",
+                "2147483647 " + longer.substr(0, 53) + longer.substr(1, 55) + " " +
+                    longer.substr(0, 109) + " " + text + "\n0\n");
   }
   {
     namespace sc = sparse_changes_case;
