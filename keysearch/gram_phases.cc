@@ -14,6 +14,8 @@ const GramWindow& WithPhases(const GramWindow& window) {
     // Under the window x = p0 + j0 + t and y = p1 + j1 + t, so p1 - p0 =
     // y - x - (j1 - j0), and y - x is the grams' first positions'
     // difference modulo the gcd of their strides.
+    // Sized exactly: the phases live as long as the case's tables.
+    window.phases.reserve(window.pairs.size());
     for (const auto& [id0, id1] : window.pairs) {
       const int r = *g.begin(id1) - *g.begin(id0) - window.diagonal;
       const int q0 = stride[id0], q1 = stride[id1];
@@ -30,6 +32,7 @@ const GramWindow& WithPhases(const GramWindow& window) {
     for (GramWindow::PhaseClass& c : classes) {
       std::sort(c.r.begin(), c.r.end());
       c.r.erase(std::unique(c.r.begin(), c.r.end()), c.r.end());
+      c.r.shrink_to_fit();
     }
   });
   return window;

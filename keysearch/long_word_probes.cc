@@ -1,5 +1,6 @@
 // The deltas of a long-word length that no walk served: one run of each
 // trial key a delta, matched against the other word's placements.
+#include <algorithm>
 #include <cassert>
 #include <optional>
 #include <vector>
@@ -73,11 +74,10 @@ void LongWordSearch::ProbeUnserved(const std::vector<int>& other_fits, const Tri
   std::vector<char> group_mark(groups.first.size(), 0);
   for (size_t i = 0; i < trials_.size(); ++i)
     group_mark[groups.group[i]] |= (*agreeing)[trials_[i]];
-  std::vector<int> open_group, open;
+  std::vector<int> open;  // the first trials of the groups no walk marked
+  open.reserve(std::count(group_mark.begin(), group_mark.end(), 0));
   for (size_t g = 0; g < groups.first.size(); ++g) {
-    if (group_mark[g]) continue;
-    open_group.push_back(static_cast<int>(g));
-    open.push_back(trials_[groups.first[g]]);
+    if (!group_mark[g]) open.push_back(trials_[groups.first[g]]);
   }
   DeltaRuns runs(*this, deltas, open.size());
   std::vector<int> kept;

@@ -250,6 +250,9 @@ const uint64_t* PairFinder::WordStartKeys(int a, int s) {
     const int last = a == 0 ? last0_ : last1_;
     const Lanes word = LoadLanes(lane_word_[a].data()), mask = LaneMask(kLanes);
     start_at_[a].assign(L_ + 1, 0);
+    // Exactly one key a placement: the table lives for the length, and a
+    // doubling vector would keep up to twice that.
+    start_keys_[a].reserve(last + 1);
     for (int r = 0; r < L_; ++r) {
       for (int p = r; p <= last; p += L_) {
         start_keys_[a].push_back(Fold(Entries(LoadLanes(lane_text_.data() + p), word, mask)));

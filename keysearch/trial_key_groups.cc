@@ -57,34 +57,52 @@ TrialKeyGroups GroupTrialsByKey(std::string_view c, std::string_view w, int L,
                                 const std::vector<int>& trials, bool give_up) {
   TrialKeyGroups out;
   out.group.resize(trials.size());
-  // Open addressing over group numbers, at most half full; each group's
-  // digest beside it, so that a probe reads no key unless the digests
-  // agree. The groups' keys are kept up to kKeptKeyBytes; a later group's
-  // is written again from its first trial where asked.
-  size_t size = 16;
-  while (size < 2 * trials.size()) size *= 2;
-  std::vector<int> slot(size, -1);
+  // Open addressing over group numbers, at most half full (grown with the
+  // groups: a length that gives up early holds no table for all its
+  // trials); each group's digest beside it, so that a probe reads no key
+  // unless the digests agree. The groups' keys are kept up to
+  // kKeptKeyBytes; a later group's is written again from its first trial.
+  std::vector<int> slot(64, -1);
   std::vector<uint64_t> digest;
+  auto insert = [&](uint64_t d, int g) {
+    size_t s = d & (slot.size() - 1);
+    while (slot[s] >= 0) s = (s + 1) & (slot.size() - 1);
+    slot[s] = g;
+  };
   std::string kept;
   char key[kMaxKeyLength] = {}, other[kMaxKeyLength];
+  size_t check = kGroupSample;
   for (size_t i = 0; i < trials.size(); ++i) {
-    if (give_up && i == kGroupSample && 4 * (i - out.first.size()) < i) {
-      for (; i < trials.size(); ++i) {
-        out.group[i] = static_cast<int>(out.first.size());
-        out.first.push_back(static_cast<int>(i));
+    if (give_up && i == check) {
+      if (4 * (i - out.first.size()) < i) {
+        for (; i < trials.size(); ++i) {
+          out.group[i] = static_cast<int>(out.first.size());
+          out.first.push_back(static_cast<int>(i));
+        }
+        break;
       }
-      break;
+      check *= 2;
     }
     TrialKeyInto(c, w, trials[i], L, key);
     const uint64_t d = KeyDigest(key, std::max(L, 16));  // zeros past a short key
-    for (size_t s = d & (size - 1);; s = (s + 1) & (size - 1)) {
+    for (size_t s = d & (slot.size() - 1);; s = (s + 1) & (slot.size() - 1)) {
       const int g = slot[s];
       if (g < 0) {
-        slot[s] = static_cast<int>(out.first.size());
-        out.group[i] = slot[s];
+        out.group[i] = static_cast<int>(out.first.size());
         out.first.push_back(static_cast<int>(i));
         digest.push_back(d);
-        if (kept.size() + L <= kKeptKeyBytes) kept.append(key, L);
+        slot[s] = out.group[i];
+        if (kept.size() + L <= kKeptKeyBytes) {
+          // Never doubled past the cap.
+          if (kept.size() + L > kept.capacity()) {
+            kept.reserve(std::min(kKeptKeyBytes, 2 * kept.capacity() + L));
+          }
+          kept.append(key, L);
+        }
+        if (2 * digest.size() > slot.size()) {
+          slot.assign(2 * slot.size(), -1);
+          for (size_t k = 0; k < digest.size(); ++k) insert(digest[k], static_cast<int>(k));
+        }
         break;
       }
       if (digest[g] != d) continue;
@@ -106,8 +124,15 @@ TrialKeyGroups GroupTrialsByKey(std::string_view c, std::string_view w, int L,
 size_t EstimateKeyGroups(std::string_view c, std::string_view w, int L,
                          const std::vector<int>& trials) {
   if (trials.size() <= kGroupSample) return GroupTrialsByKey(c, w, L, trials).first.size();
-  const std::vector<int> sample(trials.begin(), trials.begin() + kGroupSample);
-  const size_t groups = GroupTrialsByKey(c, w, L, sample).first.size();
+  // The first trials and trials spread over all, the larger estimate: a
+  // text may repeat itself only where it starts, and a spread sample
+  // meets each of a few large groups about as often as many small ones.
+  std::vector<int> first(trials.begin(), trials.begin() + kGroupSample), spread;
+  spread.reserve(kGroupSample);
+  for (size_t i = 0; i < kGroupSample; ++i)
+    spread.push_back(trials[i * trials.size() / kGroupSample]);
+  const size_t groups = std::max(GroupTrialsByKey(c, w, L, first).first.size(),
+                                 GroupTrialsByKey(c, w, L, spread).first.size());
   return (groups * trials.size() + kGroupSample - 1) / kGroupSample;
 }
 

@@ -20,10 +20,11 @@ struct TrialKeyGroups {
 // Groups the placements `trials` of word w (at least L letters long, fitting
 // at each) by TrialKey(c, w, p, L). O(|trials| * L), with the key's letters
 // a vector step at a time; memory O(|trials|) and at most 1 MB of keys.
-// With `give_up`, where fewer than one in four of the first
-// kGroupSample trials repeats an earlier key, every later trial is left a
-// group of its own: grouping costs a key's letters a trial, more than it
-// would spare the probes of the few repeats.
+// With `give_up`, where fewer than one in four of the first k trials
+// repeat an earlier key, for k = kGroupSample, 2 kGroupSample, 4
+// kGroupSample, ..., every later trial is left a group of its own:
+// grouping costs a key's letters a trial, more than it would spare the
+// probes of the few repeats.
 constexpr size_t kGroupSample = 1024;
 TrialKeyGroups GroupTrialsByKey(std::string_view c, std::string_view w, int L,
                                 const std::vector<int>& trials, bool give_up = false);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -93,8 +94,13 @@ TEST(TrialKeyGroupsTest, GivesUpWhereTheFirstTrialsSeldomRepeat) {
     ASSERT_GT(all.size(), 2 * kGroupSample) << row.name;
     const TrialKeyGroups exact = GroupTrialsByKey(c, word, L, all);
     const TrialKeyGroups quick = GroupTrialsByKey(c, word, L, all, /*give_up=*/true);
+    // The estimate takes the larger of the first trials' groups and those
+    // of trials spread over all.
     const std::vector<int> sample(all.begin(), all.begin() + kGroupSample);
-    const size_t sampled = GroupTrialsByKey(c, word, L, sample).first.size();
+    std::vector<int> spread;
+    for (size_t i = 0; i < kGroupSample; ++i) spread.push_back(all[i * all.size() / kGroupSample]);
+    const size_t sampled = std::max(GroupTrialsByKey(c, word, L, sample).first.size(),
+                                    GroupTrialsByKey(c, word, L, spread).first.size());
     EXPECT_EQ(EstimateKeyGroups(c, word, L, all),
               (sampled * all.size() + kGroupSample - 1) / kGroupSample)
         << row.name;
