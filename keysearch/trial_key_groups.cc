@@ -51,74 +51,98 @@ inline bool SameKey(const char* a, const char* b, int L) {
   return i == L || same(L - 16);
 }
 
+// One GroupTrialsByKey call: open addressing over group numbers, at most
+// half full (grown with the groups: a length that gives up early holds no
+// table for all its trials); each group's digest beside it, so that a
+// probe reads no key unless the digests agree. The groups' keys are kept
+// up to kKeptKeyBytes; a later group's is written again from its first
+// trial.
+class KeyGrouper {
+ public:
+  KeyGrouper(std::string_view c, std::string_view w, int L, const std::vector<int>& trials)
+      : c_(c), w_(w), L_(L), trials_(trials) {
+    out_.group.resize(trials.size());
+  }
+
+  TrialKeyGroups Run(bool give_up) {
+    size_t check = kGroupSample;
+    for (size_t i = 0; i < trials_.size(); ++i) {
+      if (give_up && i == check) {
+        if (4 * (i - out_.first.size()) < i) {
+          for (; i < trials_.size(); ++i) NewGroup(i);
+          break;
+        }
+        check *= 2;
+      }
+      out_.group[i] = GroupOf(i);
+    }
+    return std::move(out_);
+  }
+
+ private:
+  int NewGroup(size_t i) {
+    out_.group[i] = static_cast<int>(out_.first.size());
+    out_.first.push_back(static_cast<int>(i));
+    return out_.group[i];
+  }
+
+  // Trial i's group, found by its key or made for it.
+  int GroupOf(size_t i) {
+    TrialKeyInto(c_, w_, trials_[i], L_, key_);
+    const uint64_t d = KeyDigest(key_, std::max(L_, 16));  // zeros past a short key
+    for (size_t s = d & (slot_.size() - 1);; s = (s + 1) & (slot_.size() - 1)) {
+      const int g = slot_[s];
+      if (g < 0) {
+        const int made = NewGroup(i);
+        slot_[s] = made;
+        Keep(d);  // may move every slot
+        return made;
+      }
+      if (digest_[g] != d) continue;
+      const char* first = other_;
+      if ((static_cast<size_t>(g) + 1) * L_ <= kept_.size()) {
+        first = &kept_[static_cast<size_t>(g) * L_];
+      } else {
+        TrialKeyInto(c_, w_, trials_[out_.first[g]], L_, other_);
+      }
+      if (L_ < 16 ? std::memcmp(key_, first, L_) == 0 : SameKey(key_, first, L_)) return g;
+    }
+  }
+
+  // Keeps the new group's digest d and key, growing the table past half.
+  void Keep(uint64_t d) {
+    digest_.push_back(d);
+    if (kept_.size() + L_ <= kKeptKeyBytes) {
+      // Never doubled past the cap.
+      if (kept_.size() + L_ > kept_.capacity()) {
+        kept_.reserve(std::min(kKeptKeyBytes, 2 * kept_.capacity() + L_));
+      }
+      kept_.append(key_, L_);
+    }
+    if (2 * digest_.size() <= slot_.size()) return;
+    slot_.assign(2 * slot_.size(), -1);
+    for (size_t g = 0; g < digest_.size(); ++g) {
+      size_t s = digest_[g] & (slot_.size() - 1);
+      while (slot_[s] >= 0) s = (s + 1) & (slot_.size() - 1);
+      slot_[s] = static_cast<int>(g);
+    }
+  }
+
+  std::string_view c_, w_;
+  const int L_;
+  const std::vector<int>& trials_;
+  TrialKeyGroups out_;
+  std::vector<int> slot_ = std::vector<int>(64, -1);
+  std::vector<uint64_t> digest_;  // by group
+  std::string kept_;
+  char key_[kMaxKeyLength] = {}, other_[kMaxKeyLength];
+};
+
 }  // namespace
 
 TrialKeyGroups GroupTrialsByKey(std::string_view c, std::string_view w, int L,
                                 const std::vector<int>& trials, bool give_up) {
-  TrialKeyGroups out;
-  out.group.resize(trials.size());
-  // Open addressing over group numbers, at most half full (grown with the
-  // groups: a length that gives up early holds no table for all its
-  // trials); each group's digest beside it, so that a probe reads no key
-  // unless the digests agree. The groups' keys are kept up to
-  // kKeptKeyBytes; a later group's is written again from its first trial.
-  std::vector<int> slot(64, -1);
-  std::vector<uint64_t> digest;
-  auto insert = [&](uint64_t d, int g) {
-    size_t s = d & (slot.size() - 1);
-    while (slot[s] >= 0) s = (s + 1) & (slot.size() - 1);
-    slot[s] = g;
-  };
-  std::string kept;
-  char key[kMaxKeyLength] = {}, other[kMaxKeyLength];
-  size_t check = kGroupSample;
-  for (size_t i = 0; i < trials.size(); ++i) {
-    if (give_up && i == check) {
-      if (4 * (i - out.first.size()) < i) {
-        for (; i < trials.size(); ++i) {
-          out.group[i] = static_cast<int>(out.first.size());
-          out.first.push_back(static_cast<int>(i));
-        }
-        break;
-      }
-      check *= 2;
-    }
-    TrialKeyInto(c, w, trials[i], L, key);
-    const uint64_t d = KeyDigest(key, std::max(L, 16));  // zeros past a short key
-    for (size_t s = d & (slot.size() - 1);; s = (s + 1) & (slot.size() - 1)) {
-      const int g = slot[s];
-      if (g < 0) {
-        out.group[i] = static_cast<int>(out.first.size());
-        out.first.push_back(static_cast<int>(i));
-        digest.push_back(d);
-        slot[s] = out.group[i];
-        if (kept.size() + L <= kKeptKeyBytes) {
-          // Never doubled past the cap.
-          if (kept.size() + L > kept.capacity()) {
-            kept.reserve(std::min(kKeptKeyBytes, 2 * kept.capacity() + L));
-          }
-          kept.append(key, L);
-        }
-        if (2 * digest.size() > slot.size()) {
-          slot.assign(2 * slot.size(), -1);
-          for (size_t k = 0; k < digest.size(); ++k) insert(digest[k], static_cast<int>(k));
-        }
-        break;
-      }
-      if (digest[g] != d) continue;
-      const char* first = other;
-      if ((static_cast<size_t>(g) + 1) * L <= kept.size()) {
-        first = &kept[static_cast<size_t>(g) * L];
-      } else {
-        TrialKeyInto(c, w, trials[out.first[g]], L, other);
-      }
-      if (L < 16 ? std::memcmp(key, first, L) == 0 : SameKey(key, first, L)) {
-        out.group[i] = g;
-        break;
-      }
-    }
-  }
-  return out;
+  return KeyGrouper(c, w, L, trials).Run(give_up);
 }
 
 size_t EstimateKeyGroups(std::string_view c, std::string_view w, int L,
