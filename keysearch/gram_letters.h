@@ -13,6 +13,7 @@
 #ifndef KEYSEARCH_GRAM_LETTERS_H_
 #define KEYSEARCH_GRAM_LETTERS_H_
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -142,6 +143,38 @@ bool RefineByLetters(GramLetters& letters, const GramWindow& window,
 
 namespace gram_letters_internal {
 
+// Whether a text position is among a gram's exceptions (ascending): a bit
+// per text position up to the last of them where they are many (a binary
+// search per position had been a tenth of the heaviest cases), set while
+// this lives and cleared after; a binary search where they are few. One
+// per thread at a time.
+class ExceptionSet {
+ public:
+  explicit ExceptionSet(const std::vector<int>& e) : e_(e), bits_(e.size() >= kBits) {
+    if (!bits_) return;
+    if (in_.size() <= static_cast<size_t>(e.back()) / 64) in_.resize(e.back() / 64 + 1, 0);
+    for (const int x : e) in_[x / 64] |= uint64_t{1} << (x % 64);
+  }
+  ~ExceptionSet() {
+    if (bits_) {
+      for (const int x : e_) in_[x / 64] = 0;
+    }
+  }
+  ExceptionSet(const ExceptionSet&) = delete;
+  ExceptionSet& operator=(const ExceptionSet&) = delete;
+
+  bool Contains(int x) const {
+    if (!bits_) return std::binary_search(e_.begin(), e_.end(), x);
+    return x <= e_.back() && ((in_[x / 64] >> (x % 64)) & 1) != 0;
+  }
+
+ private:
+  static constexpr size_t kBits = 16;
+  static inline thread_local std::vector<uint64_t> in_;
+  const std::vector<int>& e_;
+  const bool bits_;
+};
+
 // The meetings of WalkExceptions through residue groups: a look per
 // exception.
 template <typename Meet>
@@ -158,12 +191,13 @@ bool ExceptionsByResidue(const ResidueGroups& by_residue, const RefinedPairs::Re
     if (*budget < 0) return false;
     for (const int* y = y_begin; y != y_end; ++y) meet(x, *y);
   }
+  const ExceptionSet among_e0(e0);
   for (const int y : e1) {
     const auto [x_begin, x_end] = by_residue.Positions(pair.id0, mod(y), scratch);
     *budget -= 1 + (x_end - x_begin);
     if (*budget < 0) return false;
     for (const int* x = x_begin; x != x_end; ++x) {
-      if (!std::binary_search(e0.begin(), e0.end(), *x)) meet(*x, y);
+      if (!among_e0.Contains(*x)) meet(*x, y);
     }
   }
   return true;
@@ -189,9 +223,10 @@ bool ExceptionsPlainly(const GramGroups& g, const RefinedPairs::Refuted& pair, i
     *budget -= static_cast<long>(e1.size()) + g.count(pair.id0);
     if (*budget < 0) return false;
     chains.Chain(e1.data(), static_cast<int>(e1.size()), L, mod);
+    const ExceptionSet among_e0(e0);
     for (auto [x, end] = g.Span(pair.id0); x != end; ++x) {
       const int first = chains.First(mod(*x));
-      if (first < 0 || std::binary_search(e0.begin(), e0.end(), *x)) continue;
+      if (first < 0 || among_e0.Contains(*x)) continue;
       for (int k = first; k >= 0; k = chains.next[k]) meet(*x, e1[k]);
     }
   }

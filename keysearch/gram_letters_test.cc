@@ -148,5 +148,26 @@ TEST(GramLettersTest, RefinedWalkNamesEveryAgreeingPair) {
   EXPECT_GT(left_out, 0);  // the refinement left candidates out
 }
 
+// Few and many exceptions, one set after another on the same thread (the
+// bits of one must be gone for the next), against a binary search.
+TEST(GramLettersTest, ExceptionSetsHoldTheirPositionsOnly) {
+  std::mt19937 rng(31);
+  for (int i = 0; i < 300; ++i) {
+    const int n = 1 + static_cast<int>(rng() % 100009);
+    std::set<int> picked;
+    for (int k = static_cast<int>(rng() % (i % 3 == 0 ? 12 : 400)); k >= 0; --k) {
+      picked.insert(static_cast<int>(rng() % n));
+    }
+    const std::vector<int> e(picked.begin(), picked.end());
+    const gram_letters_internal::ExceptionSet set(e);
+    for (int t = 0; t < 2000; ++t) {
+      const int x =
+          t < 2 * static_cast<int>(e.size()) ? e[t / 2] + t % 2 : static_cast<int>(rng() % n);
+      ASSERT_EQ(set.Contains(x), std::binary_search(e.begin(), e.end(), x))
+          << "set " << i << " of " << e.size() << " at " << x;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace keysearch
