@@ -94,10 +94,15 @@ const std::vector<int>* GramLetters::Exceptions(const GramGroups& g, int id, int
   return it->second.get();
 }
 
+// A second refuting check is looked for from this many exceptions of the
+// first on.
+constexpr long kSecondCheckExceptions = 16;
+
 bool Refutes(GramLetters& letters, const GramGroups& g, int id0, int id1,
              const std::vector<LetterCheck>& checks, Refutation* out, bool* consistent) {
   const long count0 = g.count(id0), count1 = g.count(id1);
   *consistent = true;
+  bool first = true;
   for (const LetterCheck& k : checks) {
     const char l0 = letters.Sampled(g, id0, k.d0);
     const char l1 = l0 != 0 ? letters.Sampled(g, id1, k.d1) : 0;
@@ -112,12 +117,30 @@ bool Refutes(GramLetters& letters, const GramGroups& g, int id0, int id1,
       *consistent = false;
       continue;
     }
-    *out = Refutation{
-        e0, e1, static_cast<long>(e0->size()) * count1 + count0 * static_cast<long>(e1->size())};
     *consistent = false;
+    const long a = static_cast<long>(e0->size()), b = static_cast<long>(e1->size());
+    if (first) {
+      *out = Refutation{e0, e1, nullptr, nullptr, a * count1 + count0 * b};
+      first = false;
+      // On periodic text each check's exceptions stand at every period's
+      // changed letters, and x among one check's still meets every y: a
+      // second check leaves the pairs of exceptions of both. Few
+      // exceptions meet little either way.
+      if (a + b < kSecondCheckExceptions) return true;
+      continue;
+    }
+    const long a1 = static_cast<long>(out->exceptions0->size());
+    const long b1 = static_cast<long>(out->exceptions1->size());
+    const long twice = a1 * b + a * b1 + (count0 > 0 ? a1 * a / count0 * count1 : 0) +
+                       (count1 > 0 ? b1 * b / count1 * count0 : 0);
+    if (twice < out->weight) {
+      out->second0 = e0;
+      out->second1 = e1;
+      out->weight = twice;
+    }
     return true;
   }
-  return false;
+  return !first;
 }
 
 std::vector<LetterCheck> LetterChecks(const Overlap& o, int run, const GramWindow& window,

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -90,11 +91,18 @@ struct LetterCheck {
 };
 
 // Why a gram pair's candidates are only those with x among exceptions0 or
-// y among exceptions1.
+// y among exceptions1, and where a second check refutes it too, also x
+// among second0 or y among second1.
 struct Refutation {
   const std::vector<int>* exceptions0 = nullptr;  // positions x of id0
   const std::vector<int>* exceptions1 = nullptr;  // positions y of id1
-  long weight = 0;  // the position pairs left: |e0| * |id1| + |id0| * |e1|
+  const std::vector<int>* second0 = nullptr;      // both or neither
+  const std::vector<int>* second1 = nullptr;
+  // The position pairs left: |e0| * |id1| + |id0| * |e1| for one check;
+  // for two, those of x among both checks' against every y, of y among
+  // both against every x (estimated as if the lists were independent),
+  // and of each check's x against the other's y.
+  long weight = 0;
 };
 
 // Whether the sampled letters of gram pair (id0, id1) at one of `checks`
@@ -146,11 +154,13 @@ namespace gram_letters_internal {
 // Whether a text position is among a gram's exceptions (ascending): a bit
 // per text position up to the last of them where they are many (a binary
 // search per position had been a tenth of the heaviest cases), set while
-// this lives and cleared after; a binary search where they are few. One
-// per thread at a time.
+// this lives and cleared after; a binary search where they are few. The
+// sets alive at once on a thread take different `table`s, below kTables.
 class ExceptionSet {
  public:
-  explicit ExceptionSet(const std::vector<int>& e) : e_(e), bits_(e.size() >= kBits) {
+  static constexpr int kTables = 3;
+  explicit ExceptionSet(const std::vector<int>& e, int table = 0)
+      : e_(e), bits_(e.size() >= kBits), in_(tables_[table]) {
     if (!bits_) return;
     if (in_.size() <= static_cast<size_t>(e.back()) / 64) in_.resize(e.back() / 64 + 1, 0);
     for (const int x : e) in_[x / 64] |= uint64_t{1} << (x % 64);
@@ -170,9 +180,10 @@ class ExceptionSet {
 
  private:
   static constexpr size_t kBits = 16;
-  static inline thread_local std::vector<uint64_t> in_;
+  static inline thread_local std::vector<uint64_t> tables_[kTables];
   const std::vector<int>& e_;
   const bool bits_;
+  std::vector<uint64_t>& in_;
 };
 
 // The meetings of WalkExceptions through residue groups: a look per
@@ -198,6 +209,107 @@ bool ExceptionsByResidue(const ResidueGroups& by_residue, const RefinedPairs::Re
     if (*budget < 0) return false;
     for (const int* x = x_begin; x != x_end; ++x) {
       if (!among_e0.Contains(*x)) meet(*x, y);
+    }
+  }
+  return true;
+}
+
+// The meetings of WalkExceptions through residue groups where two checks
+// refute the pair: with A, B the first check's exceptions of id0 and id1
+// and A2, B2 the second's, a candidate has x in A or y in B, and x in A2
+// or y in B2. So x in both A and A2 against every y of its residue, x in
+// A alone against y in B2, x in A2 alone against y in B, and y in both B
+// and B2 against every x in neither A nor A2: each candidate once, where
+// one check alone would take x in A against every y.
+template <typename Meet>
+bool ExceptionsTwiceByResidue(const ResidueGroups& by_residue, const RefinedPairs::Refuted& pair,
+                              int L, const FastMod& mod, long* budget, Meet&& meet) {
+  const std::vector<int>&a = *pair.why.exceptions0, &b = *pair.why.exceptions1;
+  const std::vector<int>&a2 = *pair.why.second0, &b2 = *pair.why.second1;
+  const ExceptionSet in_a(a, 0), in_a2(a2, 1), in_b2(b2, 2);
+  ChainedResidues b_by, b2_by;
+  b_by.Chain(b.data(), static_cast<int>(b.size()), L, mod);
+  b2_by.Chain(b2.data(), static_cast<int>(b2.size()), L, mod);
+  int scratch[ResidueGroups::kSmallGroup];
+  auto against = [&](int x, const std::vector<int>& ys, const ChainedResidues& by) {
+    for (int k = by.First(mod(x)); k >= 0; k = by.next[k]) {
+      --*budget;
+      meet(x, ys[k]);
+    }
+  };
+  for (const int x : a) {
+    *budget -= 1;
+    if (!in_a2.Contains(x)) {
+      against(x, b2, b2_by);
+    } else {
+      const auto [y_begin, y_end] = by_residue.Positions(pair.id1, mod(x), scratch);
+      *budget -= y_end - y_begin;
+      for (const int* y = y_begin; y != y_end; ++y) meet(x, *y);
+    }
+    if (*budget < 0) return false;
+  }
+  for (const int x : a2) {
+    if (in_a.Contains(x)) continue;
+    *budget -= 1;
+    against(x, b, b_by);
+    if (*budget < 0) return false;
+  }
+  for (const int y : b) {
+    if (!in_b2.Contains(y)) continue;
+    const auto [x_begin, x_end] = by_residue.Positions(pair.id0, mod(y), scratch);
+    *budget -= 1 + (x_end - x_begin);
+    if (*budget < 0) return false;
+    for (const int* x = x_begin; x != x_end; ++x) {
+      if (!in_a.Contains(*x) && !in_a2.Contains(*x)) meet(*x, y);
+    }
+  }
+  return true;
+}
+
+// The meetings of ExceptionsTwiceByResidue without residue groups: each
+// check's exceptions of id1 chained by residue and met by the other
+// check's of id0, and where both checks share exceptions of one side,
+// those chained and the other side's positions scanned once.
+template <typename Meet>
+bool ExceptionsTwicePlainly(const GramGroups& g, const RefinedPairs::Refuted& pair, int L,
+                            const FastMod& mod, long* budget, Meet&& meet) {
+  const std::vector<int>&a = *pair.why.exceptions0, &b = *pair.why.exceptions1;
+  const std::vector<int>&a2 = *pair.why.second0, &b2 = *pair.why.second1;
+  const ExceptionSet in_a(a, 0), in_a2(a2, 1);
+  ChainedResidues by;
+  auto cross = [&](const std::vector<int>& xs, const ExceptionSet& skip,
+                   const std::vector<int>& ys) {
+    by.Chain(ys.data(), static_cast<int>(ys.size()), L, mod);
+    *budget -= static_cast<long>(xs.size() + ys.size());
+    for (const int x : xs) {
+      if (skip.Contains(x)) continue;
+      for (int k = by.First(mod(x)); k >= 0; k = by.next[k]) {
+        --*budget;
+        meet(x, ys[k]);
+      }
+    }
+    return *budget >= 0;
+  };
+  if (!cross(a, in_a2, b2) || !cross(a2, in_a, b)) return false;
+  std::vector<int> both;
+  std::set_intersection(a.begin(), a.end(), a2.begin(), a2.end(), std::back_inserter(both));
+  if (!both.empty()) {
+    by.Chain(both.data(), static_cast<int>(both.size()), L, mod);
+    *budget -= g.count(pair.id1);
+    if (*budget < 0) return false;
+    for (auto [y, end] = g.Span(pair.id1); y != end; ++y) {
+      for (int k = by.First(mod(*y)); k >= 0; k = by.next[k]) meet(both[k], *y);
+    }
+  }
+  both.clear();
+  std::set_intersection(b.begin(), b.end(), b2.begin(), b2.end(), std::back_inserter(both));
+  if (!both.empty()) {
+    by.Chain(both.data(), static_cast<int>(both.size()), L, mod);
+    *budget -= g.count(pair.id0);
+    if (*budget < 0) return false;
+    for (auto [x, end] = g.Span(pair.id0); x != end; ++x) {
+      if (in_a.Contains(*x) || in_a2.Contains(*x)) continue;
+      for (int k = by.First(mod(*x)); k >= 0; k = by.next[k]) meet(*x, both[k]);
     }
   }
   return true;
@@ -262,9 +374,16 @@ bool WalkExceptions(ResidueTables& tables, const RefinedPairs::Refuted& pair,
       static_cast<long>(pair.why.exceptions0->size() + pair.why.exceptions1->size()) +
       g.count(pair.id0) + g.count(pair.id1);
   if (const ResidueGroups* by_residue = tables.For(g, plain)) {
+    if (pair.why.second0 != nullptr) {
+      return gram_letters_internal::ExceptionsTwiceByResidue(*by_residue, pair, L, mod, budget,
+                                                             meet);
+    }
     return gram_letters_internal::ExceptionsByResidue(*by_residue, pair, mod, budget, meet);
   }
   tables.Walked(g, plain);
+  if (pair.why.second0 != nullptr) {
+    return gram_letters_internal::ExceptionsTwicePlainly(g, pair, L, mod, budget, meet);
+  }
   return gram_letters_internal::ExceptionsPlainly(g, pair, L, mod, chains, budget, meet);
 }
 
@@ -283,11 +402,11 @@ bool WalkRefined(ResidueTables& tables, const GramWindow& window, const RefinedP
   if (refined == nullptr) return true;
   for (const RefinedPairs::Refuted& pair : refined->refuted) {
     const RefinedPairs::Refuted in_roles =
-        kMirror
-            ? RefinedPairs::Refuted{pair.id1,
-                                    pair.id0,
-                                    {pair.why.exceptions1, pair.why.exceptions0, pair.why.weight}}
-            : pair;
+        kMirror ? RefinedPairs::Refuted{pair.id1,
+                                        pair.id0,
+                                        {pair.why.exceptions1, pair.why.exceptions0,
+                                         pair.why.second1, pair.why.second0, pair.why.weight}}
+                : pair;
     if (!WalkExceptions(tables, in_roles, window, r, L, p0_begin, p0_last, p1_last, chains, budget,
                         visit)) {
       return false;

@@ -56,8 +56,8 @@ std::set<std::pair<int, int>> Agreeing(const Case& k, const Overlap& o, int run)
 // Those agree only through the exceptions of the majority letters.
 TEST(GramLettersTest, RefinedWalkNamesEveryAgreeingPair) {
   std::mt19937 rng(31);
-  int refined = 0, agreeing = 0, left_out = 0;
-  for (int i = 0; i < 400 && refined < 80; ++i) {
+  int refined = 0, agreeing = 0, left_out = 0, twice = 0;
+  for (int i = 0; i < 1200 && (refined < 80 || twice < 20); ++i) {
     const int n = 1500 + rng() % 1500, period = 2 + rng() % 11;
     Case k;
     k.c = NoisyPeriod(rng, n, period, n / (100 + rng() % 400));
@@ -125,6 +125,35 @@ TEST(GramLettersTest, RefinedWalkNamesEveryAgreeingPair) {
       for (const RefinedPairs::Refuted& pair : pairs.refuted) {
         ASSERT_TRUE(WalkExceptions(tables, pair, *window, r, k.L, 0, last0, n - len1, chains,
                                    &budget, visit));
+        if (pair.why.second0 == nullptr) continue;
+        // Refuted twice: exactly the pair's meetings with x among either
+        // check's exceptions or y among them, for both.
+        ++twice;
+        const int j0 = r.j0 + window->t, j1 = r.j1 + window->t;
+        auto among = [](const std::vector<int>* e, int v) {
+          return std::binary_search(e->begin(), e->end(), v);
+        };
+        std::set<std::pair<int, int>> want_pair, got_pair;
+        const std::vector<std::pair<int, int>> one = {{pair.id0, pair.id1}};
+        ASSERT_TRUE(WalkMeetings(
+            tables, *window, r, k.L, 0, last0, n - len1, chains, &budget,
+            [&](int p0, int p1) {
+              const int x = p0 + j0, y = p1 + j1;
+              if ((among(pair.why.exceptions0, x) || among(pair.why.exceptions1, y)) &&
+                  (among(pair.why.second0, x) || among(pair.why.second1, y))) {
+                want_pair.insert({p0, p1});
+              }
+              return Next::kPartner;
+            },
+            &one));
+        ASSERT_TRUE(WalkExceptions(
+            tables, pair, *window, r, k.L, 0, last0, n - len1, chains, &budget,
+            [&](int p0, int p1) {
+              EXPECT_TRUE(got_pair.insert({p0, p1}).second) << "named twice: " << p0 << "," << p1;
+              return Next::kPartner;
+            }));
+        ASSERT_EQ(got_pair, want_pair)
+            << k.c << " " << k.w0 << " " << k.w1 << " L=" << k.L << " delta=" << k.delta;
       }
       for (const auto& [p0, p1] : want) {
         ASSERT_TRUE(named.count({p0, p1}))
@@ -144,6 +173,7 @@ TEST(GramLettersTest, RefinedWalkNamesEveryAgreeingPair) {
     }
   }
   EXPECT_GE(refined, 40);
+  EXPECT_GE(twice, 20);  // refuted by two checks
   EXPECT_GT(agreeing, 20);
   EXPECT_GT(left_out, 0);  // the refinement left candidates out
 }
