@@ -158,6 +158,13 @@
 //                            letters joined out of phase, word 1 109 of the
 //                            period: the most memory found (31.5 MB, the
 //                            gram tables of many lengths)
+//   keysearch_period_two_joined.in  a period of 2 with 5000 letters
+//                            changed, word 0 cuts of 40 and 45 letters of it
+//                            joined out of phase, word 1 109 letters of the
+//                            period, K = 2^31 - 1: the slowest input found
+//                            (0.46-0.49 s, 6.6 G instructions; built by hand
+//                            over the joined family's periods and changes),
+//                            its pair lengths joining delta after delta
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -677,6 +684,18 @@ int main(int argc, char** argv) {
     ok &= Write(dir, "keysearch_period_three_wide.in",
                 "2147483647 " + longer.substr(0, 53) + longer.substr(1, 55) + " " +
                     longer.substr(0, 109) + " " + text + "\n0\n");
+  }
+  {
+    // The joined family over a period of 2 with more changes. Its own
+    // generator.
+    std::mt19937_64 own(16);
+    const std::string unit = "AB";
+    const std::string text = ChangedPeriod(own, unit, 100009, 5000);
+    std::string period(110, 'A');
+    for (int j = 0; j < 110; ++j) period[j] = unit[j % 2];
+    ok &= Write(dir, "keysearch_period_two_joined.in",
+                "2147483647 " + period.substr(0, 40) + period.substr(1, 45) + " " +
+                    period.substr(0, 109) + " " + text + "\n0\n");
   }
   {
     namespace sc = sparse_changes_case;
