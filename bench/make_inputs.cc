@@ -216,11 +216,28 @@ std::string NoisyPeriod(std::mt19937_64& g, int period, int letters, int n, int 
   return text;
 }
 
+// `unit` repeated to n letters.
+std::string Periodic(const std::string& unit, int n) {
+  std::string text(n, 'A');
+  for (int i = 0; i < n; ++i) text[i] = unit[i % unit.size()];
+  return text;
+}
+
+// A case of the joined family over `text`, a changed period of `unit`,
+// K = 2^31 - 1: word 0 the period's first `first` letters then `second`
+// from its letter `from` (out of phase where first - from is not a
+// multiple of the period), word 1 its first `other` letters.
+std::string JoinedCuts(const std::string& text, const std::string& unit, int first, int from,
+                       int second, int other) {
+  const std::string period = Periodic(unit, 110);
+  return "2147483647 " + period.substr(0, first) + period.substr(from, second) + " " +
+         period.substr(0, other) + " " + text + "\n0\n";
+}
+
 // n letters repeating `unit`, then `changes` letters set at random from g.
 std::string ChangedPeriod(std::mt19937_64& g, const std::string& unit, int n, int changes) {
   auto pick = [&g](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); };
-  std::string text(n, 'A');
-  for (int i = 0; i < n; ++i) text[i] = unit[i % unit.size()];
+  std::string text = Periodic(unit, n);
   for (int i = 0; i < changes; ++i) text[pick(0, n - 1)] = static_cast<char>('A' + pick(0, 25));
   return text;
 }
@@ -671,31 +688,16 @@ int main(int argc, char** argv) {
     std::mt19937_64 own(15);
     const std::string unit = "BAF";
     const std::string text = ChangedPeriod(own, unit, 100009, 1000);
-    std::string period(96, 'A');
-    for (int j = 0; j < 96; ++j) period[j] = unit[j % 3];
-    ok &= Write(dir, "keysearch_period_three_joined.in",
-                "2147483647 " + period.substr(0, 16) + period.substr(0, 38) + " " + period + " " +
-                    text + "\n0\n");
-    ok &= Write(dir, "keysearch_period_three_middle.in",
-                "2147483647 " + period.substr(0, 26) + period.substr(1, 28) + " " + period + " " +
-                    text + "\n0\n");
-    std::string longer(110, 'A');
-    for (int j = 0; j < 110; ++j) longer[j] = unit[j % 3];
-    ok &= Write(dir, "keysearch_period_three_wide.in",
-                "2147483647 " + longer.substr(0, 53) + longer.substr(1, 55) + " " +
-                    longer.substr(0, 109) + " " + text + "\n0\n");
+    ok &= Write(dir, "keysearch_period_three_joined.in", JoinedCuts(text, unit, 16, 0, 38, 96));
+    ok &= Write(dir, "keysearch_period_three_middle.in", JoinedCuts(text, unit, 26, 1, 28, 96));
+    ok &= Write(dir, "keysearch_period_three_wide.in", JoinedCuts(text, unit, 53, 1, 55, 109));
   }
   {
     // The joined family over a period of 2 with more changes. Its own
     // generator.
     std::mt19937_64 own(16);
-    const std::string unit = "AB";
-    const std::string text = ChangedPeriod(own, unit, 100009, 5000);
-    std::string period(110, 'A');
-    for (int j = 0; j < 110; ++j) period[j] = unit[j % 2];
-    ok &= Write(dir, "keysearch_period_two_joined.in",
-                "2147483647 " + period.substr(0, 40) + period.substr(1, 45) + " " +
-                    period.substr(0, 109) + " " + text + "\n0\n");
+    const std::string text = ChangedPeriod(own, "AB", 100009, 5000);
+    ok &= Write(dir, "keysearch_period_two_joined.in", JoinedCuts(text, "AB", 40, 1, 45, 109));
   }
   {
     namespace sc = sparse_changes_case;
