@@ -134,14 +134,8 @@ void LongWordSearch::ProbeByTrials(DeltaRuns& runs, const std::vector<int>& open
   for (size_t i = 0; i < open.size(); ++i) {
     runs.Set(open[i]);
     for (size_t k = 0; k < runs.size() && !(*found)[i]; ++k) {
-      const uint64_t fp = runs.Fingerprint(k);
-      if (!maybe_other_.MayContain(fp)) continue;
-      for (int e = other_.First(fp); e != FingerprintIndex::kNone; e = other_.Next(e)) {
-        if (runs.Agree(open[i], k, other_.Value(e))) {
-          (*found)[i] = 1;
-          break;
-        }
-      }
+      (*found)[i] =
+          IndexedMatch(runs.Fingerprint(k), [&](int q) { return runs.Agree(open[i], k, q); });
     }
   }
 }

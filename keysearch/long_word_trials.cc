@@ -4,7 +4,6 @@
 #include "keysearch/long_word_trials.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 #include <optional>
 
@@ -76,9 +75,9 @@ const std::vector<int>& LongWordSearch::DistinctOthers(const std::vector<int>& f
   return *kept;
 }
 
-void LongWordSearch::IndexOthers(const std::vector<int>& fits, bool one_by_one) {
+void LongWordSearch::IndexOthers(const std::vector<int>& fits) {
   std::vector<int> kept;
-  IndexRuns(DistinctOthers(fits, &kept), one_by_one);
+  IndexRuns(DistinctOthers(fits, &kept), /*one_by_one=*/true);
 }
 
 void LongWordSearch::IndexRuns(const std::vector<int>& other_fits, bool one_by_one) {
@@ -206,12 +205,9 @@ bool LongWordSearch::Consistent(size_t i, Key* key) {
   OneByOne& o = *one_by_one_;
   o.runs.Set(o.text.data(), o.word[lw_].data(), trials_[i]);
   const bool any = o.probed.AnyRunMatches(o.runs.ByResidue(), [&](int r0) {
-    const uint64_t fp = o.runs.Fingerprint(r0);
-    if (!maybe_other_.MayContain(fp)) return false;
-    for (int e = other_.First(fp); e != FingerprintIndex::kNone; e = other_.Next(e)) {
-      if (o.runs.Forces(r0, o.text.data(), o.word[ow_].data(), other_.Value(e))) return true;
-    }
-    return false;
+    return IndexedMatch(o.runs.Fingerprint(r0), [&](int q) {
+      return o.runs.Forces(r0, o.text.data(), o.word[ow_].data(), q);
+    });
   });
   if (any) *key = TrialKey(c_, word_[lw_], trials_[i], L_);
   return any;
@@ -254,12 +250,11 @@ bool LongWordSearch::PrefixFilterPays() {
 template <typename RunFingerprint>
 bool LongWordSearch::MatchesAny(size_t i, Key* key, RunFingerprint&& fingerprint) const {
   for (int r0 = 0; r0 < RunsPerTrial(); ++r0) {
-    const uint64_t fp = fingerprint(r0);
-    if (!maybe_other_.MayContain(fp)) continue;
-    for (int e = other_.First(fp); e != FingerprintIndex::kNone; e = other_.Next(e)) {
+    const bool match = IndexedMatch(fingerprint(r0), [&](int q) {
       if (key->empty()) *key = TrialKey(c_, word_[lw_], trials_[i], L_);
-      if (SameOnRun(*key, other_.Value(e))) return true;
-    }
+      return SameOnRun(*key, q);
+    });
+    if (match) return true;
   }
   return false;
 }

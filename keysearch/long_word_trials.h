@@ -90,12 +90,13 @@ class LongWordSearch {
   const std::vector<int>& DistinctOthers(const std::vector<int>& fits,
                                          std::vector<int>* kept) const;
   // Indexes the fingerprints of the other word's runs at DistinctOthers(
-  // other_fits) (where trial_fp_ is known, only those it may hold) in
-  // other_ and maybe_other_; with `one_by_one` (the trials to be probed run
-  // by run), also the filter of the runs' first entries that those probes
-  // read.
-  void IndexOthers(const std::vector<int>& other_fits, bool one_by_one = true);
-  // The same for placements already distinct.
+  // other_fits) for the trials probed run by run, as IndexRuns does.
+  void IndexOthers(const std::vector<int>& other_fits);
+  // Indexes the fingerprints of the other word's runs at other_fits,
+  // already distinct (where trial_fp_ is known, only those it may hold),
+  // in other_ and maybe_other_; with `one_by_one` (the trials to be probed
+  // run by run), also the filter of the runs' first entries that those
+  // probes read.
   void IndexRuns(const std::vector<int>& other_fits, bool one_by_one);
   // Marks in *agreeing the trials that agree with some placement of the
   // other word (among other_fits) at one of `deltas` (word 1 that many
@@ -164,9 +165,15 @@ class LongWordSearch {
   // Whether an indexed placement forces what `key` holds on the run whose
   // fingerprint is fp.
   bool RunMatches(const Key& key, uint64_t fp) const {
+    return IndexedMatch(fp, [&](int q) { return SameOnRun(key, q); });
+  }
+  // Whether some indexed placement q of fingerprint fp passes confirm(q),
+  // past the filter first.
+  template <typename Confirm>
+  bool IndexedMatch(uint64_t fp, Confirm&& confirm) const {
     if (!maybe_other_.MayContain(fp)) return false;
     for (int e = other_.First(fp); e != FingerprintIndex::kNone; e = other_.Next(e)) {
-      if (SameOnRun(key, other_.Value(e))) return true;
+      if (confirm(other_.Value(e))) return true;
     }
     return false;
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "keysearch/key_hash.h"
+#include "keysearch/letter_lanes.h"
 #include "keysearch/placements.h"
 
 namespace keysearch {
@@ -34,16 +35,7 @@ inline uint64_t KeyDigest(const char* key, int L) {
 
 // Whether two keys of L >= 16 bytes are equal, sixteen bytes a step.
 inline bool SameKey(const char* a, const char* b, int L) {
-  auto same = [&](int i) {
-    Lanes x, y;
-    std::memcpy(&x, a + i, 16);
-    std::memcpy(&y, b + i, 16);
-    const Lanes d = x ^ y;
-    uint64_t lo, hi;
-    std::memcpy(&lo, &d, 8);
-    std::memcpy(&hi, reinterpret_cast<const char*>(&d) + 8, 8);
-    return (lo | hi) == 0;
-  };
+  auto same = [&](int i) { return SameLanes(LoadLanes(a + i), LoadLanes(b + i)); };
   int i = 0;
   for (; i + 16 <= L; i += 16) {
     if (!same(i)) return false;
