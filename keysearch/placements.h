@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "keysearch/key_hash.h"
+#include "keysearch/letter_lanes.h"
 
 namespace keysearch {
 
@@ -83,14 +84,13 @@ inline void EntriesInto(const unsigned char* in, const unsigned char* word, int 
       out[j] = static_cast<unsigned char>(ForcedEntry(in[j], word[j]));
     return;
   }
-  const Lanes k27 = Lanes{} + 27, k26 = Lanes{} + 26;
+  const Lanes all = LaneMask(kLanes);
   auto block = [&](int j) {
-    Lanes a, b;
-    std::memcpy(&a, in + j, 16);
-    std::memcpy(&b, word + j, 16);
-    Lanes v = a - b + k27;     // 2..52
-    v = MinBytes(v, v - k26);  // v - 26 wraps past 229 where v < 26
-    v = MinBytes(v, v - k26);
+    // Entries gives (c - w) mod 26, the entry minus one: one more folds.
+    Lanes v = Entries(LoadLanes(reinterpret_cast<const char*>(in) + j),
+                      LoadLanes(reinterpret_cast<const char*>(word) + j), all) +
+              1;
+    v = MinBytes(v, v - 26);  // 26 becomes 0; below it, v - 26 wraps past v
     std::memcpy(out + j, &v, 16);
   };
   int j = 0;
