@@ -130,7 +130,7 @@ class GramWindows {
   // A window of at most this many gram pairs costs little to list, and its
   // heavy pairs may be refuted by their letters (gram_letters.h), whatever
   // they stand for.
-  static constexpr long kFewPairs = 1024;
+  static constexpr long kFewPairs = 4096;
 
   // Of the runs of overlap o with a window, the one whose window stands for
   // the fewest pairs (every candidate of o meets there), its index into

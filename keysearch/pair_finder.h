@@ -116,6 +116,26 @@ class PairFinder {
   bool FromGrams(int delta);
   // The letters next to a gram window that FromGrams tests first, a lane.
   static constexpr int kNearLetters = kLanes;
+  // Whether a pair's entries agree on `letters` (at most a lane) from
+  // offsets j0, j1 of the words: one compare of two lanes from the padded
+  // copies (PadForLanes first). No letters: always.
+  class LaneCheck {
+   public:
+    LaneCheck(const PairFinder& f, int j0, int j1, int letters)
+        : mask_(LaneMask(letters)),
+          u_(LoadLanes(&f.lane_word_[0][j0])),
+          v_(LoadLanes(&f.lane_word_[1][j1])),
+          a_(&f.lane_text_[j0]),
+          b_(&f.lane_text_[j1]) {}
+    bool Agrees(int p0, int p1) const {
+      return DifferingLanes(Entries(LoadLanes(a_ + p0), u_, mask_),
+                            Entries(LoadLanes(b_ + p1), v_, mask_)) == 0;
+    }
+
+   private:
+    Lanes mask_, u_, v_;
+    const char *a_, *b_;
+  };
   // The first offsets of overlap o's runs (as offsets of each word) where
   // the words' letters stop differing as they did at the offset before.
   struct WordBreaks {

@@ -152,15 +152,13 @@ bool PairFinder::FromGrams(int delta) {
   const int near_end =
       after_window < run->n ? std::min(run->n, after_window + kNearLetters) : window->t;
   PadForLanes();
-  const Lanes near_mask = LaneMask(near_end - near_begin);
-  const Lanes near_u = LoadLanes(&lane_word_[0][run->j0 + near_begin]);
-  const Lanes near_v = LoadLanes(&lane_word_[1][run->j1 + near_begin]);
-  const char* near_a = &lane_text_[run->j0 + near_begin];
-  const char* near_b = &lane_text_[run->j1 + near_begin];
-  auto near_agree = [&](int p0, int p1) {
-    return DifferingLanes(Entries(LoadLanes(near_a + p0), near_u, near_mask),
-                          Entries(LoadLanes(near_b + p1), near_v, near_mask)) == 0;
-  };
+  const LaneCheck near(*this, run->j0 + near_begin, run->j1 + near_begin, near_end - near_begin);
+  // Where the window's run agrees for long stretches (periodic text), the
+  // pair mostly fails on the other run: its first lane next, before the
+  // letter-by-letter compare would read the whole of the window's run.
+  const Overlap::Run* other = o.runs == 2 ? &o.run[1 - walk.run_index] : nullptr;
+  const LaneCheck across(*this, other ? other->j0 : 0, other ? other->j1 : 0,
+                         other ? std::min(other->n, kLanes) : 0);
   // On periodic text the letters of a candidate's two placements mostly
   // differ alike along a run, and the pair fails where the words' letters
   // stop differing alike: those few offsets next.
@@ -169,9 +167,9 @@ bool PairFinder::FromGrams(int delta) {
     --budget;  // a candidate costs a step even where a check drops it
     if (after_ && p0 == after_->p0 && p1 <= after_->p1) return Next::kPartner;
     if (p0 == best_p0_ && p1 >= best_p1_) return Next::kGroup;
-    if (p1 < 0 || !PassesWindows(walk.checks, p0, p1) || !near_agree(p0, p1) ||
-        (breaks.count > 0 && !BreaksAgree(breaks, p0, p1)) || Excluded(o, p0, p1) ||
-        !Agree(search_, o, p0, p1, &budget)) {
+    if (p1 < 0 || !PassesWindows(walk.checks, p0, p1) || !near.Agrees(p0, p1) ||
+        !across.Agrees(p0, p1) || (breaks.count > 0 && !BreaksAgree(breaks, p0, p1)) ||
+        Excluded(o, p0, p1) || !Agree(search_, o, p0, p1, &budget)) {
       return Next::kPartner;
     }
     Offer(p0, p1);

@@ -458,6 +458,64 @@ TEST(PairSearchTest, SameLetterPairsAreFound) {
   EXPECT_GT(found, 100);
 }
 
+// Word 0 two cuts of a short period joined out of phase, word 1 a cut of
+// it, over that period with letters changed: at most deltas one run of the
+// overlap repeats everywhere and the other, in another phase, refutes
+// nearly every pair, as a few changed letters may not. Lengths from past
+// the longer word to past both, with the case's tables, from the start
+// and from each pair found, against the ordered scan.
+TEST(PairSearchTest, JoinedCutsOverNoisyPeriodsAgreeWithOrderedScan) {
+  std::mt19937 rng(41);
+  int found = 0, none = 0;
+  for (int i = 0; i < 30; ++i) {
+    const int period = 2 + rng() % 3, n = 1500 + rng() % 1000;
+    std::string unit;
+    while (static_cast<int>(unit.size()) < period) {
+      const char letter = static_cast<char>('A' + rng() % 26);
+      if (unit.find(letter) == std::string::npos) unit += letter;
+    }
+    auto cut = [&](int from, int len) {
+      std::string w;
+      for (int t = 0; t < len; ++t) w += unit[(from + t) % period];
+      return w;
+    };
+    std::string c = cut(0, n);
+    for (int k = n / (30 + rng() % 50); k > 0; --k) {
+      c[rng() % n] = static_cast<char>('A' + rng() % 26);
+    }
+    const int a = 12 + rng() % 30, b = 12 + rng() % 40;
+    const std::string w0 = cut(0, a) + cut(a + 1 + rng() % (period - 1), b);
+    const std::string w1 = cut(rng() % period, 40 + rng() % 70);
+    const int len0 = static_cast<int>(w0.size()), len1 = static_cast<int>(w1.size());
+    // Without placement classes, as on a long text of this kind.
+    CaseTables tables(c, w0, w1, nullptr, 0, 0);
+    for (int round = 0; round < 5; ++round) {
+      const int least = std::max(len0, len1) + 1;
+      const int L = least + static_cast<int>(rng() % (len0 + len1 + 4 - least));
+      const PairSearch direct{c, {w0, w1}, L, 1L << 40};
+      PairSearch cased = direct;
+      cased.direct_budget = 0;
+      cased.tables = &tables;
+      std::optional<PlacementPair> after;
+      for (int next = 0; next < 3; ++next) {
+        const auto want = FirstNewPair(direct, after, nullptr);
+        const auto got = FirstNewPair(cased, after, nullptr);
+        ASSERT_EQ(want.has_value(), got.has_value()) << "case " << i << " L " << L;
+        if (!want) {
+          none += next == 0;
+          break;
+        }
+        ++found;
+        ASSERT_EQ(want->p0, got->p0) << "case " << i << " L " << L;
+        ASSERT_EQ(want->p1, got->p1) << "case " << i << " L " << L;
+        after = want;
+      }
+    }
+  }
+  EXPECT_GT(found, 20);
+  EXPECT_GT(none, 20);
+}
+
 TEST(PairSearchTest, PairKeys) {
   // AB at 1 and CD at 3 in ABCD under L = 3: AB covers residues 1, 2 and CD
   // residue 0 (position 3); nothing is free.

@@ -136,15 +136,18 @@ bool PairFinder::NoRepeatAtBothShifts(int delta) {
   // the shifts scanned already first, and no scan where they would not
   // all fit in this length's budget (text that repeats at many shifts of
   // the longer run is seldom ruled out).
-  int unscanned = 0;
+  // A scan serves a shift and its negative alike (RepeatRun).
+  std::vector<int> unscanned;
   for (int m = 0; m < size; ++m) {
     if (!paired(m)) continue;
     if (m + s == span) return false;  // the shift 0 repeats everything
     const int known = repeat_run_.empty() ? -2 : repeat_run_[m + s];
     if (known >= shorter) return false;
-    unscanned += known == -2;
+    if (known == -2) unscanned.push_back(std::abs(m + s - span));
   }
-  if (unscanned > kMostRepeatScans - repeat_scans_) return false;
+  std::sort(unscanned.begin(), unscanned.end());
+  const long scans = std::unique(unscanned.begin(), unscanned.end()) - unscanned.begin();
+  if (scans > kMostRepeatScans - repeat_scans_) return false;
   for (int m = 0; m < size; ++m) {
     if (paired(m) && RepeatRun(m + s - span) >= shorter) return false;
   }
