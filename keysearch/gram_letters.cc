@@ -99,10 +99,11 @@ const std::vector<int>* GramLetters::Exceptions(const GramGroups& g, int id, int
 constexpr long kSecondCheckExceptions = 16;
 
 bool Refutes(GramLetters& letters, const GramGroups& g, int id0, int id1,
-             const std::vector<LetterCheck>& checks, Refutation* out, bool* consistent) {
+             const std::vector<LetterCheck>& checks, Refutation* out, bool* consistent,
+             long filtered_meetings) {
   const long count0 = g.count(id0), count1 = g.count(id1);
   *consistent = true;
-  bool first = true;
+  bool first = true, second_tried = false;
   for (const LetterCheck& k : checks) {
     const char l0 = letters.Sampled(g, id0, k.d0);
     const char l1 = l0 != 0 ? letters.Sampled(g, id1, k.d1) : 0;
@@ -120,7 +121,10 @@ bool Refutes(GramLetters& letters, const GramGroups& g, int id0, int id1,
     *consistent = false;
     const long a = static_cast<long>(e0->size()), b = static_cast<long>(e1->size());
     if (first) {
-      *out = Refutation{e0, e1, nullptr, nullptr, a * count1 + count0 * b};
+      *out = Refutation{};
+      out->exceptions0 = e0;
+      out->exceptions1 = e1;
+      out->weight = a * count1 + count0 * b;
       first = false;
       // On periodic text each check's exceptions stand at every period's
       // changed letters, and x among one check's still meets every y: a
@@ -129,16 +133,25 @@ bool Refutes(GramLetters& letters, const GramGroups& g, int id0, int id1,
       if (a + b < kSecondCheckExceptions) return true;
       continue;
     }
-    const long a1 = static_cast<long>(out->exceptions0->size());
-    const long b1 = static_cast<long>(out->exceptions1->size());
-    const long twice = a1 * b + a * b1 + (count0 > 0 ? a1 * a / count0 * count1 : 0) +
-                       (count1 > 0 ? b1 * b / count1 * count0 : 0);
-    if (twice < out->weight) {
-      out->second0 = e0;
-      out->second1 = e1;
-      out->weight = twice;
+    if (!second_tried) {
+      second_tried = true;
+      const long a1 = static_cast<long>(out->exceptions0->size());
+      const long b1 = static_cast<long>(out->exceptions1->size());
+      const long twice = a1 * b + a * b1 + (count0 > 0 ? a1 * a / count0 * count1 : 0) +
+                         (count1 > 0 ? b1 * b / count1 * count0 : 0);
+      if (twice < out->weight) {
+        out->second0 = e0;
+        out->second1 = e1;
+        out->weight = twice;
+      }
+      // A filter costs each meeting two tests and saves its caller's on
+      // about nine in ten: worth it where the meetings are many a position.
+      if (out->weight <= filtered_meetings * (count0 + count1)) return true;
+      continue;
     }
-    return true;
+    out->filter0[out->filters] = e0;
+    out->filter1[out->filters] = e1;
+    if (++out->filters == Refutation::kFilters) return true;
   }
   return !first;
 }
@@ -169,7 +182,8 @@ std::vector<LetterCheck> LetterChecks(const Overlap& o, int run, const GramWindo
 
 bool RefineByLetters(GramLetters& letters, const GramWindow& window,
                      const std::vector<std::pair<int, int>>& pairs,
-                     const std::vector<LetterCheck>& checks, int L, RefinedPairs* out) {
+                     const std::vector<LetterCheck>& checks, int L, RefinedPairs* out,
+                     long filtered_meetings) {
   out->kept.clear();
   out->refuted.clear();
   out->weight = 0;
@@ -196,7 +210,7 @@ bool RefineByLetters(GramLetters& letters, const GramWindow& window,
     Refutation why;
     bool consistent = false;
     if (weight / L >= kRefinedCandidates &&
-        Refutes(letters, g, id0, id1, checks, &why, &consistent)) {
+        Refutes(letters, g, id0, id1, checks, &why, &consistent, filtered_meetings)) {
       out->refuted.push_back({id0, id1, why});
       refuted_at.push_back(i);
       out->weight += why.weight;

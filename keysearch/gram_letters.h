@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -98,11 +99,27 @@ struct Refutation {
   const std::vector<int>* exceptions1 = nullptr;  // positions y of id1
   const std::vector<int>* second0 = nullptr;      // both or neither
   const std::vector<int>* second1 = nullptr;
+  // Up to kFilters more refuting checks, which the walk does not take but
+  // tests each meeting by (a bit each side) before its caller's tests: on
+  // periodic text under a short run in another phase every letter of the
+  // run refutes, and the two checks' exceptions still meet many pairs.
+  static constexpr int kFilters = 2;
+  int filters = 0;
+  std::array<const std::vector<int>*, kFilters> filter0{}, filter1{};
   // The position pairs left: |e0| * |id1| + |id0| * |e1| for one check;
   // for two, those of x among both checks' against every y, of y among
   // both against every x (estimated as if the lists were independent),
   // and of each check's x against the other's y.
   long weight = 0;
+
+  // The same with the words' roles swapped.
+  Refutation Mirrored() const {
+    Refutation m = *this;
+    std::swap(m.exceptions0, m.exceptions1);
+    std::swap(m.second0, m.second1);
+    std::swap(m.filter0, m.filter1);
+    return m;
+  }
 };
 
 // Whether the sampled letters of gram pair (id0, id1) at one of `checks`
@@ -110,8 +127,12 @@ struct Refutation {
 // first such check's into *out. *consistent tells, where none refutes,
 // whether every check had sampled letters on both sides (which then agree):
 // most candidates of the pair then likely agree at every check letter.
+// Past the first two refuting checks, more are taken as filters
+// (Refutation::filter0) where the pairs left weigh more than
+// filtered_meetings a position of the two grams.
 bool Refutes(GramLetters& letters, const GramGroups& g, int id0, int id1,
-             const std::vector<LetterCheck>& checks, Refutation* out, bool* consistent);
+             const std::vector<LetterCheck>& checks, Refutation* out, bool* consistent,
+             long filtered_meetings);
 
 // Every letter of overlap o outside `window` (on run o.run[run]) as a
 // check, those most likely to refute on periodic text first: where the
@@ -141,13 +162,19 @@ struct RefinedPairs {
 // tested.
 constexpr long kRefinedCandidates = 32;
 
+// A filter costs each meeting of a walk two tests and saves its caller's
+// tests on about nine in ten: worth it where the meetings are many a
+// position of the pair's grams.
+constexpr long kFilteredMeetings = 32;
+
 // Splits `pairs` of `window` into *out, testing those that stand for at
 // least kRefinedCandidates candidates a residue of L; false where none is
 // refuted (an identity window has none), out->kept then empty but its
-// weights set.
+// weights set. filtered_meetings as in Refutes (tests take others).
 bool RefineByLetters(GramLetters& letters, const GramWindow& window,
                      const std::vector<std::pair<int, int>>& pairs,
-                     const std::vector<LetterCheck>& checks, int L, RefinedPairs* out);
+                     const std::vector<LetterCheck>& checks, int L, RefinedPairs* out,
+                     long filtered_meetings = kFilteredMeetings);
 
 namespace gram_letters_internal {
 
@@ -158,7 +185,7 @@ namespace gram_letters_internal {
 // sets alive at once on a thread take different `table`s, below kTables.
 class ExceptionSet {
  public:
-  static constexpr int kTables = 3;
+  static constexpr int kTables = 3 + 2 * Refutation::kFilters;
   explicit ExceptionSet(const std::vector<int>& e, int table = 0)
       : e_(e), bits_(e.size() >= kBits), in_(tables_[table]) {
     if (!bits_) return;
@@ -364,10 +391,21 @@ bool WalkExceptions(ResidueTables& tables, const RefinedPairs::Refuted& pair,
   const GramGroups& g = *window.groups;
   const int j0 = r.j0 + window.t, j1 = r.j1 + window.t;
   const FastMod mod(L);
+  // The filters' sets take the tables past those of the walks below.
+  std::optional<gram_letters_internal::ExceptionSet> in_filter0[Refutation::kFilters],
+      in_filter1[Refutation::kFilters];
+  const int filters = pair.why.filters;
+  for (int i = 0; i < filters; ++i) {
+    in_filter0[i].emplace(*pair.why.filter0[i], 3 + 2 * i);
+    in_filter1[i].emplace(*pair.why.filter1[i], 4 + 2 * i);
+  }
   auto meet = [&](int x, int y) {
     if (x == y) return;  // aligned
     const int p0 = x - j0, p1 = y - j1;
     if (p0 < p0_begin || p0 > p0_last() || p1 < 0 || p1 > p1_last) return;
+    for (int i = 0; i < filters; ++i) {
+      if (!in_filter0[i]->Contains(x) && !in_filter1[i]->Contains(y)) return;
+    }
     visit(p0, p1);
   };
   const long plain =
@@ -402,11 +440,7 @@ bool WalkRefined(ResidueTables& tables, const GramWindow& window, const RefinedP
   if (refined == nullptr) return true;
   for (const RefinedPairs::Refuted& pair : refined->refuted) {
     const RefinedPairs::Refuted in_roles =
-        kMirror ? RefinedPairs::Refuted{pair.id1,
-                                        pair.id0,
-                                        {pair.why.exceptions1, pair.why.exceptions0,
-                                         pair.why.second1, pair.why.second0, pair.why.weight}}
-                : pair;
+        kMirror ? RefinedPairs::Refuted{pair.id1, pair.id0, pair.why.Mirrored()} : pair;
     if (!WalkExceptions(tables, in_roles, window, r, L, p0_begin, p0_last, p1_last, chains, budget,
                         visit)) {
       return false;

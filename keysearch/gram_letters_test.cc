@@ -56,8 +56,8 @@ std::set<std::pair<int, int>> Agreeing(const Case& k, const Overlap& o, int run)
 // Those agree only through the exceptions of the majority letters.
 TEST(GramLettersTest, RefinedWalkNamesEveryAgreeingPair) {
   std::mt19937 rng(31);
-  int refined = 0, agreeing = 0, left_out = 0, twice = 0;
-  for (int i = 0; i < 1200 && (refined < 80 || twice < 20); ++i) {
+  int refined = 0, agreeing = 0, left_out = 0, twice = 0, filtered = 0;
+  for (int i = 0; i < 3000 && (refined < 80 || twice < 20 || filtered < 30); ++i) {
     const int n = 1500 + rng() % 1500, period = 2 + rng() % 11;
     Case k;
     k.c = NoisyPeriod(rng, n, period, n / (100 + rng() % 400));
@@ -70,7 +70,11 @@ TEST(GramLettersTest, RefinedWalkNamesEveryAgreeingPair) {
     }
     const int broken = rng() % 2, j = rng() % len[broken];
     w[broken][j] = static_cast<char>('A' + (w[broken][j] - 'A' + 1 + rng() % 25) % 26);
-    for (int planted = 0; planted < 8; ++planted) {
+    // Or the word's letters before j cut a letter later in the text, out
+    // of phase with the rest: every letter of that part may refute.
+    const bool shifted = i % 3 == 2 && at[broken] + j + 1 <= n;
+    if (shifted) w[broken].replace(0, j, k.c, at[broken] + 1, j);
+    for (int planted = 0; planted < 8 && !shifted; ++planted) {
       const int p =
           at[broken] % period + period * static_cast<int>(rng() % ((n - len[broken]) / period));
       // In phase with the cut where the word stands whole in the text.
@@ -100,8 +104,10 @@ TEST(GramLettersTest, RefinedWalkNamesEveryAgreeingPair) {
     if (window == nullptr) continue;
     GramLetters letters(k.c);
     RefinedPairs pairs;
+    // Three cases in four take filters wherever a third check refutes (these
+    // texts are too short for many meetings a position).
     if (!RefineByLetters(letters, *window, window->pairs, LetterChecks(o, run, *window, k.w0, k.w1),
-                         k.L, &pairs)) {
+                         k.L, &pairs, i % 4 == 0 ? kFilteredMeetings : 0)) {
       continue;
     }
     ++refined;
@@ -127,8 +133,10 @@ TEST(GramLettersTest, RefinedWalkNamesEveryAgreeingPair) {
                                    &budget, visit));
         if (pair.why.second0 == nullptr) continue;
         // Refuted twice: exactly the pair's meetings with x among either
-        // check's exceptions or y among them, for both.
+        // check's exceptions or y among them, for both, and for each
+        // filter.
         ++twice;
+        filtered += pair.why.filters > 0;
         const int j0 = r.j0 + window->t, j1 = r.j1 + window->t;
         auto among = [](const std::vector<int>* e, int v) {
           return std::binary_search(e->begin(), e->end(), v);
@@ -139,10 +147,12 @@ TEST(GramLettersTest, RefinedWalkNamesEveryAgreeingPair) {
             tables, *window, r, k.L, 0, last0, n - len1, chains, &budget,
             [&](int p0, int p1) {
               const int x = p0 + j0, y = p1 + j1;
-              if ((among(pair.why.exceptions0, x) || among(pair.why.exceptions1, y)) &&
-                  (among(pair.why.second0, x) || among(pair.why.second1, y))) {
-                want_pair.insert({p0, p1});
+              bool passes = (among(pair.why.exceptions0, x) || among(pair.why.exceptions1, y)) &&
+                            (among(pair.why.second0, x) || among(pair.why.second1, y));
+              for (int f = 0; f < pair.why.filters; ++f) {
+                passes = passes && (among(pair.why.filter0[f], x) || among(pair.why.filter1[f], y));
               }
+              if (passes) want_pair.insert({p0, p1});
               return Next::kPartner;
             },
             &one));
@@ -153,6 +163,19 @@ TEST(GramLettersTest, RefinedWalkNamesEveryAgreeingPair) {
               return Next::kPartner;
             }));
         ASSERT_EQ(got_pair, want_pair)
+            << k.c << " " << k.w0 << " " << k.w1 << " L=" << k.L << " delta=" << k.delta;
+        // And the same walked with the words' roles swapped.
+        RefinedPairs just_this;
+        just_this.refuted = {pair};
+        std::set<std::pair<int, int>> mirrored;
+        ASSERT_TRUE(WalkRefined<true>(
+            tables, *window, &just_this, nullptr, Overlap::Run{r.j1, r.j0, r.n}, k.L, 0,
+            [&] { return n - len1; }, n - len0, chains, &budget,
+            [&](int p1, int p0) {
+              mirrored.insert({p0, p1});
+              return Next::kPartner;
+            }));
+        ASSERT_EQ(mirrored, want_pair)
             << k.c << " " << k.w0 << " " << k.w1 << " L=" << k.L << " delta=" << k.delta;
       }
       for (const auto& [p0, p1] : want) {
@@ -173,7 +196,8 @@ TEST(GramLettersTest, RefinedWalkNamesEveryAgreeingPair) {
     }
   }
   EXPECT_GE(refined, 40);
-  EXPECT_GE(twice, 20);  // refuted by two checks
+  EXPECT_GE(twice, 20);     // refuted by two checks
+  EXPECT_GE(filtered, 30);  // and by more
   EXPECT_GT(agreeing, 20);
   EXPECT_GT(left_out, 0);  // the refinement left candidates out
 }
