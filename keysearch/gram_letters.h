@@ -187,10 +187,11 @@ class ExceptionSet {
  public:
   static constexpr int kTables = 3 + 2 * Refutation::kFilters;
   explicit ExceptionSet(const std::vector<int>& e, int table = 0)
-      : e_(e), bits_(e.size() >= kBits), in_(tables_[table]) {
+      : e_(e), bits_(e.size() >= kBits), last_(e.empty() ? -1 : e.back()), in_(tables_[table]) {
     if (!bits_) return;
-    if (in_.size() <= static_cast<size_t>(e.back()) / 64) in_.resize(e.back() / 64 + 1, 0);
+    if (in_.size() <= static_cast<size_t>(last_) / 64) in_.resize(last_ / 64 + 1, 0);
     for (const int x : e) in_[x / 64] |= uint64_t{1} << (x % 64);
+    words_ = in_.data();
   }
   ~ExceptionSet() {
     if (bits_) {
@@ -200,9 +201,12 @@ class ExceptionSet {
   ExceptionSet(const ExceptionSet&) = delete;
   ExceptionSet& operator=(const ExceptionSet&) = delete;
 
+  // For a text position x >= 0. Called at every meeting of a heavy walk:
+  // the word and the bound kept at hand, the division unsigned.
   bool Contains(int x) const {
     if (!bits_) return std::binary_search(e_.begin(), e_.end(), x);
-    return x <= e_.back() && ((in_[x / 64] >> (x % 64)) & 1) != 0;
+    const auto u = static_cast<unsigned>(x);
+    return x <= last_ && ((words_[u / 64] >> (u % 64)) & 1) != 0;
   }
 
  private:
@@ -210,7 +214,9 @@ class ExceptionSet {
   static inline thread_local std::vector<uint64_t> tables_[kTables];
   const std::vector<int>& e_;
   const bool bits_;
+  const int last_;
   std::vector<uint64_t>& in_;
+  const uint64_t* words_ = nullptr;  // in_'s, which no other live set resizes
 };
 
 // The meetings of WalkExceptions through residue groups: a look per

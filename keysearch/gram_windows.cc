@@ -89,6 +89,21 @@ GramWindows::Estimated GramWindows::Weight(const GramGroups& g, Lanes difference
   return sum;
 }
 
+GramWindows::Estimated GramWindows::WeightOf(const GramGroups& g, Lanes difference, bool exact) {
+  DifferenceKey key{&g, {}};
+  std::memcpy(key.second.data(), &difference, sizeof difference);
+  {
+    std::lock_guard<std::mutex> lock(by_difference_mutex_);
+    const auto it = estimated_.find(key);
+    if (it != estimated_.end()) return it->second;
+  }
+  // Two threads may both weigh it: they find the same.
+  const Estimated e = Weight(g, difference, exact);
+  std::lock_guard<std::mutex> lock(by_difference_mutex_);
+  estimated_.emplace(key, e);
+  return e;
+}
+
 Lanes GramWindows::Difference(const Overlap::Run& r, int t, int letters) const {
   return Entries(LoadLanes(&padded_word_[0][r.j0 + t]), LoadLanes(&padded_word_[1][r.j1 + t]),
                  LaneMask(letters));
@@ -117,7 +132,7 @@ void GramWindows::Estimate(const Overlap::Run& whole, Diagonal* d) {
     window.t = t;
     window.groups = g;
     d->window.push_back(std::move(window));
-    const Estimated e = Weight(*g, Difference(whole, t, letters), exact);
+    const Estimated e = WeightOf(*g, Difference(whole, t, letters) & LaneMask(letters), exact);
     d->estimate.push_back(e.weight);
     d->estimate_pairs.push_back(e.pairs);
     if (t == last) break;

@@ -180,6 +180,10 @@ class GramWindows {
     long weight = 0, pairs = 0;
   };
   Estimated Weight(const GramGroups& g, Lanes difference, bool exact) const;
+  // Weight, taken once per grams and difference (masked to the grams'
+  // letters): words periodic or nearly constant give most windows of
+  // every diagonal one of a few differences.
+  Estimated WeightOf(const GramGroups& g, Lanes difference, bool exact);
   Lanes Difference(const Overlap::Run& r, int t, int letters) const;
 
   std::string_view c_, w_[2];
@@ -192,6 +196,7 @@ class GramWindows {
   using DifferenceKey = std::pair<const GramGroups*, std::array<uint8_t, kLanes>>;
   std::mutex by_difference_mutex_;
   std::map<DifferenceKey, const GramWindow*> by_difference_;
+  std::map<DifferenceKey, Estimated> estimated_;  // under by_difference_mutex_
   const bool many_grams_allowed_;
   // Set, once, where no length has few enough grams (see WindowLetters):
   // the lengths are then grouped up to a gram per position.
