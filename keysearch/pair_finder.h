@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ class ClassIndex {
     }
     values_.clear();
     next_.clear();
+    values_.reserve(expected);
+    next_.reserve(expected);
   }
   void Insert(uint64_t fp, int value) {
     Slot& slot = Find(fp);
@@ -202,13 +205,46 @@ class PairFinder {
   // kAnchorLetters.
   int AnchorSpacing() const;
   bool UseAnchors() const;
-  void JoinResidueClass(int delta, int s0);
-  void TryDirectly(int delta, int s0, int k0_begin, int count0);
-  void ProbeCandidates(int delta, int s0, int k0_begin, int count1, const uint64_t* fp0,
-                       const uint64_t* fp1, bool whole_keys);
   // What the join's first filter keys on: the first kLanes letters of the
   // overlap's longest run, those of each of its runs, or the whole overlap.
   enum class JoinKeys { kLongestRun, kEachRun, kWholeOverlap };
+  // The scratch of the join and the first pair it found, one per thread:
+  // deltas left to the join are joined last, each on whichever thread of
+  // the case's pool is free, and the first pair of all of them wins.
+  struct JoinScratch {
+    std::vector<uint64_t> fp0, fp1, candidate_fp;
+    std::vector<int> candidates;
+    FingerprintFilter in0, in1;
+    ClassIndex any_p1, unexplained_p1;
+    // The delta whose first letters last failed to filter, and the keys
+    // that its residue classes start from since.
+    int keys_delta = -1;
+    JoinKeys delta_keys = JoinKeys::kLongestRun;
+    int best_p0 = INT_MAX, best_p1 = INT_MAX;
+    void Offer(int p0, int p1) {
+      best_p0 = p0;
+      best_p1 = p1;
+    }
+    // Sizes every buffer for residue classes of up to `count` placements,
+    // so that the thread that joins with it allocates nothing (see
+    // BuildJoinTables).
+    void Reserve(int count);
+  };
+  // Joins every delta of `deltas`, on the pool where the search has one,
+  // and offers the first pair found.
+  void JoinDeltas(const std::vector<int>& deltas);
+  // Each thread joining holds a scratch of about 100 kB: no more threads
+  // than this join at once, so that a case near the memory budget stays
+  // within it on any machine.
+  static constexpr int kJoinThreads = 8;
+  // The tables the joins of `deltas` may read, built on the calling thread:
+  // the allocator keeps what a thread frees for that thread, so tables
+  // built on the pool's threads, length after length, would stay on each.
+  void BuildJoinTables(const std::vector<int>& deltas);
+  void JoinResidueClass(int delta, int s0, JoinScratch& j);
+  void TryDirectly(int delta, int s0, int k0_begin, int count0, JoinScratch& j) const;
+  void ProbeCandidates(int delta, int s0, int k0_begin, int count1, const uint64_t* fp0,
+                       const uint64_t* fp1, bool whole_keys, JoinScratch& j);
   const uint64_t* LaneKeys(int a, const Overlap& o, bool each_run, int s, int k_begin, int count,
                            std::vector<uint64_t>& buffer);
   const uint64_t* WordStartKeys(int a, int s);
@@ -244,8 +280,9 @@ class PairFinder {
   const std::vector<char>& RepeatShifts();
   static constexpr long kMostShiftPairsPerLetter = 8;
   void WholeOverlapKeys(int delta, int s0, int k0_begin, int count0, int count1,
-                        const uint64_t** fp0, const uint64_t** fp1);
-  void FilterCandidates(const uint64_t* fp0, int count0, const uint64_t* fp1, int count1);
+                        const uint64_t** fp0, const uint64_t** fp1, JoinScratch& j);
+  static void FilterCandidates(const uint64_t* fp0, int count0, const uint64_t* fp1, int count1,
+                               JoinScratch& j);
   const LengthContext& Tables();
   bool CoversAll(const Overlap& o) const {
     return stored_ != nullptr && len0_ + len1_ - o.size == L_;
@@ -267,7 +304,9 @@ class PairFinder {
   std::vector<char> explained0_, explained1_;
   std::vector<Overlap> overlap_;  // by delta
   int best_p0_ = INT_MAX, best_p1_ = INT_MAX;
-  std::optional<LengthContext> tables_;  // built on first need: O(N)
+  // Built on first need, once (the joins of several threads may ask).
+  std::optional<LengthContext> tables_;  // O(N)
+  std::once_flag tables_once_, start_once_[2], constant_once_[26];
   // Padded copies of the text and words for LaneKeys, made on first need.
   std::string lane_text_, lane_word_[2];
   // The lane keys of each word's first kLanes letters, by residue class,
@@ -278,15 +317,6 @@ class PairFinder {
   std::optional<std::vector<char>> repeat_shifts_;
   std::vector<int> repeat_run_;  // by m + n / L + 1, as RepeatShifts; -2: not scanned
   int repeat_scans_ = 0;
-  // The delta whose first letters last failed to filter, and the keys that
-  // its residue classes start from since.
-  int keys_delta_ = -1;
-  JoinKeys delta_keys_ = JoinKeys::kLongestRun;
-  // Scratch of the join, reused across residue classes.
-  std::vector<uint64_t> fp0_buffer_, fp1_buffer_, candidate_fp_;
-  std::vector<int> candidates_;
-  FingerprintFilter in0_, in1_;
-  ClassIndex any_p1_, unexplained_p1_;
   ResidueChains chains_;            // scratch of the gram phase
   ResidueTables by_residue_;        // the gram phase's groups by residue, on need
   PhaseNarrowing phases_;           // a window's pairs left by PhasesNarrow

@@ -2,11 +2,13 @@
 // partner class narrowed by filters on the letters of their overlap, then
 // matched through a small index and confirmed letter by letter.
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include "keysearch/letter_lanes.h"
 #include "keysearch/pair_finder.h"
+#include "keysearch/work_pool.h"
 
 namespace keysearch {
 namespace pair_search_internal {
@@ -59,20 +61,104 @@ class ClassSweep {
 
 }  // namespace
 
+void PairFinder::JoinScratch::Reserve(int count) {
+  fp0.reserve(count);
+  fp1.reserve(count);
+  candidate_fp.reserve(count);
+  candidates.reserve(count);
+  in0.Reset(count, 16);
+  in1.Reset(count, 40);
+  any_p1.Reset(count);
+  unexplained_p1.Reset(count);
+}
+
+void PairFinder::JoinDeltas(const std::vector<int>& deltas) {
+  if (deltas.empty()) return;
+  // The padded copies are made here, before any thread reads them.
+  PadForLanes();
+  // Each join starts from the first pair known (not written while they
+  // run); one after another, each from the last one's too.
+  auto join = [this](int delta, JoinScratch& j) {
+    for (int s0 = 0; s0 < L_; ++s0) JoinResidueClass(delta, s0, j);
+  };
+  std::vector<std::pair<int, int>> found(deltas.size(), {best_p0_, best_p1_});
+  if (search_.pool == nullptr || deltas.size() < 2) {
+    JoinScratch j;
+    j.Offer(best_p0_, best_p1_);
+    for (const int delta : deltas) join(delta, j);
+    found[0] = {j.best_p0, j.best_p1};
+  } else {
+    // Everything the joins keep is made on this thread: the allocator
+    // keeps what a thread frees for that thread, so memory taken on the
+    // pool's threads, length after length, would stay with each of them.
+    BuildJoinTables(deltas);
+    const int threads =
+        std::min({kJoinThreads, search_.pool->threads() + 1, static_cast<int>(deltas.size())});
+    std::vector<JoinScratch> scratch(threads);
+    for (JoinScratch& j : scratch) j.Reserve((n_ - 1) / L_ + 1);
+    std::mutex mu;
+    std::vector<JoinScratch*> free_scratch;
+    for (JoinScratch& j : scratch) free_scratch.push_back(&j);
+    search_.pool->ParallelFor(
+        static_cast<int>(deltas.size()),
+        [&](int i) {
+          JoinScratch* j;
+          {
+            std::lock_guard<std::mutex> lock(mu);
+            j = free_scratch.back();
+            free_scratch.pop_back();
+          }
+          j->keys_delta = -1;
+          j->Offer(best_p0_, best_p1_);
+          join(deltas[i], *j);
+          found[i] = {j->best_p0, j->best_p1};
+          std::lock_guard<std::mutex> lock(mu);
+          free_scratch.push_back(j);
+        },
+        threads);
+  }
+  // The first pair over every delta, as the joins one after another find.
+  const auto first = *std::min_element(found.begin(), found.end());
+  if (first < std::make_pair(best_p0_, best_p1_)) Offer(first.first, first.second);
+}
+
+void PairFinder::BuildJoinTables(const std::vector<int>& deltas) {
+  // As LaneKeys and the whole-overlap keys ask for them: only where a run
+  // is longer than a lane.
+  bool whole = false, start[2] = {false, false};
+  for (const int delta : deltas) {
+    const Overlap& o = overlap_[delta];
+    if (LongestRun(o) <= kLanes) continue;
+    whole = true;
+    for (int i = 0; i < o.runs; ++i) {
+      if (o.run[i].n < kLanes) continue;
+      const int at[2] = {o.run[i].j0, o.run[i].j1};
+      for (int a = 0; a < 2; ++a) {
+        start[a] = start[a] || at[a] == 0;
+        if (o.runs == 2) ConstantKeys(LoadLanes(&lane_word_[a][at[a]]), LaneMask(kLanes));
+      }
+    }
+  }
+  if (whole) Tables();
+  for (int a = 0; a < 2; ++a) {
+    if (start[a]) WordStartKeys(a, 0);
+  }
+}
+
 // Tries the first `count0` placements of residue class s0 from k0_begin on,
 // in order, against every placement of the partner class, in order.
-void PairFinder::TryDirectly(int delta, int s0, int k0_begin, int count0) {
+void PairFinder::TryDirectly(int delta, int s0, int k0_begin, int count0, JoinScratch& j) const {
   const Overlap& o = overlap_[delta];
   const int s1 = (s0 + delta) % L_;
   for (int k = 0; k < count0; ++k) {
     const int p0 = s0 + (k0_begin + k) * L_;
-    if (p0 > std::min(best_p0_, last0_)) return;
+    if (p0 > std::min(j.best_p0, last0_)) return;
     const int min_p1 = after_ && p0 == after_->p0 ? after_->p1 + 1 : 0;
     for (int p1 = s1; p1 <= last1_; p1 += L_) {
       if (p1 < min_p1 || Excluded(o, p0, p1)) continue;
-      if (p0 == best_p0_ && p1 >= best_p1_) break;
+      if (p0 == j.best_p0 && p1 >= j.best_p1) break;
       if (Agree(search_, o, p0, p1)) {
-        Offer(p0, p1);
+        j.Offer(p0, p1);
         return;  // later p0 of this class come after it
       }
     }
@@ -81,20 +167,20 @@ void PairFinder::TryDirectly(int delta, int s0, int k0_begin, int count0) {
 
 // Narrows the placements of residue class s0 and its partner class to the
 // candidates whose overlap keys occur on both sides.
-void PairFinder::JoinResidueClass(int delta, int s0) {
+void PairFinder::JoinResidueClass(int delta, int s0, JoinScratch& j) {
   // Pairs with p0 in residue class s0 meet exactly the p1 of class s0 + delta.
   const int p0_begin = first_p0_ + ((s0 - first_p0_) % L_ + L_) % L_;
   const int s1 = (s0 + delta) % L_;
-  if (p0_begin > std::min(best_p0_, last0_) || s1 > last1_) return;
+  if (p0_begin > std::min(j.best_p0, last0_) || s1 > last1_) return;
   const int count1 = (last1_ - s1) / L_ + 1;
   const int k0_begin = p0_begin / L_;
-  const int count0 = (std::min(best_p0_, last0_) - s0) / L_ + 1 - k0_begin;
+  const int count0 = (std::min(j.best_p0, last0_) - s0) / L_ + 1 - k0_begin;
   if (count0 <= 0) return;
   // Once an early pair bounds p0, a class has only a few placements left to
   // try: trying them against each partner directly costs less than
   // fingerprinting the whole partner class.
   if (count0 <= kDirectPlacements) {
-    TryDirectly(delta, s0, k0_begin, count0);
+    TryDirectly(delta, s0, k0_begin, count0, j);
     return;
   }
   // Nearly every placement pair disagrees early. The first letters of the
@@ -104,19 +190,19 @@ void PairFinder::JoinResidueClass(int delta, int s0) {
   const bool exact = LongestRun(o) <= kLanes;
   // Where some keys failed to filter one residue class of this delta, they
   // fail on the others too: those start from the next keys at once.
-  JoinKeys keys = !exact && keys_delta_ == delta ? delta_keys_ : JoinKeys::kLongestRun;
+  JoinKeys keys = !exact && j.keys_delta == delta ? j.delta_keys : JoinKeys::kLongestRun;
   const uint64_t *fp0, *fp1;
   for (;;) {
     if (keys == JoinKeys::kWholeOverlap) {
-      WholeOverlapKeys(delta, s0, k0_begin, count0, count1, &fp0, &fp1);
+      WholeOverlapKeys(delta, s0, k0_begin, count0, count1, &fp0, &fp1, j);
     } else {
       const bool each_run = keys == JoinKeys::kEachRun;
-      fp1 = LaneKeys(1, o, each_run, s1, 0, count1, fp1_buffer_);
-      fp0 = LaneKeys(0, o, each_run, s0, k0_begin, count0, fp0_buffer_);
+      fp1 = LaneKeys(1, o, each_run, s1, 0, count1, j.fp1);
+      fp0 = LaneKeys(0, o, each_run, s0, k0_begin, count0, j.fp0);
     }
-    FilterCandidates(fp0, count0, fp1, count1);
+    FilterCandidates(fp0, count0, fp1, count1, j);
     if (exact || keys == JoinKeys::kWholeOverlap ||
-        candidates_.size() * 8 <= static_cast<size_t>(count0)) {
+        j.candidates.size() * 8 <= static_cast<size_t>(count0)) {
       break;
     }
     // On low-entropy text (few blocks, two letters) long runs share their
@@ -126,39 +212,39 @@ void PairFinder::JoinResidueClass(int delta, int s0) {
     // overlap.
     keys =
         keys == JoinKeys::kLongestRun && o.runs == 2 ? JoinKeys::kEachRun : JoinKeys::kWholeOverlap;
-    keys_delta_ = delta;
-    delta_keys_ = keys;
+    j.keys_delta = delta;
+    j.delta_keys = keys;
   }
   const bool whole_keys = exact || keys == JoinKeys::kWholeOverlap;
-  if (candidates_.empty()) return;
-  in0_.Reset(static_cast<int>(candidates_.size()), 16);
-  for (int k : candidates_) in0_.Add(fp0[k]);
-  ProbeCandidates(delta, s0, k0_begin, count1, fp0, fp1, whole_keys);
+  if (j.candidates.empty()) return;
+  j.in0.Reset(static_cast<int>(j.candidates.size()), 16);
+  for (int k : j.candidates) j.in0.Add(fp0[k]);
+  ProbeCandidates(delta, s0, k0_begin, count1, fp0, fp1, whole_keys, j);
 }
 
 // Fingerprints of the whole overlap o for the placements that
 // JoinResidueClass(delta, s0) takes, into the join's buffers.
 void PairFinder::WholeOverlapKeys(int delta, int s0, int k0_begin, int count0, int count1,
-                                  const uint64_t** fp0, const uint64_t** fp1) {
+                                  const uint64_t** fp0, const uint64_t** fp1, JoinScratch& j) {
   const Overlap& o = overlap_[delta];
   const int s1 = (s0 + delta) % L_;
-  ClassSweep(Tables(), o, 1, s1, 0).Fill(count1, fp1_buffer_);
-  ClassSweep(Tables(), o, 0, s0, k0_begin).Fill(count0, fp0_buffer_);
-  *fp1 = fp1_buffer_.data();
-  *fp0 = fp0_buffer_.data();
+  ClassSweep(Tables(), o, 1, s1, 0).Fill(count1, j.fp1);
+  ClassSweep(Tables(), o, 0, s0, k0_begin).Fill(count0, j.fp0);
+  *fp1 = j.fp1.data();
+  *fp0 = j.fp0.data();
 }
 
 // The placements k < count0 of the first class whose key fp0[k] may occur
 // among the partner's fp1, into candidates_. The filter reads the digests
 // from bit 40, the one in front of the index from bit 16, so that their
 // false positives do not coincide; the index itself uses the low bits.
-void PairFinder::FilterCandidates(const uint64_t* fp0, int count0, const uint64_t* fp1,
-                                  int count1) {
-  in1_.Reset(count1, 40);
-  for (int k = 0; k < count1; ++k) in1_.Add(fp1[k]);
-  candidates_.clear();
+void PairFinder::FilterCandidates(const uint64_t* fp0, int count0, const uint64_t* fp1, int count1,
+                                  JoinScratch& j) {
+  j.in1.Reset(count1, 40);
+  for (int k = 0; k < count1; ++k) j.in1.Add(fp1[k]);
+  j.candidates.clear();
   for (int k = 0; k < count0; ++k) {
-    if (in1_.MayContain(fp0[k])) candidates_.push_back(k);
+    if (j.in1.MayContain(fp0[k])) j.candidates.push_back(k);
   }
 }
 
@@ -236,17 +322,17 @@ const uint64_t* PairFinder::ConstantKeys(Lanes word, Lanes mask) {
     if (word[i] != word[0]) return nullptr;
   }
   std::vector<uint64_t>& keys = constant_keys_[word[0] - 'A'];
-  if (keys.empty()) {
+  std::call_once(constant_once_[word[0] - 'A'], [&] {
     const int n = static_cast<int>(search_.c.size());
     keys.resize(n);
     for (int x = 0; x < n; ++x)
       keys[x] = Fold(Entries(LoadLanes(lane_text_.data() + x), word, mask));
-  }
+  });
   return keys.data();
 }
 
 const uint64_t* PairFinder::WordStartKeys(int a, int s) {
-  if (start_at_[a].empty()) {
+  std::call_once(start_once_[a], [&] {
     const int last = a == 0 ? last0_ : last1_;
     const Lanes word = LoadLanes(lane_word_[a].data()), mask = LaneMask(kLanes);
     start_at_[a].assign(L_ + 1, 0);
@@ -259,7 +345,7 @@ const uint64_t* PairFinder::WordStartKeys(int a, int s) {
       }
       start_at_[a][r + 1] = static_cast<int>(start_keys_[a].size());
     }
-  }
+  });
   return start_keys_[a].data() + start_at_[a][s];
 }
 
@@ -267,7 +353,7 @@ const uint64_t* PairFinder::WordStartKeys(int a, int s) {
 // fingerprint of the whole overlap, probes it with each candidate in order,
 // and confirms letter by letter.
 void PairFinder::ProbeCandidates(int delta, int s0, int k0_begin, int count1, const uint64_t* fp0,
-                                 const uint64_t* fp1, bool whole_keys) {
+                                 const uint64_t* fp1, bool whole_keys, JoinScratch& j) {
   const Overlap& o = overlap_[delta];
   const int s1 = (s0 + delta) % L_;
   const bool full = CoversAll(o);
@@ -278,27 +364,27 @@ void PairFinder::ProbeCandidates(int delta, int s0, int k0_begin, int count1, co
     whole0.emplace(Tables(), o, 0, s0, k0_begin);
     whole1.emplace(Tables(), o, 1, s1, 0);
   }
-  candidate_fp_.clear();
-  for (int k : candidates_) candidate_fp_.push_back(whole_keys ? fp0[k] : (*whole0)[k]);
-  any_p1_.Reset(count1);
-  if (full) unexplained_p1_.Reset(count1);
+  j.candidate_fp.clear();
+  for (int k : j.candidates) j.candidate_fp.push_back(whole_keys ? fp0[k] : (*whole0)[k]);
+  j.any_p1.Reset(count1);
+  if (full) j.unexplained_p1.Reset(count1);
   for (int k = 0, p1 = s1; k < count1; ++k, p1 += L_) {
-    if (!in0_.MayContain(fp1[k])) continue;
+    if (!j.in0.MayContain(fp1[k])) continue;
     const uint64_t fp = whole_keys ? fp1[k] : (*whole1)[k];
-    any_p1_.Insert(fp, p1);
-    if (full && !explained1_[p1]) unexplained_p1_.Insert(fp, p1);
+    j.any_p1.Insert(fp, p1);
+    if (full && !explained1_[p1]) j.unexplained_p1.Insert(fp, p1);
   }
-  for (size_t i = 0; i < candidates_.size(); ++i) {
-    const int p0 = s0 + (k0_begin + candidates_[i]) * L_;
-    if (p0 > std::min(best_p0_, last0_)) return;
-    ClassIndex& index = full && explained0_[p0] ? unexplained_p1_ : any_p1_;
+  for (size_t i = 0; i < j.candidates.size(); ++i) {
+    const int p0 = s0 + (k0_begin + j.candidates[i]) * L_;
+    if (p0 > std::min(j.best_p0, last0_)) return;
+    ClassIndex& index = full && explained0_[p0] ? j.unexplained_p1 : j.any_p1;
     const int min_p1 = after_ && p0 == after_->p0 ? after_->p1 + 1 : 0;
-    for (int e = index.First(candidate_fp_[i]); e >= 0; e = index.Next(e)) {
+    for (int e = index.First(j.candidate_fp[i]); e >= 0; e = index.Next(e)) {
       const int p1 = index.Value(e);
       if (p1 < min_p1) continue;
-      if (p0 == best_p0_ && p1 >= best_p1_) break;  // chains ascend
+      if (p0 == j.best_p0 && p1 >= j.best_p1) break;  // chains ascend
       if (Agree(search_, o, p0, p1)) {
-        Offer(p0, p1);
+        j.Offer(p0, p1);
         return;  // later p0 of this class come after it
       }
     }

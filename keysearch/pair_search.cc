@@ -175,7 +175,8 @@ std::vector<int> PairFinder::DeltaOrder() const {
 }
 
 const LengthContext& PairFinder::Tables() {
-  if (!tables_) tables_.emplace(search_.c, search_.word[0], search_.word[1], L_);
+  std::call_once(tables_once_,
+                 [this] { tables_.emplace(search_.c, search_.word[0], search_.word[1], L_); });
   return *tables_;
 }
 
@@ -240,6 +241,7 @@ std::optional<PlacementPair> PairFinder::Run() {
   // Deltas whose candidates the anchors named, where they serve.
   std::vector<char> anchored;
   if (UseAnchors() && !FromAnchors(&anchored)) anchored.clear();
+  std::vector<int> joined;  // the deltas no other phase served
   for (int delta : DeltaOrder()) {
     if (!anchored.empty() && anchored[delta]) continue;
     // Where window meetings cover the overlap they name every candidate,
@@ -254,8 +256,9 @@ std::optional<PlacementPair> PairFinder::Run() {
         FromSource(delta, search_.tables->LateMeetingsFor(overlap_[delta]))) {
       continue;
     }
-    for (int s0 = 0; s0 < L_; ++s0) JoinResidueClass(delta, s0);
+    joined.push_back(delta);
   }
+  JoinDeltas(joined);
   if (best_p0_ == INT_MAX) return std::nullopt;
   return PlacementPair{best_p0_, best_p1_};
 }

@@ -39,6 +39,9 @@ struct PairSearch {
   // groups ordered by residue for the length: tests hold the two walks to
   // the same result.
   bool plain_gram_walk = false;
+  // The deltas left to the join are joined on this pool's free threads
+  // too, where given; the result is the same either way.
+  WorkPool* pool = nullptr;
 };
 
 // The first pair after `after` (from the start when absent) whose forced

@@ -15,9 +15,11 @@ namespace keysearch {
 namespace {
 
 // The fingerprint join must find exactly the pair that trying every pair in
-// order finds, with and without a stored key and a starting pair.
+// order finds, with and without a stored key and a starting pair, and with
+// its deltas joined on several threads.
 TEST(PairSearchTest, JoinAgreesWithOrderedScan) {
   std::mt19937 rng(3);
+  WorkPool pool(3);
   int found = 0, none = 0;
   for (int i = 0; i < 3000; ++i) {
     const int alphabet = 1 + rng() % 4;
@@ -52,14 +54,16 @@ TEST(PairSearchTest, JoinAgreesWithOrderedScan) {
     const int one_length = static_cast<int>(std::max(w0.size(), w1.size())) + 1;
     CaseTables anchors(c, w0, w1, nullptr, 0, 0, one_length);
     PairSearch classed = joined, windowed = joined, grammed = joined, anchored = joined,
-               defaults = direct;
+               defaults = direct, pooled = joined;
+    pooled.pool = &pool;  // every delta joined, on several threads
     classed.tables = &tables;
     windowed.tables = &windows_only;
     grammed.tables = &grams_only;
     anchored.tables = &anchors;
     defaults.direct_budget = -1;  // texts up to 64 letters: the bit scan
     const auto want = FirstNewPair(direct, after, key);
-    for (const PairSearch* s : {&joined, &classed, &windowed, &grammed, &anchored, &defaults}) {
+    for (const PairSearch* s :
+         {&joined, &classed, &windowed, &grammed, &anchored, &defaults, &pooled}) {
       const auto got = FirstNewPair(*s, after, key);
       ASSERT_EQ(want.has_value(), got.has_value()) << Describe(direct) << " mode " << mode;
       if (!want) continue;

@@ -40,6 +40,7 @@ class CaseSolver {
       : in_(in),
         lanes_(pool == nullptr ? 1 : CaseLanes(in.c.size(), pool->threads() + 1)),
         pool_(lanes_ > 1 ? pool : nullptr),
+        join_pool_(pool),
         mode_(mode),
         tables_(in.c, in.word[0], in.word[1],
                 pool_ != nullptr && lanes_ > pool_->threads() ? pool_ : nullptr, kMaxClasses,
@@ -61,6 +62,7 @@ class CaseSolver {
       s.direct_budget = LONG_MAX;  // never stops early, so never joins
     } else {
       s.tables = &tables_;
+      s.pool = join_pool_;
     }
     return s;
   }
@@ -77,6 +79,10 @@ class CaseSolver {
   const CaseInput& in_;
   const int lanes_;  // threads at once, the caller's among them
   WorkPool* pool_;
+  // The joins of one length take the pool's free threads whatever the
+  // lanes: their scratch is a few hundred kilobytes a thread, not a
+  // length's tables.
+  WorkPool* join_pool_;
   const SearchMode mode_;
   CaseTables tables_;
   Arbiter arbiter_;

@@ -54,7 +54,7 @@ void WorkPool::Work() {
   }
 }
 
-void WorkPool::ParallelFor(int count, const std::function<void(int)>& body) {
+void WorkPool::ParallelFor(int count, const std::function<void(int)>& body, int most) {
   if (count <= 0) return;
   struct Loop {
     std::atomic<int> next{0};
@@ -78,7 +78,7 @@ void WorkPool::ParallelFor(int count, const std::function<void(int)>& body) {
     if (l.done == l.count) l.done_cv.notify_all();
   };
   // Helpers go to the front of the queue: a started loop holds up its case.
-  const int helpers = std::min(threads_, count - 1);
+  const int helpers = std::min({threads_, count - 1, most - 1});
   for (int h = 0; h < helpers; ++h) Push([loop, take] { take(*loop); }, true);
   take(*loop);
   std::unique_lock<std::mutex> lock(loop->mu);

@@ -5,6 +5,7 @@
 #ifndef KEYSEARCH_WORK_POOL_H_
 #define KEYSEARCH_WORK_POOL_H_
 
+#include <climits>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -28,8 +29,9 @@ class WorkPool {
   void Submit(std::function<void()> task);
 
   // Runs body(i) for every i in [0, count), on the calling thread and on
-  // whichever workers are free; returns when all have finished.
-  void ParallelFor(int count, const std::function<void(int)>& body);
+  // whichever workers are free, at most `most` threads in all; returns when
+  // all have finished.
+  void ParallelFor(int count, const std::function<void(int)>& body, int most = INT_MAX);
 
  private:
   void Push(std::function<void()> task, bool urgent);
