@@ -162,9 +162,21 @@
 //                            changed, word 0 cuts of 40 and 45 letters of it
 //                            joined out of phase, word 1 109 letters of the
 //                            period, K = 2^31 - 1: the slowest input found
-//                            (0.46-0.49 s, 6.6 G instructions; built by hand
-//                            over the joined family's periods and changes),
-//                            its pair lengths joining delta after delta
+//                            when built (0.46-0.49 s, 6.6 G instructions; by
+//                            hand over the joined family's periods and
+//                            changes), its pair lengths joining delta after
+//                            delta
+//   keysearch_period_two_noisy.in  the joined family with a fifth of the
+//                            letters changed (20000 of a period of 2), the
+//                            words' roles swapped (word 0 109 letters of the
+//                            period, word 1 cuts of 54 and 55 joined out of
+//                            phase): the slowest found by far (0.68 s on one
+//                            thread, 13 G instructions; a grid over the
+//                            family's changes), nearly every delta of its
+//                            pair lengths joined
+//   keysearch_period_three_noisy.in  the same over a period of 3 (BAF), word
+//                            0 100 letters of it: its walks, not its joins,
+//                            take the time (0.62 s)
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -698,6 +710,21 @@ int main(int argc, char** argv) {
     std::mt19937_64 own(16);
     const std::string text = ChangedPeriod(own, "AB", 100009, 5000);
     ok &= Write(dir, "keysearch_period_two_joined.in", JoinedCuts(text, "AB", 40, 1, 45, 109));
+  }
+  {
+    // The joined family with a fifth of the letters changed, the words'
+    // roles swapped. Its own generator.
+    std::mt19937_64 own(17);
+    for (const std::string& unit : {std::string("AB"), std::string("BAF")}) {
+      const std::string text = ChangedPeriod(own, unit, 100009, 20000);
+      const std::string period = Periodic(unit, 110);
+      const std::string joined = period.substr(0, 54) + period.substr(1, 55);
+      const int other = unit.size() == 2 ? 109 : 100;
+      ok &= Write(
+          dir,
+          unit.size() == 2 ? "keysearch_period_two_noisy.in" : "keysearch_period_three_noisy.in",
+          "2147483647 " + period.substr(0, other) + " " + joined + " " + text + "\n0\n");
+    }
   }
   {
     namespace sc = sparse_changes_case;
