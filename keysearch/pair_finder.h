@@ -99,8 +99,10 @@ constexpr int kAnchorLengths = 2;
 // alone; otherwise the pairs in order while that is cheap, then the
 // placement classes where a word has few, and otherwise a join of
 // placements by the letters or fingerprints of their overlaps, one delta
-// and residue class at a time, with window meetings standing in for the join
-// wherever a delta's overlap has a run long enough for them.
+// and residue class at a time, with window meetings, gram walks and the
+// text's repeat shifts standing in for the join wherever they serve a
+// delta; the deltas left are joined last, on the pool's threads where the
+// search has a pool.
 class PairFinder {
  public:
   PairFinder(const PairSearch& search, std::optional<PlacementPair> after, const Key* stored);
