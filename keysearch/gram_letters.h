@@ -14,6 +14,7 @@
 #define KEYSEARCH_GRAM_LETTERS_H_
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <iterator>

@@ -89,9 +89,14 @@ GramWindows::Estimated GramWindows::Weight(const GramGroups& g, Lanes difference
   return sum;
 }
 
-GramWindows::Estimated GramWindows::WeightOf(const GramGroups& g, Lanes difference, bool exact) {
+GramWindows::DifferenceKey GramWindows::KeyOf(const GramGroups& g, Lanes difference) {
   DifferenceKey key{&g, {}};
   std::memcpy(key.second.data(), &difference, sizeof difference);
+  return key;
+}
+
+GramWindows::Estimated GramWindows::WeightOf(const GramGroups& g, Lanes difference, bool exact) {
+  const DifferenceKey key = KeyOf(g, difference);
   {
     std::lock_guard<std::mutex> lock(by_difference_mutex_);
     const auto it = estimated_.find(key);
@@ -207,9 +212,8 @@ const GramWindow* GramWindows::Listed(const Overlap::Run& whole, Diagonal& d, in
     // share them, and on mostly distinct grams a listing costs a lookup per
     // position.
     const int letters = window.groups->letters();
-    DifferenceKey key{window.groups, {}};
-    const Lanes difference = Difference(whole, window.t, letters) & LaneMask(letters);
-    std::memcpy(key.second.data(), &difference, sizeof difference);
+    const DifferenceKey key =
+        KeyOf(*window.groups, Difference(whole, window.t, letters) & LaneMask(letters));
     const GramWindow* listed = nullptr;
     {
       std::lock_guard<std::mutex> lock(by_difference_mutex_);

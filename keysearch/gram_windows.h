@@ -194,6 +194,8 @@ class GramWindows {
   std::optional<GramGroups> groups_[kLanes + 1];
   // Listed windows by their grams and the words' differences on them.
   using DifferenceKey = std::pair<const GramGroups*, std::array<uint8_t, kLanes>>;
+  // The key of grams g under the words' difference (masked to g's letters).
+  static DifferenceKey KeyOf(const GramGroups& g, Lanes difference);
   std::mutex by_difference_mutex_;
   std::map<DifferenceKey, const GramWindow*> by_difference_;
   std::map<DifferenceKey, Estimated> estimated_;  // under by_difference_mutex_

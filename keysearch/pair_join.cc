@@ -81,42 +81,42 @@ void PairFinder::JoinDeltas(const std::vector<int>& deltas) {
   auto join = [this](int delta, JoinScratch& j) {
     for (int s0 = 0; s0 < L_; ++s0) JoinResidueClass(delta, s0, j);
   };
-  std::vector<std::pair<int, int>> found(deltas.size(), {best_p0_, best_p1_});
   if (search_.pool == nullptr || deltas.size() < 2) {
     JoinScratch j;
     j.Offer(best_p0_, best_p1_);
     for (const int delta : deltas) join(delta, j);
-    found[0] = {j.best_p0, j.best_p1};
-  } else {
-    // Everything the joins keep is made on this thread: the allocator
-    // keeps what a thread frees for that thread, so memory taken on the
-    // pool's threads, length after length, would stay with each of them.
-    BuildJoinTables(deltas);
-    const int threads =
-        std::min({kJoinThreads, search_.pool->threads() + 1, static_cast<int>(deltas.size())});
-    std::vector<JoinScratch> scratch(threads);
-    for (JoinScratch& j : scratch) j.Reserve((n_ - 1) / L_ + 1);
-    std::mutex mu;
-    std::vector<JoinScratch*> free_scratch;
-    for (JoinScratch& j : scratch) free_scratch.push_back(&j);
-    search_.pool->ParallelFor(
-        static_cast<int>(deltas.size()),
-        [&](int i) {
-          JoinScratch* j;
-          {
-            std::lock_guard<std::mutex> lock(mu);
-            j = free_scratch.back();
-            free_scratch.pop_back();
-          }
-          j->keys_delta = -1;
-          j->Offer(best_p0_, best_p1_);
-          join(deltas[i], *j);
-          found[i] = {j->best_p0, j->best_p1};
-          std::lock_guard<std::mutex> lock(mu);
-          free_scratch.push_back(j);
-        },
-        threads);
+    Offer(j.best_p0, j.best_p1);  // no later than the pair known
+    return;
   }
+  std::vector<std::pair<int, int>> found(deltas.size(), {best_p0_, best_p1_});
+  // Everything the joins keep is made on this thread: the allocator
+  // keeps what a thread frees for that thread, so memory taken on the
+  // pool's threads, length after length, would stay with each of them.
+  BuildJoinTables(deltas);
+  const int threads =
+      std::min({kJoinThreads, search_.pool->threads() + 1, static_cast<int>(deltas.size())});
+  std::vector<JoinScratch> scratch(threads);
+  for (JoinScratch& j : scratch) j.Reserve((n_ - 1) / L_ + 1);
+  std::mutex mu;
+  std::vector<JoinScratch*> free_scratch;
+  for (JoinScratch& j : scratch) free_scratch.push_back(&j);
+  search_.pool->ParallelFor(
+      static_cast<int>(deltas.size()),
+      [&](int i) {
+        JoinScratch* j;
+        {
+          std::lock_guard<std::mutex> lock(mu);
+          j = free_scratch.back();
+          free_scratch.pop_back();
+        }
+        j->keys_delta = -1;
+        j->Offer(best_p0_, best_p1_);
+        join(deltas[i], *j);
+        found[i] = {j->best_p0, j->best_p1};
+        std::lock_guard<std::mutex> lock(mu);
+        free_scratch.push_back(j);
+      },
+      threads);
   // The first pair over every delta, as the joins one after another find.
   const auto first = *std::min_element(found.begin(), found.end());
   if (first < std::make_pair(best_p0_, best_p1_)) Offer(first.first, first.second);
