@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "keysearch/difference_pairs.h"
 #include "keysearch/gram_letters.h"
 #include "keysearch/gram_windows.h"
 #include "keysearch/placement_classes.h"
@@ -121,6 +122,12 @@ class CaseTables {
   // The majority letters of the grams' heavy groups (see gram_letters.h),
   // shared by every length.
   GramLetters& Letters() { return letters_; }
+
+  // The text's position pairs by the difference of their grams (see
+  // difference_pairs.h), shared by every length; at most
+  // kDifferencePairsPerLetter per letter of the text listed in all.
+  DifferenceTable& Differences() { return difference_pairs_; }
+  static constexpr size_t kDifferencePairsPerLetter = 2;
 
  private:
   // One table of window meetings, built once on first need.
@@ -234,6 +241,7 @@ class CaseTables {
   std::once_flag grams_once_;
   std::optional<GramWindows> grams_;
   GramLetters letters_;
+  DifferenceTable difference_pairs_;
   long gram_pairs_cap_ = GramWindows::kMostListedPairs;
   bool keep_heavy_probes_ = false;
   bool few_grams_only_ = false;

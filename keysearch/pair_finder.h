@@ -119,6 +119,10 @@ class PairFinder {
   bool FromSource(int delta, const MeetingSource& source);
   bool FromAligned(int delta, int a);
   bool FromGrams(int delta);
+  // Whether the text's pairs whose long grams differ as the words do on a
+  // window of delta's longest run (difference_pairs.h) served delta: false
+  // where the run is short or the list would be too long.
+  bool FromDifferences(int delta);
   // The letters next to a gram window that FromGrams tests first, a lane.
   static constexpr int kNearLetters = kLanes;
   // Whether a pair's entries agree on `letters` (at most a lane) from

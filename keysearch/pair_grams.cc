@@ -85,6 +85,13 @@ PairFinder::GramWalk PairFinder::ChooseGramWalk(int delta, GramWindows* grams, l
   const GramWindow* window = grams->ForOverlap(o, &walk.run_index, budget * L_);
   if (window == nullptr) return walk;
   if (window->weight / L_ > budget) {
+    // Narrowing a window this heavy costs about a join (noisy periodic
+    // text): the text's difference pairs first, which one list serves at
+    // every length.
+    if (FromDifferences(delta)) {
+      walk.served = true;
+      return walk;
+    }
     long weight = window->weight;
     if (window->groups->strided()) {
       OtherWindows(o, grams, *window, &walk.checks);

@@ -39,6 +39,10 @@ struct PairSearch {
   // groups ordered by residue for the length: tests hold the two walks to
   // the same result.
   bool plain_gram_walk = false;
+  // Take each delta's candidates from the text's difference pairs first,
+  // wherever its longest run is long enough, before any other phase: tests
+  // hold them to the ordered scan on texts where other phases would serve.
+  bool differences_first = false;
   // The deltas left to the join are joined on this pool's free threads
   // too, where given; the result is the same either way.
   WorkPool* pool = nullptr;

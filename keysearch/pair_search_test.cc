@@ -491,8 +491,9 @@ TEST(PairSearchTest, JoinedCutsOverNoisyPeriodsAgreeWithOrderedScan) {
     const std::string w0 = cut(0, a) + cut(a + 1 + rng() % (period - 1), b);
     const std::string w1 = cut(rng() % period, 40 + rng() % 70);
     const int len0 = static_cast<int>(w0.size()), len1 = static_cast<int>(w1.size());
-    // Without placement classes, as on a long text of this kind.
-    CaseTables tables(c, w0, w1, nullptr, 0, 0);
+    // Without placement classes, as on a long text of this kind; and with
+    // the text's difference pairs taken first wherever a run is long enough.
+    CaseTables tables(c, w0, w1, nullptr, 0, 0), differences(c, w0, w1, nullptr, 0, 0);
     for (int round = 0; round < 5; ++round) {
       const int least = std::max(len0, len1) + 1;
       const int L = least + static_cast<int>(rng() % (len0 + len1 + 4 - least));
@@ -500,10 +501,67 @@ TEST(PairSearchTest, JoinedCutsOverNoisyPeriodsAgreeWithOrderedScan) {
       PairSearch cased = direct;
       cased.direct_budget = 0;
       cased.tables = &tables;
+      PairSearch differenced = cased;
+      differenced.tables = &differences;
+      differenced.differences_first = true;
       std::optional<PlacementPair> after;
       for (int next = 0; next < 3; ++next) {
         const auto want = FirstNewPair(direct, after, nullptr);
-        const auto got = FirstNewPair(cased, after, nullptr);
+        for (const PairSearch* s : {&cased, &differenced}) {
+          const auto got = FirstNewPair(*s, after, nullptr);
+          ASSERT_EQ(want.has_value(), got.has_value()) << "case " << i << " L " << L;
+          if (!want) continue;
+          ASSERT_EQ(want->p0, got->p0) << "case " << i << " L " << L;
+          ASSERT_EQ(want->p1, got->p1) << "case " << i << " L " << L;
+        }
+        if (!want) {
+          none += next == 0;
+          break;
+        }
+        ++found;
+        after = want;
+      }
+    }
+  }
+  EXPECT_GT(found, 20);
+  EXPECT_GT(none, 20);
+}
+
+// The joined family with a fifth of the letters changed and runs long
+// enough for the difference pairs, which are then taken first at every
+// delta: the same pairs as the ordered scan, from the start and from each
+// pair found, and from lists that each serve many lengths.
+TEST(PairSearchTest, DifferencePairsAgreeWithOrderedScan) {
+  std::mt19937 rng(43);
+  int found = 0, none = 0, kept = 0;
+  for (int i = 0; i < 40; ++i) {
+    const int period = 2 + rng() % 2, n = 1000 + rng() % 2000;
+    const std::string unit = period == 2 ? "AB" : "BAF";
+    auto cut = [&](int from, int len) {
+      std::string w;
+      for (int t = 0; t < len; ++t) w += unit[(from + t) % period];
+      return w;
+    };
+    std::string c = cut(0, n);
+    for (int k = n / (4 + rng() % 6); k > 0; --k)
+      c[rng() % n] = static_cast<char>('A' + rng() % 26);
+    const int a = 24 + rng() % 40, b = 24 + rng() % 40;
+    const std::string w0 = cut(0, 30 + rng() % 80);
+    const std::string w1 = cut(0, a) + cut(a + 1 + rng() % (period - 1), b);
+    const int len0 = static_cast<int>(w0.size()), len1 = static_cast<int>(w1.size());
+    CaseTables tables(c, w0, w1, nullptr, 0, 0);
+    for (int round = 0; round < 6; ++round) {
+      const int least = std::max(len0, len1) + 1;
+      const int L = least + static_cast<int>(rng() % (len0 + len1 + 4 - least));
+      const PairSearch direct{c, {w0, w1}, L, 1L << 40};
+      PairSearch differenced = direct;
+      differenced.direct_budget = 0;
+      differenced.tables = &tables;
+      differenced.differences_first = true;
+      std::optional<PlacementPair> after;
+      for (int next = 0; next < 3; ++next) {
+        const auto want = FirstNewPair(direct, after, nullptr);
+        const auto got = FirstNewPair(differenced, after, nullptr);
         ASSERT_EQ(want.has_value(), got.has_value()) << "case " << i << " L " << L;
         if (!want) {
           none += next == 0;
@@ -515,9 +573,11 @@ TEST(PairSearchTest, JoinedCutsOverNoisyPeriodsAgreeWithOrderedScan) {
         after = want;
       }
     }
+    kept += tables.Differences().kept();
   }
   EXPECT_GT(found, 20);
   EXPECT_GT(none, 20);
+  EXPECT_GT(kept, 40);
 }
 
 TEST(PairSearchTest, PairKeys) {
