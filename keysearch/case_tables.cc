@@ -19,7 +19,7 @@ CaseTables::CaseTables(std::string_view c, std::string_view word0, std::string_v
       min_class_text_(min_class_text),
       max_length_(max_length),
       letters_(c),
-      difference_pairs_(c, kDifferencePairsPerLetter * c.size() + 4096) {
+      difference_pairs_(c, c.size() + 4096) {
   for (LazyWindows* lazy :
        {&windows_, &long_windows_, &wide_windows_, &short_windows_, &tiny_windows_}) {
     const size_t letters = static_cast<size_t>(lazy->letters);

@@ -124,10 +124,9 @@ class CaseTables {
   GramLetters& Letters() { return letters_; }
 
   // The text's position pairs by the difference of their grams (see
-  // difference_pairs.h), shared by every length; at most
-  // kDifferencePairsPerLetter per letter of the text listed in all.
+  // difference_pairs.h), shared by every length; their lists hold at most
+  // as many positions as the text has letters, in all.
   DifferenceTable& Differences() { return difference_pairs_; }
-  static constexpr size_t kDifferencePairsPerLetter = 2;
 
  private:
   // One table of window meetings, built once on first need.

@@ -12,7 +12,7 @@
 namespace keysearch {
 
 int DifferenceLetters(int n) {
-  for (const int letters : {64, 48, 32, 24}) {
+  for (const int letters : {64, 48, 32, 24, 16}) {
     if (n >= letters) return letters;
   }
   return 0;
@@ -23,14 +23,17 @@ namespace {
 constexpr int kMostLanes = kMostDifferenceLetters / kLanes;
 static_assert(kMostDifferenceLetters % kLanes == 0, "whole lanes");
 
+}  // namespace
+
 // One list's search in three passes over the text: the digests of every
-// gram under word 0's side into a filter; the positions whose shifted gram
-// may match one of them; and the grams that match those, confirmed letter
-// by letter. The filters keep the memory to a few bits per position, where
-// a table of every digest would take 16 bytes each.
-class PairsBuilder {
+// gram under word 0's side into a filter; the positions whose gram under
+// word 1's side may match one of them, grouped by equal grams; and the
+// grams under word 0's side that match a group, confirmed letter by
+// letter. The filters keep the memory to a few bits per position, where a
+// table of every digest would take 16 bytes each.
+class DifferencePairsBuilder {
  public:
-  PairsBuilder(std::string_view padded, int n, std::string_view difference)
+  DifferencePairsBuilder(std::string_view padded, int n, std::string_view difference)
       : text_(padded.data()), positions_(n - static_cast<int>(difference.size()) + 1) {
     const int letters = static_cast<int>(difference.size());
     lanes_ = (letters + kLanes - 1) / kLanes;
@@ -38,8 +41,9 @@ class PairsBuilder {
     // (c - plain) mod 26 is the letter's value under word 0's side and
     // its value plus the difference under word 1's.
     std::string plain(kMostDifferenceLetters, 'A'), shifted(kMostDifferenceLetters, 'A');
-    for (int i = 0; i < letters; ++i)
+    for (int i = 0; i < letters; ++i) {
       shifted[i] = static_cast<char>('A' + (26 - difference[i]) % 26);
+    }
     for (int k = 0; k < lanes_; ++k) {
       const int in_lane = std::min(kLanes, letters - k * kLanes);
       mask_[k] = LaneMask(in_lane);
@@ -48,12 +52,15 @@ class PairsBuilder {
     }
   }
 
-  // Whether the pairs are at most most_pairs, found then into *out.
-  bool Run(size_t most_pairs, std::vector<std::pair<int, int>>* out) {
+  // Whether the list is within both limits, found then into *out.
+  bool Run(size_t most_pairs, size_t most_positions, DifferencePairs* out) {
+    out->x_begin_.push_back(0);
+    if (!zero_) out->y_begin_.push_back(0);
     if (positions_ < 2) return true;
-    const size_t most_candidates = 2 * most_pairs + positions_ / 2;
-    if (!Candidates(most_candidates)) return false;
-    return zero_ ? PairWithin(most_pairs, out) : PairAcross(most_pairs, out);
+    if (!Candidates(most_positions + positions_ / 2)) return false;
+    GroupCandidates();
+    return zero_ ? KeepWithin(most_pairs, most_positions, out)
+                 : MatchAcross(most_pairs, most_positions, out);
   }
 
  private:
@@ -78,10 +85,11 @@ class PairsBuilder {
     h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53ull;
     return h ^ (h >> 33);
   }
-  bool Same(int x, int y) const {
+  // Whether the gram at x as `wx` sees it equals the one at y as `wy` does.
+  bool Same(int x, const Lanes* wx, int y, const Lanes* wy) const {
     for (int k = 0; k < lanes_; ++k) {
-      const Lanes a = Entries(LoadLanes(text_ + x + k * kLanes), plain_[k], mask_[k]);
-      const Lanes b = Entries(LoadLanes(text_ + y + k * kLanes), shifted_[k], mask_[k]);
+      const Lanes a = Entries(LoadLanes(text_ + x + k * kLanes), wx[k], mask_[k]);
+      const Lanes b = Entries(LoadLanes(text_ + y + k * kLanes), wy[k], mask_[k]);
       if (!SameLanes(a, b)) return false;
     }
     return true;
@@ -101,7 +109,7 @@ class PairsBuilder {
     }
     const FingerprintFilter& probe = zero_ ? twice : seen;
     for (int y = 0; y < positions_; ++y) {
-      const uint64_t h = zero_ ? Digest(y, plain_) : Digest(y, shifted_);
+      const uint64_t h = Digest(y, shifted_);
       if (!probe.MayContain(h)) continue;
       if (candidates_.size() >= most) return false;
       candidates_.emplace_back(h, y);
@@ -109,55 +117,77 @@ class PairsBuilder {
     std::sort(candidates_.begin(), candidates_.end());
     return true;
   }
-  // A zero difference: the pairs of equal grams, x != y.
-  bool PairWithin(size_t most, std::vector<std::pair<int, int>>* out) {
-    // Heavy text has long runs of equal digests: counted first, as pairs.
-    const size_t most_equal = 2 * most + positions_ / 2;
-    size_t pairs = 0;
+  // The candidates into groups of equal grams (members_, ascending within
+  // a group, from member_begin_), with each group's digest: a run of equal
+  // digests is one group but where digests collide.
+  void GroupCandidates() {
+    std::vector<char> taken;
     for (size_t i = 0; i < candidates_.size();) {
       size_t end = i + 1;
       while (end < candidates_.size() && candidates_[end].first == candidates_[i].first) ++end;
-      pairs += (end - i) * (end - i - 1);
-      if (pairs > most_equal) return false;
-      i = end;
-    }
-    for (size_t i = 0; i < candidates_.size();) {
-      size_t end = i + 1;
-      while (end < candidates_.size() && candidates_[end].first == candidates_[i].first) ++end;
-      for (size_t a = i; a < end; ++a) {
-        for (size_t b = i; b < end; ++b) {
-          const int x = candidates_[a].second, y = candidates_[b].second;
-          if (x == y || !Same(x, y)) continue;
-          if (out->size() >= most) return false;
-          out->emplace_back(y - x, x);
+      taken.assign(end - i, 0);
+      for (size_t first = i; first < end; ++first) {
+        if (taken[first - i]) continue;
+        const int rep = candidates_[first].second;
+        group_digest_.push_back(candidates_[first].first);
+        member_begin_.push_back(static_cast<int>(members_.size()));
+        for (size_t k = first; k < end; ++k) {
+          if (taken[k - i] || !Same(rep, shifted_, candidates_[k].second, shifted_)) continue;
+          taken[k - i] = 1;
+          members_.push_back(candidates_[k].second);
         }
       }
       i = end;
     }
+    member_begin_.push_back(static_cast<int>(members_.size()));
+  }
+  int GroupSize(size_t g) const { return member_begin_[g + 1] - member_begin_[g]; }
+  // A zero difference: the groups of two positions or more, paired within.
+  bool KeepWithin(size_t most_pairs, size_t most_positions, DifferencePairs* out) const {
+    for (size_t g = 0; g + 1 < member_begin_.size(); ++g) {
+      const size_t size = GroupSize(g);
+      if (size < 2) continue;
+      out->pairs_ += size * (size - 1);
+      if (out->pairs_ > most_pairs || out->x_.size() + size > most_positions) return false;
+      out->x_.insert(out->x_.end(), members_.begin() + member_begin_[g],
+                     members_.begin() + member_begin_[g + 1]);
+      out->x_begin_.push_back(static_cast<int>(out->x_.size()));
+    }
     return true;
   }
-  // Any other difference: the grams as word 0's side that meet a candidate.
-  bool PairAcross(size_t most, std::vector<std::pair<int, int>>* out) {
+  // Any other difference: the grams as word 0's side that meet a group.
+  bool MatchAcross(size_t most_pairs, size_t most_positions, DifferencePairs* out) const {
     FingerprintFilter listed;
-    listed.Reset(static_cast<int>(candidates_.size()), 0, size_t{1} << 24);
-    for (const auto& [h, y] : candidates_) listed.Add(h);
-    // As in PairWithin: equal digests past this many are not worth confirming.
-    const size_t most_equal = 2 * most + positions_ / 2;
-    size_t equal = 0;
+    listed.Reset(static_cast<int>(group_digest_.size()), 0, size_t{1} << 24);
+    for (const uint64_t h : group_digest_) listed.Add(h);
+    std::vector<std::pair<int, int>> met;  // (group, x)
     for (int x = 0; x < positions_; ++x) {
       const uint64_t h = Digest(x, plain_);
       if (!listed.MayContain(h)) continue;
-      const auto begin =
-          std::lower_bound(candidates_.begin(), candidates_.end(), std::make_pair(h, 0));
-      auto end = begin;
-      while (end != candidates_.end() && end->first == h) ++end;
-      equal += end - begin;
-      if (equal > most_equal) return false;
-      for (auto at = begin; at != end; ++at) {
-        if (!Same(x, at->second)) continue;
-        if (out->size() >= most) return false;
-        out->emplace_back(at->second - x, x);
+      size_t g =
+          std::lower_bound(group_digest_.begin(), group_digest_.end(), h) - group_digest_.begin();
+      for (; g < group_digest_.size() && group_digest_[g] == h; ++g) {
+        if (!Same(x, plain_, members_[member_begin_[g]], shifted_)) continue;
+        if (met.size() >= most_positions) return false;
+        met.emplace_back(static_cast<int>(g), x);
       }
+    }
+    std::sort(met.begin(), met.end());
+    for (size_t i = 0; i < met.size();) {
+      size_t end = i + 1;
+      while (end < met.size() && met[end].first == met[i].first) ++end;
+      const int g = met[i].first;
+      out->pairs_ += (end - i) * GroupSize(g);
+      if (out->pairs_ > most_pairs ||
+          out->positions() + (end - i) + GroupSize(g) > most_positions) {
+        return false;
+      }
+      for (size_t k = i; k < end; ++k) out->x_.push_back(met[k].second);
+      out->y_.insert(out->y_.end(), members_.begin() + member_begin_[g],
+                     members_.begin() + member_begin_[g + 1]);
+      out->x_begin_.push_back(static_cast<int>(out->x_.size()));
+      out->y_begin_.push_back(static_cast<int>(out->y_.size()));
+      i = end;
     }
     return true;
   }
@@ -168,45 +198,62 @@ class PairsBuilder {
   bool zero_ = false;
   Lanes mask_[kMostLanes] = {}, plain_[kMostLanes] = {}, shifted_[kMostLanes] = {};
   std::vector<std::pair<uint64_t, int>> candidates_;
+  std::vector<uint64_t> group_digest_;  // ascending, as the candidates
+  std::vector<int> members_, member_begin_;
 };
 
-}  // namespace
-
 std::optional<DifferencePairs> DifferencePairs::Find(std::string_view padded, int n,
-                                                     std::string_view difference,
-                                                     size_t most_pairs) {
+                                                     std::string_view difference, size_t most_pairs,
+                                                     size_t most_positions) {
   assert(difference.size() >= kFewestDifferenceLetters &&
          difference.size() <= kMostDifferenceLetters &&
          padded.size() >= n + static_cast<size_t>(kMostDifferenceLetters));
-  std::vector<std::pair<int, int>> found;  // (y - x, x)
-  if (!PairsBuilder(padded, n, difference).Run(most_pairs, &found)) return std::nullopt;
-  std::sort(found.begin(), found.end());
   DifferencePairs pairs;
-  pairs.x_.reserve(found.size());
-  for (const auto& [shift, x] : found) {
-    if (pairs.shift_.empty() || pairs.shift_.back() != shift) {
-      pairs.shift_.push_back(shift);
-      pairs.begin_.push_back(static_cast<int>(pairs.x_.size()));
-    }
-    pairs.x_.push_back(x);
+  if (!DifferencePairsBuilder(padded, n, difference).Run(most_pairs, most_positions, &pairs)) {
+    return std::nullopt;
   }
-  pairs.begin_.push_back(static_cast<int>(pairs.x_.size()));
   return pairs;
 }
 
-DifferenceTable::DifferenceTable(std::string_view c, size_t most_pairs)
-    : c_(c), n_(static_cast<int>(c.size())), most_pairs_(most_pairs) {}
+void DifferencePairs::OrderByResidue(int L, ResidueOrder* order) const {
+  // Positions are below 2^17 and L at most 2^8: a reciprocal of 40 bits
+  // is exact.
+  const uint64_t reciprocal = ((uint64_t{1} << 40) + L - 1) / L;
+  const bool within = y_begin_.empty();
+  auto with_residues = [&](const std::vector<int>& at, const std::vector<int>& begin,
+                           std::vector<std::pair<int, int>>* out) {
+    out->clear();
+    for (const int x : at) {
+      out->emplace_back(x - static_cast<int>((static_cast<uint64_t>(x) * reciprocal) >> 40) * L, x);
+    }
+    for (size_t g = 0; g + 1 < begin.size(); ++g) {
+      const int nx = x_begin_[g + 1] - x_begin_[g];
+      const int ny = within ? nx : y_begin_[g + 1] - y_begin_[g];
+      if (nx * ny > kFewPairs) std::sort(out->begin() + begin[g], out->begin() + begin[g + 1]);
+    }
+  };
+  order->list = this;
+  order->L = L;
+  with_residues(x_, x_begin_, &order->x);
+  with_residues(y_, y_begin_, &order->y);
+}
 
-bool DifferenceTable::FewInSample(std::string_view difference, size_t room) const {
+DifferenceTable::DifferenceTable(std::string_view c, size_t most_positions)
+    : c_(c), n_(static_cast<int>(c.size())), most_positions_(most_positions) {}
+
+bool DifferenceTable::FewInSample(std::string_view difference, size_t most_pairs,
+                                  size_t most_positions) const {
   if (n_ <= 4 * kSampleLetters) return true;
-  // Pairs grow with the square of the text; twice the share for chance.
+  // Pairs grow with the square of the text, positions with the text;
+  // twice the share for chance.
   const double share = static_cast<double>(kSampleLetters) / n_;
-  const size_t sample_room = static_cast<size_t>(2 * share * share * room) + 16;
+  const size_t sample_pairs = static_cast<size_t>(2 * share * share * most_pairs) + 16;
+  const size_t sample_positions = static_cast<size_t>(2 * share * most_positions) + 16;
   // At the start, the middle and the end: a repetitive stretch anywhere.
   for (int k = 0; k < 3; ++k) {
     const size_t start = static_cast<size_t>(k) * (n_ - kSampleLetters) / 2;
     if (!DifferencePairs::Find(std::string_view(padded_).substr(start), kSampleLetters, difference,
-                               sample_room)) {
+                               sample_pairs, sample_positions)) {
       return false;
     }
   }
@@ -229,22 +276,24 @@ const DifferencePairs* DifferenceTable::For(std::string_view difference) {
   std::call_once(entry->once, [&] {
     const size_t listed = listed_.load(std::memory_order_relaxed);
     // Text whose lists keep coming out too long builds no more.
-    if (listed >= most_pairs_ ||
+    if (listed >= most_positions_ ||
         too_long_.load(std::memory_order_relaxed) >= kept_.load(std::memory_order_relaxed) + 2) {
       return;
     }
-    if (!FewInSample(difference, most_pairs_ - listed)) {
+    const size_t most_pairs = kPairsPerLetter * n_ + 4096;
+    const size_t most_positions = std::min<size_t>(most_positions_ - listed, n_ / 4 + 4096);
+    if (!FewInSample(difference, most_pairs, most_positions)) {
       too_long_.fetch_add(1, std::memory_order_relaxed);
       return;
     }
-    entry->pairs = DifferencePairs::Find(padded_, n_, difference, most_pairs_ - listed);
+    entry->pairs = DifferencePairs::Find(padded_, n_, difference, most_pairs, most_positions);
     if (!entry->pairs) {
       too_long_.fetch_add(1, std::memory_order_relaxed);
       return;
     }
     // Lists built at once on several threads may together pass the room.
-    const size_t size = entry->pairs->size();
-    if (listed_.fetch_add(size, std::memory_order_relaxed) + size > most_pairs_) {
+    const size_t size = entry->pairs->positions();
+    if (listed_.fetch_add(size, std::memory_order_relaxed) + size > most_positions_) {
       listed_.fetch_sub(size, std::memory_order_relaxed);
       entry->pairs.reset();
       return;

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,7 +32,7 @@
 namespace keysearch {
 
 // The gram lengths a list is built for.
-constexpr int kFewestDifferenceLetters = 24;
+constexpr int kFewestDifferenceLetters = 16;
 constexpr int kMostDifferenceLetters = 64;
 
 // The longest gram length of a list that fits a run of n letters, from a
@@ -45,56 +46,99 @@ class DifferencePairs {
   // difference.size() letters (kFewestDifferenceLetters to
   // kMostDifferenceLetters) differ by `difference` (values 0..25): c[x + i]
   // - c[y + i] = difference[i] (mod 26). `padded` is the text (n letters)
-  // with at least kMostDifferenceLetters letters after it. Nothing where
-  // the pairs are more than most_pairs, or where the positions or pairs
-  // of equal digests left to confirm are more than twice that and half
-  // the text's positions (too long a list to be worth its search).
+  // with at least kMostDifferenceLetters letters after it. Kept as groups
+  // of equal grams, each position once: noisy periodic text pairs its
+  // few clean grams with each other many times over. Nothing where the
+  // pairs are more than most_pairs, the positions in groups more than
+  // most_positions, or the positions whose digests may match (confirmed
+  // one by one) more than most_positions and half the text's.
   static std::optional<DifferencePairs> Find(std::string_view padded, int n,
-                                             std::string_view difference, size_t most_pairs);
+                                             std::string_view difference, size_t most_pairs,
+                                             size_t most_positions);
 
-  size_t size() const { return x_.size(); }
+  size_t pairs() const { return pairs_; }
+  size_t positions() const { return x_.size() + y_.size(); }
 
-  // Calls visit(x, y) for every pair whose y - x is a nonzero multiple of L.
+  // A list's positions with their residues for one key length, each large
+  // group's ordered by residue: the many deltas of a length that read one
+  // list order it once.
+  struct ResidueOrder {
+    const DifferencePairs* list = nullptr;
+    int L = 0;
+    std::vector<std::pair<int, int>> x, y;  // (residue, position), laid out as x_ and y_
+  };
+  // Fills *order for length L. O(positions · log).
+  void OrderByResidue(int L, ResidueOrder* order) const;
+
+  // Calls visit(x, y) for every pair whose y - x is a multiple of L, from
+  // an order of this list for L: each two positions of a small group, a
+  // large one's by residue. O(groups + pairs visited).
   template <typename Visit>
-  void ForEachAtMultiples(int L, int n, Visit&& visit) const {
-    const int most = (n - 1) / L;  // |y - x| < n
-    auto visit_shift = [&](size_t i) {
-      for (int k = begin_[i]; k < begin_[i + 1]; ++k) visit(x_[k], x_[k] + shift_[i]);
-    };
-    if (shift_.size() <= 2 * static_cast<size_t>(most)) {
-      for (size_t i = 0; i < shift_.size(); ++i) {
-        if (shift_[i] % L == 0) visit_shift(i);
+  void ForEachAtMultiples(const ResidueOrder& order, Visit&& visit) const {
+    const bool within = y_begin_.empty();
+    for (size_t g = 0; g + 1 < x_begin_.size(); ++g) {
+      const std::pair<int, int>* x = &order.x[x_begin_[g]];
+      const std::pair<int, int>* y = within ? x : &order.y[y_begin_[g]];
+      const int nx = x_begin_[g + 1] - x_begin_[g];
+      const int ny = within ? nx : y_begin_[g + 1] - y_begin_[g];
+      if (nx * ny <= kFewPairs) {
+        for (int a = 0; a < nx; ++a) {
+          for (int b = 0; b < ny; ++b) {
+            if (x[a].first == y[b].first && x[a].second != y[b].second) {
+              visit(x[a].second, y[b].second);
+            }
+          }
+        }
+        continue;
       }
-      return;
-    }
-    for (int m = -most; m <= most; ++m) {
-      if (m == 0) continue;
-      const auto at = std::lower_bound(shift_.begin(), shift_.end(), m * L);
-      if (at != shift_.end() && *at == m * L) visit_shift(at - shift_.begin());
+      for (int i = 0, j = 0; i < nx;) {
+        int i_end = i;
+        while (i_end < nx && x[i_end].first == x[i].first) ++i_end;
+        while (j < ny && y[j].first < x[i].first) ++j;
+        int j_end = j;
+        while (j_end < ny && y[j_end].first == x[i].first) ++j_end;
+        for (int a = i; a < i_end; ++a) {
+          for (int b = j; b < j_end; ++b) {
+            if (x[a].second != y[b].second) visit(x[a].second, y[b].second);
+          }
+        }
+        i = i_end;
+      }
     }
   }
 
  private:
-  std::vector<int> shift_;  // the distinct y - x, ascending
-  std::vector<int> begin_;  // by shift, where its x start in x_; one more at the end
-  std::vector<int> x_;      // by shift, ascending
+  // Groups of at most this many pairs are tried pair by pair.
+  static constexpr int kFewPairs = 64;
+  friend class DifferencePairsBuilder;
+
+  // By group, the positions under word 0's side, x_begin_ (one more entry
+  // at the end) marking where each group's start; and those under word
+  // 1's side alike, except for a zero difference, whose groups pair
+  // within themselves (y_begin_ empty).
+  std::vector<int> x_, x_begin_, y_, y_begin_;
+  size_t pairs_ = 0;
 };
 
 // The lists of one text by difference, each built on first need, once, and
-// shared by threads. Past a total of most_pairs pairs listed no further
-// list is kept.
+// shared by threads.
 class DifferenceTable {
  public:
-  // For text c, which must outlive this.
-  DifferenceTable(std::string_view c, size_t most_pairs);
+  // For text c, which must outlive this; its lists hold at most
+  // most_positions positions in all.
+  DifferenceTable(std::string_view c, size_t most_positions);
 
-  // The list for `difference`, or nullptr where it has more pairs than
-  // the table's room, or where it was not asked for kAsksToBuild times
+  // The list for `difference`, or nullptr where it is too long (over
+  // kPairsPerLetter pairs a letter of the text, or more positions than a
+  // quarter of it or the table's room), or where it was not asked for kAsksToBuild times
   // yet: a list costs about a join to build, so a case whose deltas share
   // no difference builds none. Nor does a table whose lists came out too
   // long twice more often than not.
   const DifferencePairs* For(std::string_view difference);
   static constexpr int kAsksToBuild = 2;
+  // A length visits about pairs / L of a list, where a join costs some
+  // hundred steps a letter.
+  static constexpr size_t kPairsPerLetter = 128;
 
   // How many lists were kept so far.
   int kept() const { return kept_.load(std::memory_order_relaxed); }
@@ -105,7 +149,7 @@ class DifferenceTable {
   // most texts whose list would be too long (periodic text with few
   // changes, or such a stretch) show it there, at a small share of the
   // cost of finding out.
-  bool FewInSample(std::string_view difference, size_t room) const;
+  bool FewInSample(std::string_view difference, size_t most_pairs, size_t most_positions) const;
   static constexpr int kSampleLetters = 4096;
   struct Entry {
     int asks = 0;  // under mu_
@@ -115,7 +159,7 @@ class DifferenceTable {
   std::string_view c_;
   std::string padded_;  // c_ and kMostDifferenceLetters more, made on first need
   int n_;
-  size_t most_pairs_;
+  size_t most_positions_;
   std::atomic<size_t> listed_{0};
   std::atomic<int> kept_{0}, too_long_{0};
   std::mutex mu_;

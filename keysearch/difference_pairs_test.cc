@@ -61,12 +61,14 @@ TEST(DifferencePairsTest, ListsExactlyThePairsThatDifferSo) {
     const std::set<std::pair<int, int>> want = PairsPlainly(c, d);
     const std::string padded = Padded(c);
     const size_t room = rng() % 2 ? want.size() : want.size() + rng() % 8;
-    const auto pairs = DifferencePairs::Find(padded, n, d, room);
+    const auto pairs = DifferencePairs::Find(padded, n, d, room, 1 << 20);
     ASSERT_TRUE(pairs) << "case " << i << " kind " << kind << " want " << want.size();
-    ASSERT_EQ(pairs->size(), want.size()) << "case " << i;
+    ASSERT_EQ(pairs->pairs(), want.size()) << "case " << i;
     for (const int L : {1, 2, 3, 7, 24 + static_cast<int>(rng() % 100)}) {
       std::set<std::pair<int, int>> got, by_length;
-      pairs->ForEachAtMultiples(L, n, [&](int x, int y) {
+      DifferencePairs::ResidueOrder order;
+      pairs->OrderByResidue(L, &order);
+      pairs->ForEachAtMultiples(order, [&](int x, int y) {
         EXPECT_TRUE(got.insert({x, y}).second) << "case " << i << " L " << L << " twice";
       });
       for (const auto& [x, y] : want) {
@@ -75,7 +77,10 @@ TEST(DifferencePairsTest, ListsExactlyThePairsThatDifferSo) {
       ASSERT_EQ(got, by_length) << "case " << i << " L " << L << " kind " << kind;
     }
     if (!want.empty()) {
-      EXPECT_FALSE(DifferencePairs::Find(padded, n, d, want.size() - 1)) << "case " << i;
+      EXPECT_FALSE(DifferencePairs::Find(padded, n, d, want.size() - 1, 1 << 20)) << "case " << i;
+      EXPECT_TRUE(DifferencePairs::Find(padded, n, d, room, pairs->positions())) << "case " << i;
+      EXPECT_FALSE(DifferencePairs::Find(padded, n, d, room, pairs->positions() - 1))
+          << "case " << i;
       ++full;
     }
     listed += !want.empty();
@@ -88,25 +93,33 @@ TEST(DifferencePairsTest, ListsExactlyThePairsThatDifferSo) {
 // for the same difference, and none once its room is spent.
 TEST(DifferencePairsTest, TableKeepsListsWithinItsRoom) {
   static_assert(DifferenceTable::kAsksToBuild == 2, "the asks below");
-  const std::string c = std::string(200, 'A') + "B" + std::string(100, 'A');
-  const std::string zero(32, '\0');
-  std::string one(32, '\0');
-  one[0] = 25;  // A - B: the grams from the B on, under word 1's side
-  const size_t zero_pairs = PairsPlainly(c, zero).size(), one_pairs = PairsPlainly(c, one).size();
-  ASSERT_GT(zero_pairs, 0u);
-  ASSERT_GT(one_pairs, 0u);
-  DifferenceTable roomy(c, zero_pairs + one_pairs);
+  std::mt19937 rng(5);
+  const std::string c = NoisyPeriod(rng, 400, 2, 12);
+  const std::string zero(24, '\0');
+  std::string one(24, '\0');  // as the grams at 0 and 1 differ: the other phase
+  for (int i = 0; i < 24; ++i) one[i] = static_cast<char>((c[i] - c[i + 1] + 26) % 26);
+  const std::string padded = Padded(c);
+  const int n = static_cast<int>(c.size());
+  const auto zero_list = DifferencePairs::Find(padded, n, zero, 1 << 20, 1 << 20);
+  const auto one_list = DifferencePairs::Find(padded, n, one, 1 << 20, 1 << 20);
+  ASSERT_TRUE(zero_list && one_list);
+  ASSERT_EQ(zero_list->pairs(), PairsPlainly(c, zero).size());
+  ASSERT_EQ(one_list->pairs(), PairsPlainly(c, one).size());
+  ASSERT_GT(zero_list->pairs(), 0u);
+  ASSERT_GT(one_list->pairs(), 0u);
+  const size_t room = zero_list->positions() + one_list->positions();
+  DifferenceTable roomy(c, room);
   EXPECT_EQ(roomy.For(zero), nullptr);
   EXPECT_EQ(roomy.kept(), 0);
   const DifferencePairs* first = roomy.For(zero);
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->size(), zero_pairs);
+  EXPECT_EQ(first->pairs(), zero_list->pairs());
   EXPECT_EQ(roomy.For(zero), first);
   EXPECT_EQ(roomy.For(one), nullptr);
   ASSERT_NE(roomy.For(one), nullptr);
-  EXPECT_EQ(roomy.For(one)->size(), one_pairs);
+  EXPECT_EQ(roomy.For(one)->pairs(), one_list->pairs());
   EXPECT_EQ(roomy.kept(), 2);
-  DifferenceTable tight(c, zero_pairs + one_pairs - 1);
+  DifferenceTable tight(c, room - 1);
   for (int ask = 0; ask < 3; ++ask) {
     EXPECT_EQ(tight.For(zero) != nullptr, ask > 0) << "ask " << ask;
     EXPECT_EQ(tight.For(one), nullptr) << "ask " << ask;
@@ -145,7 +158,7 @@ TEST(DifferencePairsTest, TableServesThreadsAtOnce) {
     const DifferencePairs* list = shared.For(differences[k]);
     ASSERT_EQ(list != nullptr, want[k] != nullptr) << "difference " << k;
     if (list != nullptr) {
-      EXPECT_EQ(list->size(), want[k]->size()) << "difference " << k;
+      EXPECT_EQ(list->pairs(), want[k]->pairs()) << "difference " << k;
     }
     for (int t = 0; t < 4; ++t) {
       for (int round = 0; round < 3; ++round) {
@@ -155,7 +168,7 @@ TEST(DifferencePairsTest, TableServesThreadsAtOnce) {
     }
   }
   EXPECT_EQ(alone.kept(), 4);  // k = 2, 4 and k = 3, 5 differ alike
-  EXPECT_GT(want[0]->size(), 0u);
+  EXPECT_GT(want[0]->pairs(), 0u);
   EXPECT_EQ(shared.kept(), alone.kept());
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "keysearch/aligned_pairs.h"
+#include "keysearch/difference_pairs.h"
 #include "keysearch/fingerprint_index.h"
 #include "keysearch/gram_letters.h"
 #include "keysearch/gram_phases.h"
@@ -328,6 +329,8 @@ class PairFinder {
   PhaseNarrowing phases_;           // a window's pairs left by PhasesNarrow
   RefinedPairs refined_;            // a window's pairs split by RefineLetters
   std::optional<StepGrams> steps_;  // the L-step differences, on first need
+  // The difference lists read so far, each ordered by residue for L.
+  std::vector<DifferencePairs::ResidueOrder> orders_;
 };
 
 }  // namespace pair_search_internal
