@@ -241,26 +241,29 @@ void DifferencePairs::OrderByResidue(int L, ResidueOrder* order) const {
 DifferenceTable::DifferenceTable(std::string_view c, size_t most_positions)
     : c_(c), n_(static_cast<int>(c.size())), most_positions_(most_positions) {}
 
-bool DifferenceTable::FewInSample(std::string_view difference, size_t most_pairs,
-                                  size_t most_positions) const {
-  if (n_ <= 4 * kSampleLetters) return true;
+size_t DifferenceTable::SampledPairs(std::string_view difference, size_t most_pairs,
+                                     size_t most_positions) const {
+  if (n_ <= 4 * kSampleLetters) return 0;
   // Pairs grow with the square of the text, positions with the text;
   // twice the share for chance.
   const double share = static_cast<double>(kSampleLetters) / n_;
-  const size_t sample_pairs = static_cast<size_t>(2 * share * share * most_pairs) + 16;
+  const double scale = 2 * share * share;
+  const size_t sample_pairs = static_cast<size_t>(scale * most_pairs) + 16;
   const size_t sample_positions = static_cast<size_t>(2 * share * most_positions) + 16;
+  size_t most = 0;
   // At the start, the middle and the end: a repetitive stretch anywhere.
   for (int k = 0; k < 3; ++k) {
     const size_t start = static_cast<size_t>(k) * (n_ - kSampleLetters) / 2;
-    if (!DifferencePairs::Find(std::string_view(padded_).substr(start), kSampleLetters, difference,
-                               sample_pairs, sample_positions)) {
-      return false;
-    }
+    const auto pairs =
+        DifferencePairs::Find(std::string_view(padded_).substr(start), kSampleLetters, difference,
+                              sample_pairs, sample_positions);
+    if (!pairs) return SIZE_MAX;
+    most = std::max(most, pairs->pairs());
   }
-  return true;
+  return static_cast<size_t>(most > 16 ? (most - 16) / scale : 0);
 }
 
-const DifferencePairs* DifferenceTable::For(std::string_view difference) {
+const DifferencePairs* DifferenceTable::For(std::string_view difference, size_t most_pairs) {
   Entry* entry;
   {
     std::lock_guard<std::mutex> lock(mu_);
@@ -273,34 +276,42 @@ const DifferencePairs* DifferenceTable::For(std::string_view difference) {
     entry = at->second.get();
     if (++entry->asks < kAsksToBuild) return nullptr;
   }
-  std::call_once(entry->once, [&] {
-    const size_t listed = listed_.load(std::memory_order_relaxed);
-    // Text whose lists keep coming out too long builds no more.
-    if (listed >= most_positions_ ||
-        too_long_.load(std::memory_order_relaxed) >= kept_.load(std::memory_order_relaxed) + 2) {
-      return;
-    }
-    const size_t most_pairs = kPairsPerLetter * n_ + 4096;
-    const size_t most_positions = std::min<size_t>(most_positions_ - listed, n_ / 4 + 4096);
-    if (!FewInSample(difference, most_pairs, most_positions)) {
-      too_long_.fetch_add(1, std::memory_order_relaxed);
-      return;
-    }
-    entry->pairs = DifferencePairs::Find(padded_, n_, difference, most_pairs, most_positions);
-    if (!entry->pairs) {
-      too_long_.fetch_add(1, std::memory_order_relaxed);
-      return;
-    }
-    // Lists built at once on several threads may together pass the room.
-    const size_t size = entry->pairs->positions();
-    if (listed_.fetch_add(size, std::memory_order_relaxed) + size > most_positions_) {
-      listed_.fetch_sub(size, std::memory_order_relaxed);
-      entry->pairs.reset();
-      return;
-    }
-    kept_.fetch_add(1, std::memory_order_relaxed);
-  });
+  std::lock_guard<std::mutex> lock(entry->mu);
+  if (!entry->built) Build(difference, most_pairs, entry);
   return entry->pairs ? &*entry->pairs : nullptr;
+}
+
+void DifferenceTable::Build(std::string_view difference, size_t most_pairs, Entry* entry) {
+  const size_t listed = listed_.load(std::memory_order_relaxed);
+  // Text whose lists keep coming out too long builds no more.
+  if (listed >= most_positions_ ||
+      too_long_.load(std::memory_order_relaxed) >= kept_.load(std::memory_order_relaxed) + 2) {
+    entry->built = true;
+    return;
+  }
+  const size_t longest = kPairsPerLetter * n_ + 4096;
+  const size_t most_positions = std::min<size_t>(most_positions_ - listed, n_ / 4 + 4096);
+  if (!entry->sampled) entry->sampled = SampledPairs(difference, longest, most_positions);
+  if (*entry->sampled > longest) {
+    entry->built = true;
+    too_long_.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  if (*entry->sampled > most_pairs) return;  // a later caller may take it
+  entry->built = true;
+  entry->pairs = DifferencePairs::Find(padded_, n_, difference, longest, most_positions);
+  if (!entry->pairs) {
+    too_long_.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  // Lists built at once on several threads may together pass the room.
+  const size_t size = entry->pairs->positions();
+  if (listed_.fetch_add(size, std::memory_order_relaxed) + size > most_positions_) {
+    listed_.fetch_sub(size, std::memory_order_relaxed);
+    entry->pairs.reset();
+    return;
+  }
+  kept_.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace keysearch

@@ -130,11 +130,13 @@ class DifferenceTable {
 
   // The list for `difference`, or nullptr where it is too long (over
   // kPairsPerLetter pairs a letter of the text, or more positions than a
-  // quarter of it or the table's room), or where it was not asked for kAsksToBuild times
-  // yet: a list costs about a join to build, so a case whose deltas share
-  // no difference builds none. Nor does a table whose lists came out too
-  // long twice more often than not.
-  const DifferencePairs* For(std::string_view difference);
+  // quarter of it or the table's room), or where it was not asked for
+  // kAsksToBuild times yet: a list costs about a join to build, so a case
+  // whose deltas share no difference builds none. Nor does a table whose
+  // lists came out too long twice more often than not. A caller that
+  // would use no list of more than most_pairs pairs builds none that its
+  // sample shows longer (a later caller may).
+  const DifferencePairs* For(std::string_view difference, size_t most_pairs = SIZE_MAX);
   static constexpr int kAsksToBuild = 2;
   // A length visits about pairs / L of a list, where a join costs some
   // hundred steps a letter.
@@ -144,18 +146,25 @@ class DifferenceTable {
   int kept() const { return kept_.load(std::memory_order_relaxed); }
 
  private:
-  // Whether the pairs within each of three stretches of kSampleLetters
-  // letters are few enough, scaled, for the whole text's to fit `room`:
-  // most texts whose list would be too long (periodic text with few
-  // changes, or such a stretch) show it there, at a small share of the
-  // cost of finding out.
-  bool FewInSample(std::string_view difference, size_t most_pairs, size_t most_positions) const;
+  // The pairs that the whole text's list would have, judged by those
+  // within each of three stretches of kSampleLetters letters (the most
+  // of them, scaled, with room for chance), or SIZE_MAX where a stretch
+  // has more than most_pairs would allow or its groups more positions than
+  // most_positions: most texts whose list would be too long (periodic text
+  // with few changes, or such a stretch) show it there, at a small share
+  // of the cost of finding out. Any text of up to 4 * kSampleLetters
+  // letters: 0.
+  size_t SampledPairs(std::string_view difference, size_t most_pairs, size_t most_positions) const;
   static constexpr int kSampleLetters = 4096;
   struct Entry {
-    int asks = 0;  // under mu_
-    std::once_flag once;
+    int asks = 0;  // under the table's mu_, the rest under mu
+    std::mutex mu;
+    bool built = false;
+    std::optional<size_t> sampled;  // SampledPairs, once
     std::optional<DifferencePairs> pairs;
   };
+  // Builds entry's list for a caller that takes up to most_pairs pairs.
+  void Build(std::string_view difference, size_t most_pairs, Entry* entry);
   std::string_view c_;
   std::string padded_;  // c_ and kMostDifferenceLetters more, made on first need
   int n_;

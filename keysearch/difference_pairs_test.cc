@@ -127,6 +127,25 @@ TEST(DifferencePairsTest, TableKeepsListsWithinItsRoom) {
   EXPECT_EQ(tight.kept(), 1);
 }
 
+// On a long text the sample judges a list's pairs first: a caller that
+// would take fewer gets none, and the list stays for one that takes it.
+TEST(DifferencePairsTest, TableLeavesAListTooLongForACallerToTheNext) {
+  std::mt19937 rng(9);
+  const std::string c = NoisyPeriod(rng, 5 * 4096, 2, 4);
+  const std::string zero(16, '\0');
+  const auto list =
+      DifferencePairs::Find(Padded(c), static_cast<int>(c.size()), zero, 1 << 30, 1 << 20);
+  ASSERT_TRUE(list);
+  ASSERT_GT(list->pairs(), 1000u);
+  DifferenceTable table(c, c.size());
+  for (int ask = 0; ask < 3; ++ask) EXPECT_EQ(table.For(zero, 100), nullptr) << "ask " << ask;
+  EXPECT_EQ(table.kept(), 0);
+  const DifferencePairs* kept = table.For(zero);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->pairs(), list->pairs());
+  EXPECT_EQ(table.For(zero, 100), kept);
+}
+
 // Threads asking one table for the same differences at once (key lengths
 // searched side by side) each get the one list, as one thread alone does.
 TEST(DifferencePairsTest, TableServesThreadsAtOnce) {

@@ -3,6 +3,8 @@
 // a window of the overlap's longest run (see difference_pairs.h), one list
 // for every length and every window that differs alike.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string_view>
 
 #include "keysearch/difference_pairs.h"
@@ -11,7 +13,7 @@
 namespace keysearch {
 namespace pair_search_internal {
 
-bool PairFinder::FromDifferences(int delta) {
+bool PairFinder::FromDifferences(int delta, long most_visits) {
   if (search_.tables == nullptr) return false;
   const Overlap& o = overlap_[delta];
   int a = 0;
@@ -34,8 +36,11 @@ bool PairFinder::FromDifferences(int delta) {
   for (int u = 1; u + letters <= r.n; ++u) {
     if (all.substr(u, letters) < all.substr(t, letters)) t = u;
   }
-  const DifferencePairs* pairs = search_.tables->Differences().For(all.substr(t, letters));
-  if (pairs == nullptr) return false;
+  const size_t most_pairs =
+      most_visits == LONG_MAX ? SIZE_MAX : static_cast<size_t>(most_visits) * L_;
+  const DifferencePairs* pairs =
+      search_.tables->Differences().For(all.substr(t, letters), most_pairs);
+  if (pairs == nullptr || static_cast<long>(pairs->pairs() / L_) > most_visits) return false;
   const int at0 = r.j0 + t, at1 = r.j1 + t;
   // A candidate agrees on the window; on periodic text it mostly agrees
   // along its run too and fails on the other run: a lane of that first,

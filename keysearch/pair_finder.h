@@ -122,8 +122,9 @@ class PairFinder {
   bool FromGrams(int delta);
   // Whether the text's pairs whose long grams differ as the words do on a
   // window of delta's longest run (difference_pairs.h) served delta: false
-  // where the run is short or the list would be too long.
-  bool FromDifferences(int delta);
+  // where the run is short, the list too long, or its pairs at multiples
+  // of L (about pairs / L) more than most_visits.
+  bool FromDifferences(int delta, long most_visits);
   // The letters next to a gram window that FromGrams tests first, a lane.
   static constexpr int kNearLetters = kLanes;
   // Whether a pair's entries agree on `letters` (at most a lane) from

@@ -85,10 +85,10 @@ PairFinder::GramWalk PairFinder::ChooseGramWalk(int delta, GramWindows* grams, l
   const GramWindow* window = grams->ForOverlap(o, &walk.run_index, budget * L_);
   if (window == nullptr) return walk;
   if (window->weight / L_ > budget) {
-    // Narrowing a window this heavy costs about a join (noisy periodic
+    // Narrowing a window this heavy may cost about a join (noisy periodic
     // text): the text's difference pairs first, which one list serves at
-    // every length.
-    if (FromDifferences(delta)) {
+    // every length, where a length visits few of them.
+    if (FromDifferences(delta, n_ / 8)) {
       walk.served = true;
       return walk;
     }

@@ -244,7 +244,7 @@ std::optional<PlacementPair> PairFinder::Run() {
   std::vector<int> joined;  // the deltas no other phase served
   for (int delta : DeltaOrder()) {
     if (!anchored.empty() && anchored[delta]) continue;
-    if (search_.differences_first && FromDifferences(delta)) continue;
+    if (search_.differences_first && FromDifferences(delta, LONG_MAX)) continue;
     // Where window meetings cover the overlap they name every candidate,
     // with the pairs aligned on their run.
     if (search_.tables != nullptr &&
@@ -257,7 +257,8 @@ std::optional<PlacementPair> PairFinder::Run() {
         FromSource(delta, search_.tables->LateMeetingsFor(overlap_[delta]))) {
       continue;
     }
-    if (FromDifferences(delta)) continue;
+    // A join costs some hundred steps a letter; a visit some tens.
+    if (FromDifferences(delta, n_)) continue;
     joined.push_back(delta);
   }
   JoinDeltas(joined);
