@@ -283,9 +283,11 @@ const DifferencePairs* DifferenceTable::For(std::string_view difference, size_t 
 
 void DifferenceTable::Build(std::string_view difference, size_t most_pairs, Entry* entry) {
   const size_t listed = listed_.load(std::memory_order_relaxed);
-  // Text whose lists keep coming out too long builds no more.
+  const int length = static_cast<int>(difference.size()) / 8;
+  std::atomic<int>& too_long = too_long_[length];
   if (listed >= most_positions_ ||
-      too_long_.load(std::memory_order_relaxed) >= kept_.load(std::memory_order_relaxed) + 2) {
+      too_long.load(std::memory_order_relaxed) >=
+          kept_by_length_[length].load(std::memory_order_relaxed) + 2) {
     entry->built = true;
     return;
   }
@@ -294,14 +296,14 @@ void DifferenceTable::Build(std::string_view difference, size_t most_pairs, Entr
   if (!entry->sampled) entry->sampled = SampledPairs(difference, longest, most_positions);
   if (*entry->sampled > longest) {
     entry->built = true;
-    too_long_.fetch_add(1, std::memory_order_relaxed);
+    too_long.fetch_add(1, std::memory_order_relaxed);
     return;
   }
   if (*entry->sampled > most_pairs) return;  // a later caller may take it
   entry->built = true;
   entry->pairs = DifferencePairs::Find(padded_, n_, difference, longest, most_positions);
   if (!entry->pairs) {
-    too_long_.fetch_add(1, std::memory_order_relaxed);
+    too_long.fetch_add(1, std::memory_order_relaxed);
     return;
   }
   // Lists built at once on several threads may together pass the room.
@@ -312,6 +314,7 @@ void DifferenceTable::Build(std::string_view difference, size_t most_pairs, Entr
     return;
   }
   kept_.fetch_add(1, std::memory_order_relaxed);
+  kept_by_length_[length].fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace keysearch

@@ -133,7 +133,7 @@ class DifferenceTable {
   // quarter of it or the table's room), or where it was not asked for
   // kAsksToBuild times yet: a list costs about a join to build, so a case
   // whose deltas share no difference builds none. Nor does a table whose
-  // lists came out too long twice more often than not. A caller that
+  // lists of that gram length came out too long twice more often than not. A caller that
   // would use no list of more than most_pairs pairs builds none that its
   // sample shows longer (a later caller may).
   const DifferencePairs* For(std::string_view difference, size_t most_pairs = SIZE_MAX);
@@ -170,7 +170,12 @@ class DifferenceTable {
   int n_;
   size_t most_positions_;
   std::atomic<size_t> listed_{0};
-  std::atomic<int> kept_{0}, too_long_{0};
+  std::atomic<int> kept_{0};
+  // By gram length (in eighths), the lists kept and those too long: a
+  // length whose lists keep coming out too long builds no more (longer
+  // grams repeat more rarely).
+  static constexpr int kLengths = kMostDifferenceLetters / 8 + 1;
+  std::atomic<int> kept_by_length_[kLengths] = {}, too_long_[kLengths] = {};
   std::mutex mu_;
   std::map<std::string, std::unique_ptr<Entry>, std::less<>> entries_;
 };

@@ -88,7 +88,7 @@ PairFinder::GramWalk PairFinder::ChooseGramWalk(int delta, GramWindows* grams, l
     // Narrowing a window this heavy may cost about a join (noisy periodic
     // text): the text's difference pairs first, which one list serves at
     // every length, where a length visits few of them.
-    if (FromDifferences(delta, n_ / 8)) {
+    if (FromDifferences(delta, n_ / 4)) {
       walk.served = true;
       return walk;
     }
