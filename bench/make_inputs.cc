@@ -177,6 +177,13 @@
 //   keysearch_period_three_noisy.in  the same over a period of 3 (BAF), word
 //                            0 100 letters of it: its walks, not its joins,
 //                            take the time (0.62 s)
+//   keysearch_period_two_changed.in  the noisy period-2 case's words over
+//                            8000 changes: with the difference lists the
+//                            slowest of a grid of 360 of the family (0.33 s
+//                            there), its heavy gram walks left
+//   keysearch_period_two_short_cuts.in  20000 changes, word 0 cuts of 26 and
+//                            28, word 1 100 letters of the period: runs
+//                            too short for all but the 16-letter lists
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -725,6 +732,19 @@ int main(int argc, char** argv) {
           unit.size() == 2 ? "keysearch_period_two_noisy.in" : "keysearch_period_three_noisy.in",
           "2147483647 " + period.substr(0, other) + " " + joined + " " + text + "\n0\n");
     }
+  }
+  {
+    // The joined family where the difference lists left it slowest: a
+    // period of 2 with 8000 letters changed under the swapped words, and
+    // with 20000 changed under shorter cuts of word 0. Its own generator.
+    std::mt19937_64 own(18);
+    const std::string period = Periodic("AB", 110);
+    const std::string eighth = ChangedPeriod(own, "AB", 100009, 8000);
+    ok &= Write(dir, "keysearch_period_two_changed.in",
+                "2147483647 " + period.substr(0, 109) + " " + period.substr(0, 54) +
+                    period.substr(1, 55) + " " + eighth + "\n0\n");
+    const std::string noisy = ChangedPeriod(own, "AB", 100009, 20000);
+    ok &= Write(dir, "keysearch_period_two_short_cuts.in", JoinedCuts(noisy, "AB", 26, 1, 28, 100));
   }
   {
     namespace sc = sparse_changes_case;
