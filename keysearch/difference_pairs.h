@@ -113,14 +113,14 @@ class DifferencePairs {
   friend class DifferencePairsBuilder;
 
   // By group, the positions under word 0's side, x_begin_ (one more entry
-  // at the end) marking where each group's start; and those under word
+  // at the end) marking where each group starts; and those under word
   // 1's side alike, except for a zero difference, whose groups pair
   // within themselves (y_begin_ empty).
   std::vector<int> x_, x_begin_, y_, y_begin_;
   size_t pairs_ = 0;
 };
 
-// The lists of one text by difference, each built on first need, once, and
+// The lists of one text by difference, each built once, on need, and
 // shared by threads.
 class DifferenceTable {
  public:
@@ -133,9 +133,9 @@ class DifferenceTable {
   // quarter of it or the table's room), or where it was not asked for
   // kAsksToBuild times yet: a list costs about a join to build, so a case
   // whose deltas share no difference builds none. Nor does a table whose
-  // lists of that gram length came out too long twice more often than not. A caller that
-  // would use no list of more than most_pairs pairs builds none that its
-  // sample shows longer (a later caller may).
+  // lists of that gram length came out too long twice more often than
+  // not. A caller that would use no list of more than most_pairs pairs
+  // builds none that the sample shows longer (a later caller may).
   const DifferencePairs* For(std::string_view difference, size_t most_pairs = SIZE_MAX);
   static constexpr int kAsksToBuild = 2;
   // A length visits about pairs / L of a list, where a join costs some

@@ -13,6 +13,21 @@
 namespace keysearch {
 namespace pair_search_internal {
 
+namespace {
+
+// Of the windows of `letters` in a run's differences, the one whose
+// differences come first in order: periodic words then take the same
+// window, and one list, wherever their runs differ alike.
+int FirstWindow(std::string_view differences, int letters) {
+  int t = 0;
+  for (int u = 1; u + letters <= static_cast<int>(differences.size()); ++u) {
+    if (differences.substr(u, letters) < differences.substr(t, letters)) t = u;
+  }
+  return t;
+}
+
+}  // namespace
+
 bool PairFinder::FromDifferences(int delta, long most_visits) {
   if (search_.tables == nullptr) return false;
   const Overlap& o = overlap_[delta];
@@ -28,26 +43,30 @@ bool PairFinder::FromDifferences(int delta, long most_visits) {
     differences[i] =
         static_cast<char>((search_.word[0][r.j0 + i] - search_.word[1][r.j1 + i] + 26) % 26);
   }
-  // Of the run's windows the one whose differences come first in order:
-  // periodic words then take the same window, and one list, wherever
-  // their runs differ alike.
   const std::string_view all(differences, r.n);
-  int t = 0;
-  for (int u = 1; u + letters <= r.n; ++u) {
-    if (all.substr(u, letters) < all.substr(t, letters)) t = u;
-  }
+  const int t = FirstWindow(all, letters);
   const size_t most_pairs =
       most_visits == LONG_MAX ? SIZE_MAX : static_cast<size_t>(most_visits) * L_;
   const DifferencePairs* pairs =
       search_.tables->Differences().For(all.substr(t, letters), most_pairs);
   if (pairs == nullptr || static_cast<long>(pairs->pairs() / L_) > most_visits) return false;
+  VisitDifferencePairs(delta, a, t, letters, *pairs);
+  // The list leaves out the pairs on the same text (y = x), which meet
+  // wherever the words' letters are equal on the window.
+  return FromAligned(delta, a);
+}
+
+void PairFinder::VisitDifferencePairs(int delta, int run, int t, int letters,
+                                      const DifferencePairs& pairs) {
+  const Overlap& o = overlap_[delta];
+  const Overlap::Run& r = o.run[run];
   const int at0 = r.j0 + t, at1 = r.j1 + t;
   // A candidate agrees on the window; on periodic text it mostly agrees
   // along its run too and fails on the other run: a lane of that first,
   // then the letters next to the window, before the letter by letter
   // compare would read the whole run (see FromGrams).
   PadForLanes();
-  const Overlap::Run* other = o.runs == 2 ? &o.run[1 - a] : nullptr;
+  const Overlap::Run* other = o.runs == 2 ? &o.run[1 - run] : nullptr;
   const LaneCheck across(*this, other ? other->j0 : 0, other ? other->j1 : 0,
                          other ? std::min(other->n, kLanes) : 0);
   const int after_window = t + letters;
@@ -57,13 +76,13 @@ bool PairFinder::FromDifferences(int delta, long most_visits) {
   // The lists a length reads, few, each ordered once for it.
   auto order =
       std::find_if(orders_.begin(), orders_.end(),
-                   [&](const DifferencePairs::ResidueOrder& k) { return k.list == pairs; });
+                   [&](const DifferencePairs::ResidueOrder& k) { return k.list == &pairs; });
   if (order == orders_.end()) {
     orders_.emplace_back();
-    pairs->OrderByResidue(L_, &orders_.back());
+    pairs.OrderByResidue(L_, &orders_.back());
     order = orders_.end() - 1;
   }
-  pairs->ForEachAtMultiples(*order, [&](int x, int y) {
+  pairs.ForEachAtMultiples(*order, [&](int x, int y) {
     const int p0 = x - at0, p1 = y - at1;
     if (p0 < first_p0_ || p0 > std::min(best_p0_, last0_) || p1 < 0 || p1 > last1_) return;
     if (after_ && p0 == after_->p0 && p1 <= after_->p1) return;
@@ -74,9 +93,6 @@ bool PairFinder::FromDifferences(int delta, long most_visits) {
     }
     Offer(p0, p1);
   });
-  // The list leaves out the pairs on the same text (y = x), which meet
-  // wherever the words' letters are equal on the window.
-  return FromAligned(delta, a);
 }
 
 }  // namespace pair_search_internal

@@ -125,6 +125,9 @@ class PairFinder {
   // where the run is short, the list too long, or its pairs at multiples
   // of L (about pairs / L) more than most_visits.
   bool FromDifferences(int delta, long most_visits);
+  // Offers the pairs of delta that `pairs` names at multiples of L, for
+  // the window of `letters` at offset t of its run `run`.
+  void VisitDifferencePairs(int delta, int run, int t, int letters, const DifferencePairs& pairs);
   // The letters next to a gram window that FromGrams tests first, a lane.
   static constexpr int kNearLetters = kLanes;
   // Whether a pair's entries agree on `letters` (at most a lane) from

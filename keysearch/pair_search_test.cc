@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <random>
+#include <string>
 
 #include "keysearch/letter_lanes.h"
 #include "keysearch/overlap.h"
@@ -462,6 +464,32 @@ TEST(PairSearchTest, SameLetterPairsAreFound) {
   EXPECT_GT(found, 100);
 }
 
+// The first pairs of `direct` (the ordered scan), from the start and then
+// from each pair found, three at most, against each of `searches` on the
+// same text, words and length; counts the pairs found, and `none` where
+// there is no first one.
+void ExpectPairsAsOrderedScan(const PairSearch& direct,
+                              std::initializer_list<const PairSearch*> searches,
+                              const std::string& what, int* found, int* none) {
+  std::optional<PlacementPair> after;
+  for (int next = 0; next < 3; ++next) {
+    const auto want = FirstNewPair(direct, after, nullptr);
+    for (const PairSearch* s : searches) {
+      const auto got = FirstNewPair(*s, after, nullptr);
+      ASSERT_EQ(want.has_value(), got.has_value()) << what << " L " << direct.L;
+      if (!want) continue;
+      ASSERT_EQ(want->p0, got->p0) << what << " L " << direct.L;
+      ASSERT_EQ(want->p1, got->p1) << what << " L " << direct.L;
+    }
+    if (!want) {
+      *none += next == 0;
+      return;
+    }
+    ++*found;
+    after = want;
+  }
+}
+
 // Word 0 two cuts of a short period joined out of phase, word 1 a cut of
 // it, over that period with letters changed: at most deltas one run of the
 // overlap repeats everywhere and the other, in another phase, refutes
@@ -504,23 +532,9 @@ TEST(PairSearchTest, JoinedCutsOverNoisyPeriodsAgreeWithOrderedScan) {
       PairSearch differenced = cased;
       differenced.tables = &differences;
       differenced.differences_first = true;
-      std::optional<PlacementPair> after;
-      for (int next = 0; next < 3; ++next) {
-        const auto want = FirstNewPair(direct, after, nullptr);
-        for (const PairSearch* s : {&cased, &differenced}) {
-          const auto got = FirstNewPair(*s, after, nullptr);
-          ASSERT_EQ(want.has_value(), got.has_value()) << "case " << i << " L " << L;
-          if (!want) continue;
-          ASSERT_EQ(want->p0, got->p0) << "case " << i << " L " << L;
-          ASSERT_EQ(want->p1, got->p1) << "case " << i << " L " << L;
-        }
-        if (!want) {
-          none += next == 0;
-          break;
-        }
-        ++found;
-        after = want;
-      }
+      ExpectPairsAsOrderedScan(direct, {&cased, &differenced}, "case " + std::to_string(i), &found,
+                               &none);
+      if (HasFatalFailure()) return;
     }
   }
   EXPECT_GT(found, 20);
@@ -558,20 +572,8 @@ TEST(PairSearchTest, DifferencePairsAgreeWithOrderedScan) {
       differenced.direct_budget = 0;
       differenced.tables = &tables;
       differenced.differences_first = true;
-      std::optional<PlacementPair> after;
-      for (int next = 0; next < 3; ++next) {
-        const auto want = FirstNewPair(direct, after, nullptr);
-        const auto got = FirstNewPair(differenced, after, nullptr);
-        ASSERT_EQ(want.has_value(), got.has_value()) << "case " << i << " L " << L;
-        if (!want) {
-          none += next == 0;
-          break;
-        }
-        ++found;
-        ASSERT_EQ(want->p0, got->p0) << "case " << i << " L " << L;
-        ASSERT_EQ(want->p1, got->p1) << "case " << i << " L " << L;
-        after = want;
-      }
+      ExpectPairsAsOrderedScan(direct, {&differenced}, "case " + std::to_string(i), &found, &none);
+      if (HasFatalFailure()) return;
     }
     kept += tables.Differences().kept();
   }
