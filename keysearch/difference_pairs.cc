@@ -229,7 +229,8 @@ void DifferencePairs::OrderByResidue(int L, ResidueOrder* order) const {
     for (size_t g = 0; g + 1 < begin.size(); ++g) {
       const int nx = x_begin_[g + 1] - x_begin_[g];
       const int ny = within ? nx : y_begin_[g + 1] - y_begin_[g];
-      if (nx * ny > kFewPairs) std::sort(out->begin() + begin[g], out->begin() + begin[g + 1]);
+      if (static_cast<long>(nx) * ny > kFewPairs)
+        std::sort(out->begin() + begin[g], out->begin() + begin[g + 1]);
     }
   };
   order->list = this;

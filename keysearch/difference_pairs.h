@@ -81,7 +81,7 @@ class DifferencePairs {
       const std::pair<int, int>* y = within ? x : &order.y[y_begin_[g]];
       const int nx = x_begin_[g + 1] - x_begin_[g];
       const int ny = within ? nx : y_begin_[g + 1] - y_begin_[g];
-      if (nx * ny <= kFewPairs) {
+      if (static_cast<long>(nx) * ny <= kFewPairs) {
         for (int a = 0; a < nx; ++a) {
           for (int b = 0; b < ny; ++b) {
             if (x[a].first == y[b].first && x[a].second != y[b].second) {
