@@ -184,6 +184,11 @@
 //   keysearch_period_two_short_cuts.in  20000 changes, word 0 cuts of 26 and
 //                            28, word 1 100 letters of the period: runs
 //                            too short for all but the 16-letter lists
+//   keysearch_period_two_seventh.in  7000 changes, word 0 109 letters of the
+//                            period, word 1 cuts of 40 and 45: the slowest
+//                            known (0.31-0.34 s on a grid's member, over the
+//                            bound), its heavy gram walks and long word's
+//                            trials left
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -745,6 +750,16 @@ int main(int argc, char** argv) {
                     period.substr(1, 55) + " " + eighth + "\n0\n");
     const std::string noisy = ChangedPeriod(own, "AB", 100009, 20000);
     ok &= Write(dir, "keysearch_period_two_short_cuts.in", JoinedCuts(noisy, "AB", 26, 1, 28, 100));
+  }
+  {
+    // The slowest input known: the family with 7000 letters changed, word
+    // 1 cuts of 40 and 45. Its own generator.
+    std::mt19937_64 own(19);
+    const std::string period = Periodic("AB", 110);
+    const std::string text = ChangedPeriod(own, "AB", 100009, 7000);
+    ok &= Write(dir, "keysearch_period_two_seventh.in",
+                "2147483647 " + period.substr(0, 109) + " " + period.substr(0, 40) +
+                    period.substr(1, 45) + " " + text + "\n0\n");
   }
   {
     namespace sc = sparse_changes_case;
