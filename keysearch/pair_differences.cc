@@ -59,20 +59,12 @@ bool PairFinder::FromDifferences(int delta, long most_visits) {
 void PairFinder::VisitDifferencePairs(int delta, int run, int t, int letters,
                                       const DifferencePairs& pairs) {
   const Overlap& o = overlap_[delta];
-  const Overlap::Run& r = o.run[run];
-  const int at0 = r.j0 + t, at1 = r.j1 + t;
+  const int at0 = o.run[run].j0 + t, at1 = o.run[run].j1 + t;
   // A candidate agrees on the window; on periodic text it mostly agrees
-  // along its run too and fails on the other run: a lane of that first,
-  // then the letters next to the window, before the letter by letter
-  // compare would read the whole run (see FromGrams).
+  // along its run too and fails on the other run: that lane first, then
+  // the letters next to the window.
   PadForLanes();
-  const Overlap::Run* other = o.runs == 2 ? &o.run[1 - run] : nullptr;
-  const LaneCheck across(*this, other ? other->j0 : 0, other ? other->j1 : 0,
-                         other ? std::min(other->n, kLanes) : 0);
-  const int after_window = t + letters;
-  const int near_begin = after_window < r.n ? after_window : std::max(0, t - kNearLetters);
-  const int near_end = after_window < r.n ? std::min(r.n, after_window + kNearLetters) : t;
-  const LaneCheck near(*this, r.j0 + near_begin, r.j1 + near_begin, near_end - near_begin);
+  const BesideWindow beside = ChecksBeside(o, run, t, letters);
   // The lists a length reads, few, each ordered once for it.
   auto order =
       std::find_if(orders_.begin(), orders_.end(),
@@ -84,11 +76,8 @@ void PairFinder::VisitDifferencePairs(int delta, int run, int t, int letters,
   }
   pairs.ForEachAtMultiples(*order, [&](int x, int y) {
     const int p0 = x - at0, p1 = y - at1;
-    if (p0 < first_p0_ || p0 > std::min(best_p0_, last0_) || p1 < 0 || p1 > last1_) return;
-    if (after_ && p0 == after_->p0 && p1 <= after_->p1) return;
-    if (p0 == best_p0_ && p1 >= best_p1_) return;
-    if (!across.Agrees(p0, p1) || !near.Agrees(p0, p1) || Excluded(o, p0, p1) ||
-        !Agree(search_, o, p0, p1)) {
+    if (!Open(p0, p1) || !beside.across.Agrees(p0, p1) || !beside.near.Agrees(p0, p1) ||
+        Excluded(o, p0, p1) || !Agree(search_, o, p0, p1)) {
       return;
     }
     Offer(p0, p1);

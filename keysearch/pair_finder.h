@@ -150,6 +150,23 @@ class PairFinder {
     Lanes mask_, u_, v_;
     const char *a_, *b_;
   };
+  // The lanes a candidate that agrees on a window of `letters` at offset t
+  // of run `run` of o is tested on first: the letters next to the window
+  // (after it, or before it at the run's end), which Agree would reach
+  // only after the window's own, and the first lane of o's other run, where
+  // a pair on periodic text mostly fails (none where o has one run).
+  // PadForLanes first.
+  struct BesideWindow {
+    LaneCheck near, across;
+  };
+  BesideWindow ChecksBeside(const Overlap& o, int run, int t, int letters) const;
+  // Whether (p0, p1) may still be the pair to offer: within both words'
+  // placements from first_p0_, past `after_`, and before the best found.
+  bool Open(int p0, int p1) const {
+    if (p0 < first_p0_ || p0 > std::min(best_p0_, last0_) || p1 < 0 || p1 > last1_) return false;
+    if (after_ && p0 == after_->p0 && p1 <= after_->p1) return false;
+    return p0 != best_p0_ || p1 < best_p1_;
+  }
   // The first offsets of overlap o's runs (as offsets of each word) where
   // the words' letters stop differing as they did at the offset before.
   struct WordBreaks {

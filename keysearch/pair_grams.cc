@@ -40,6 +40,18 @@ bool PairFinder::BreaksAgree(const WordBreaks& breaks, int p0, int p1) const {
   return true;
 }
 
+PairFinder::BesideWindow PairFinder::ChecksBeside(const Overlap& o, int run, int t,
+                                                  int letters) const {
+  const Overlap::Run& r = o.run[run];
+  const int after_window = t + letters;
+  const int near_begin = after_window < r.n ? after_window : std::max(0, t - kNearLetters);
+  const int near_end = after_window < r.n ? std::min(r.n, after_window + kNearLetters) : t;
+  const Overlap::Run* other = o.runs == 2 ? &o.run[1 - run] : nullptr;
+  return {LaneCheck(*this, r.j0 + near_begin, r.j1 + near_begin, near_end - near_begin),
+          LaneCheck(*this, other ? other->j0 : 0, other ? other->j1 : 0,
+                    other ? std::min(other->n, kLanes) : 0)};
+}
+
 bool PairFinder::GramChecks(int delta, GramWindows* grams, const GramWindow& window, int run_index,
                             long budget, std::vector<AnchorWindow>* checks) {
   // Where a window's meetings stand for many pairs of a residue (repetitive
@@ -148,24 +160,11 @@ bool PairFinder::FromGrams(int delta) {
   const GramWindow* window = walk.window;
   const Overlap::Run* run = &o.run[walk.run_index];
   auto p0_last = [this] { return std::min(best_p0_, last0_); };
-  // A candidate's letters under the window agree by construction, and
-  // Agree would compare them first where the window opens the run: the
-  // few letters just past the window (or before it, at the run's end)
-  // settle most candidates sooner. Up to a lane at once, from the padded
-  // copies; after the other windows' checks (two loads each; fewer pass).
-  const int after_window = window->t + window->groups->letters();
-  const int near_begin =
-      after_window < run->n ? after_window : std::max(0, window->t - kNearLetters);
-  const int near_end =
-      after_window < run->n ? std::min(run->n, after_window + kNearLetters) : window->t;
+  // A candidate's letters under the window agree by construction: the
+  // lanes beside it next, after the other windows' checks (two loads
+  // each; fewer pass).
   PadForLanes();
-  const LaneCheck near(*this, run->j0 + near_begin, run->j1 + near_begin, near_end - near_begin);
-  // Where the window's run agrees for long stretches (periodic text), the
-  // pair mostly fails on the other run: its first lane next, before the
-  // letter-by-letter compare would read the whole of the window's run.
-  const Overlap::Run* other = o.runs == 2 ? &o.run[1 - walk.run_index] : nullptr;
-  const LaneCheck across(*this, other ? other->j0 : 0, other ? other->j1 : 0,
-                         other ? std::min(other->n, kLanes) : 0);
+  const BesideWindow beside = ChecksBeside(o, walk.run_index, window->t, window->groups->letters());
   // On periodic text the letters of a candidate's two placements mostly
   // differ alike along a run, and the pair fails where the words' letters
   // stop differing alike: those few offsets next.
@@ -174,8 +173,8 @@ bool PairFinder::FromGrams(int delta) {
     --budget;  // a candidate costs a step even where a check drops it
     if (after_ && p0 == after_->p0 && p1 <= after_->p1) return Next::kPartner;
     if (p0 == best_p0_ && p1 >= best_p1_) return Next::kGroup;
-    if (p1 < 0 || !PassesWindows(walk.checks, p0, p1) || !near.Agrees(p0, p1) ||
-        !across.Agrees(p0, p1) || (breaks.count > 0 && !BreaksAgree(breaks, p0, p1)) ||
+    if (p1 < 0 || !PassesWindows(walk.checks, p0, p1) || !beside.near.Agrees(p0, p1) ||
+        !beside.across.Agrees(p0, p1) || (breaks.count > 0 && !BreaksAgree(breaks, p0, p1)) ||
         Excluded(o, p0, p1) || !Agree(search_, o, p0, p1, &budget)) {
       return Next::kPartner;
     }

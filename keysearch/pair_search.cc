@@ -185,10 +185,7 @@ void PairFinder::FromMeetings(int delta, const MeetingSource& source) {
   const Overlap& o = overlap_[delta];
   ForEachMeetingOnResidue(*source.list, source.groups, L_, delta, n_, [&](const WindowMeeting& m) {
     const int p0 = m.p0, p1 = m.p1;
-    if (p0 < first_p0_ || p0 > std::min(best_p0_, last0_)) return;
-    if (after_ && p0 == after_->p0 && p1 <= after_->p1) return;
-    if (p0 == best_p0_ && p1 >= best_p1_) return;
-    if (Excluded(o, p0, p1) || !Agree(search_, o, p0, p1)) return;
+    if (!Open(p0, p1) || Excluded(o, p0, p1) || !Agree(search_, o, p0, p1)) return;
     Offer(p0, p1);
   });
 }
