@@ -250,12 +250,14 @@ std::string Periodic(const std::string& unit, int n) {
 // A case of the joined family over `text`, a changed period of `unit`,
 // K = 2^31 - 1: word 0 the period's first `first` letters then `second`
 // from its letter `from` (out of phase where first - from is not a
-// multiple of the period), word 1 its first `other` letters.
+// multiple of the period), word 1 its first `other` letters; `swapped`
+// gives the words the other way round.
 std::string JoinedCuts(const std::string& text, const std::string& unit, int first, int from,
-                       int second, int other) {
+                       int second, int other, bool swapped = false) {
   const std::string period = Periodic(unit, 110);
-  return "2147483647 " + period.substr(0, first) + period.substr(from, second) + " " +
-         period.substr(0, other) + " " + text + "\n0\n";
+  const std::string cuts = period.substr(0, first) + period.substr(from, second);
+  const std::string whole = period.substr(0, other);
+  return "2147483647 " + (swapped ? whole + " " + cuts : cuts + " " + whole) + " " + text + "\n0\n";
 }
 
 // n letters repeating `unit`, then `changes` letters set at random from g.
@@ -729,13 +731,11 @@ int main(int argc, char** argv) {
     std::mt19937_64 own(17);
     for (const std::string& unit : {std::string("AB"), std::string("BAF")}) {
       const std::string text = ChangedPeriod(own, unit, 100009, 20000);
-      const std::string period = Periodic(unit, 110);
-      const std::string joined = period.substr(0, 54) + period.substr(1, 55);
       const int other = unit.size() == 2 ? 109 : 100;
       ok &= Write(
           dir,
           unit.size() == 2 ? "keysearch_period_two_noisy.in" : "keysearch_period_three_noisy.in",
-          "2147483647 " + period.substr(0, other) + " " + joined + " " + text + "\n0\n");
+          JoinedCuts(text, unit, 54, 1, 55, other, /*swapped=*/true));
     }
   }
   {
@@ -743,11 +743,9 @@ int main(int argc, char** argv) {
     // period of 2 with 8000 letters changed under the swapped words, and
     // with 20000 changed under shorter cuts of word 0. Its own generator.
     std::mt19937_64 own(18);
-    const std::string period = Periodic("AB", 110);
     const std::string eighth = ChangedPeriod(own, "AB", 100009, 8000);
     ok &= Write(dir, "keysearch_period_two_changed.in",
-                "2147483647 " + period.substr(0, 109) + " " + period.substr(0, 54) +
-                    period.substr(1, 55) + " " + eighth + "\n0\n");
+                JoinedCuts(eighth, "AB", 54, 1, 55, 109, /*swapped=*/true));
     const std::string noisy = ChangedPeriod(own, "AB", 100009, 20000);
     ok &= Write(dir, "keysearch_period_two_short_cuts.in", JoinedCuts(noisy, "AB", 26, 1, 28, 100));
   }
@@ -755,11 +753,9 @@ int main(int argc, char** argv) {
     // The slowest input known: the family with 7000 letters changed, word
     // 1 cuts of 40 and 45. Its own generator.
     std::mt19937_64 own(19);
-    const std::string period = Periodic("AB", 110);
     const std::string text = ChangedPeriod(own, "AB", 100009, 7000);
     ok &= Write(dir, "keysearch_period_two_seventh.in",
-                "2147483647 " + period.substr(0, 109) + " " + period.substr(0, 40) +
-                    period.substr(1, 45) + " " + text + "\n0\n");
+                JoinedCuts(text, "AB", 40, 1, 45, 109, /*swapped=*/true));
   }
   {
     namespace sc = sparse_changes_case;
