@@ -17,7 +17,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,6 +29,7 @@
 #include "keysearch/gram_groups.h"
 #include "keysearch/gram_windows.h"
 #include "keysearch/overlap.h"
+#include "keysearch/refuted_walks.h"
 #include "keysearch/residue_groups.h"
 
 namespace keysearch {
@@ -100,11 +100,11 @@ struct Refutation {
   const std::vector<int>* exceptions1 = nullptr;  // positions y of id1
   const std::vector<int>* second0 = nullptr;      // both or neither
   const std::vector<int>* second1 = nullptr;
-  // Up to kFilters more refuting checks, which the walk does not take but
-  // tests each meeting by (a bit each side) before its caller's tests: on
-  // periodic text under a short run in another phase every letter of the
-  // run refutes, and the two checks' exceptions still meet many pairs.
-  static constexpr int kFilters = 2;
+  // Up to kFilters more refuting checks, which the walk takes with the
+  // first two (refuted_walks.h): on periodic text under a short run in
+  // another phase every letter of the run refutes, and the two checks'
+  // exceptions still meet many pairs.
+  static constexpr int kFilters = gram_letters_internal::CheckExceptions::kMost - 2;
   int filters = 0;
   std::array<const std::vector<int>*, kFilters> filter0{}, filter1{};
   // The position pairs left: |e0| * |id1| + |id0| * |e1| for one check;
@@ -163,9 +163,9 @@ struct RefinedPairs {
 // tested.
 constexpr long kRefinedCandidates = 32;
 
-// A filter costs each meeting of a walk two tests and saves its caller's
-// tests on about nine in ten: worth it where the meetings are many a
-// position of the pair's grams.
+// A filter costs the walk a pass over its exceptions, and their search
+// once per gram and offset, and leaves about one candidate in ten: worth
+// it where the meetings are many a position of the pair's grams.
 constexpr long kFilteredMeetings = 32;
 
 // Splits `pairs` of `window` into *out, testing those that stand for at
@@ -177,217 +177,14 @@ bool RefineByLetters(GramLetters& letters, const GramWindow& window,
                      const std::vector<LetterCheck>& checks, int L, RefinedPairs* out,
                      long filtered_meetings = kFilteredMeetings);
 
-namespace gram_letters_internal {
-
-// Whether a text position is among a gram's exceptions (ascending): a bit
-// per text position up to the last of them where they are many (a binary
-// search per position had been a tenth of the heaviest cases), set while
-// this lives and cleared after; a binary search where they are few. The
-// sets alive at once on a thread take different `table`s, below kTables.
-class ExceptionSet {
- public:
-  static constexpr int kTables = 3 + 2 * Refutation::kFilters;
-  explicit ExceptionSet(const std::vector<int>& e, int table = 0)
-      : e_(e), bits_(e.size() >= kBits), last_(e.empty() ? -1 : e.back()), in_(tables_[table]) {
-    if (!bits_) return;
-    if (in_.size() <= static_cast<size_t>(last_) / 64) in_.resize(last_ / 64 + 1, 0);
-    for (const int x : e) in_[x / 64] |= uint64_t{1} << (x % 64);
-    words_ = in_.data();
-  }
-  ~ExceptionSet() {
-    if (bits_) {
-      for (const int x : e_) in_[x / 64] = 0;
-    }
-  }
-  ExceptionSet(const ExceptionSet&) = delete;
-  ExceptionSet& operator=(const ExceptionSet&) = delete;
-
-  // For a text position x >= 0. Called at every meeting of a heavy walk:
-  // the word and the bound kept at hand, the division unsigned.
-  bool Contains(int x) const {
-    if (!bits_) return std::binary_search(e_.begin(), e_.end(), x);
-    const auto u = static_cast<unsigned>(x);
-    return x <= last_ && ((words_[u / 64] >> (u % 64)) & 1) != 0;
-  }
-
- private:
-  static constexpr size_t kBits = 16;
-  static inline thread_local std::vector<uint64_t> tables_[kTables];
-  const std::vector<int>& e_;
-  const bool bits_;
-  const int last_;
-  std::vector<uint64_t>& in_;
-  const uint64_t* words_ = nullptr;  // in_'s, which no other live set resizes
-};
-
-// The meetings of WalkExceptions through residue groups: a look per
-// exception.
-template <typename Meet>
-bool ExceptionsByResidue(const ResidueGroups& by_residue, const RefinedPairs::Refuted& pair,
-                         const FastMod& mod, long* budget, Meet&& meet) {
-  const std::vector<int>& e0 = *pair.why.exceptions0;
-  const std::vector<int>& e1 = *pair.why.exceptions1;
-  int scratch[ResidueGroups::kSmallGroup];
-  // x among id0's exceptions, y anywhere; then y among id1's, x anywhere
-  // but among id0's (met before).
-  for (const int x : e0) {
-    const auto [y_begin, y_end] = by_residue.Positions(pair.id1, mod(x), scratch);
-    *budget -= 1 + (y_end - y_begin);
-    if (*budget < 0) return false;
-    for (const int* y = y_begin; y != y_end; ++y) meet(x, *y);
-  }
-  const ExceptionSet among_e0(e0);
-  for (const int y : e1) {
-    const auto [x_begin, x_end] = by_residue.Positions(pair.id0, mod(y), scratch);
-    *budget -= 1 + (x_end - x_begin);
-    if (*budget < 0) return false;
-    for (const int* x = x_begin; x != x_end; ++x) {
-      if (!among_e0.Contains(*x)) meet(*x, y);
-    }
-  }
-  return true;
-}
-
-// The meetings of WalkExceptions through residue groups where two checks
-// refute the pair: with A, B the first check's exceptions of id0 and id1
-// and A2, B2 the second's, a candidate has x in A or y in B, and x in A2
-// or y in B2. So x in both A and A2 against every y of its residue, x in
-// A alone against y in B2, x in A2 alone against y in B, and y in both B
-// and B2 against every x in neither A nor A2: each candidate once, where
-// one check alone would take x in A against every y.
-template <typename Meet>
-bool ExceptionsTwiceByResidue(const ResidueGroups& by_residue, const RefinedPairs::Refuted& pair,
-                              int L, const FastMod& mod, long* budget, Meet&& meet) {
-  const std::vector<int>&a = *pair.why.exceptions0, &b = *pair.why.exceptions1;
-  const std::vector<int>&a2 = *pair.why.second0, &b2 = *pair.why.second1;
-  const ExceptionSet in_a(a, 0), in_a2(a2, 1), in_b2(b2, 2);
-  ChainedResidues b_by, b2_by;
-  b_by.Chain(b.data(), static_cast<int>(b.size()), L, mod);
-  b2_by.Chain(b2.data(), static_cast<int>(b2.size()), L, mod);
-  int scratch[ResidueGroups::kSmallGroup];
-  auto against = [&](int x, const std::vector<int>& ys, const ChainedResidues& by) {
-    for (int k = by.First(mod(x)); k >= 0; k = by.next[k]) {
-      --*budget;
-      meet(x, ys[k]);
-    }
-  };
-  for (const int x : a) {
-    *budget -= 1;
-    if (!in_a2.Contains(x)) {
-      against(x, b2, b2_by);
-    } else {
-      const auto [y_begin, y_end] = by_residue.Positions(pair.id1, mod(x), scratch);
-      *budget -= y_end - y_begin;
-      for (const int* y = y_begin; y != y_end; ++y) meet(x, *y);
-    }
-    if (*budget < 0) return false;
-  }
-  for (const int x : a2) {
-    if (in_a.Contains(x)) continue;
-    *budget -= 1;
-    against(x, b, b_by);
-    if (*budget < 0) return false;
-  }
-  for (const int y : b) {
-    if (!in_b2.Contains(y)) continue;
-    const auto [x_begin, x_end] = by_residue.Positions(pair.id0, mod(y), scratch);
-    *budget -= 1 + (x_end - x_begin);
-    if (*budget < 0) return false;
-    for (const int* x = x_begin; x != x_end; ++x) {
-      if (!in_a.Contains(*x) && !in_a2.Contains(*x)) meet(*x, y);
-    }
-  }
-  return true;
-}
-
-// The meetings of ExceptionsTwiceByResidue without residue groups: each
-// check's exceptions of id1 chained by residue and met by the other
-// check's of id0, and where both checks share exceptions of one side,
-// those chained and the other side's positions scanned once.
-template <typename Meet>
-bool ExceptionsTwicePlainly(const GramGroups& g, const RefinedPairs::Refuted& pair, int L,
-                            const FastMod& mod, long* budget, Meet&& meet) {
-  const std::vector<int>&a = *pair.why.exceptions0, &b = *pair.why.exceptions1;
-  const std::vector<int>&a2 = *pair.why.second0, &b2 = *pair.why.second1;
-  const ExceptionSet in_a(a, 0), in_a2(a2, 1);
-  ChainedResidues by;
-  auto cross = [&](const std::vector<int>& xs, const ExceptionSet& skip,
-                   const std::vector<int>& ys) {
-    by.Chain(ys.data(), static_cast<int>(ys.size()), L, mod);
-    *budget -= static_cast<long>(xs.size() + ys.size());
-    for (const int x : xs) {
-      if (skip.Contains(x)) continue;
-      for (int k = by.First(mod(x)); k >= 0; k = by.next[k]) {
-        --*budget;
-        meet(x, ys[k]);
-      }
-    }
-    return *budget >= 0;
-  };
-  if (!cross(a, in_a2, b2) || !cross(a2, in_a, b)) return false;
-  std::vector<int> both;
-  std::set_intersection(a.begin(), a.end(), a2.begin(), a2.end(), std::back_inserter(both));
-  if (!both.empty()) {
-    by.Chain(both.data(), static_cast<int>(both.size()), L, mod);
-    *budget -= g.count(pair.id1);
-    if (*budget < 0) return false;
-    for (auto [y, end] = g.Span(pair.id1); y != end; ++y) {
-      for (int k = by.First(mod(*y)); k >= 0; k = by.next[k]) meet(both[k], *y);
-    }
-  }
-  both.clear();
-  std::set_intersection(b.begin(), b.end(), b2.begin(), b2.end(), std::back_inserter(both));
-  if (!both.empty()) {
-    by.Chain(both.data(), static_cast<int>(both.size()), L, mod);
-    *budget -= g.count(pair.id0);
-    if (*budget < 0) return false;
-    for (auto [x, end] = g.Span(pair.id0); x != end; ++x) {
-      if (in_a.Contains(*x) || in_a2.Contains(*x)) continue;
-      for (int k = by.First(mod(*x)); k >= 0; k = by.next[k]) meet(*x, both[k]);
-    }
-  }
-  return true;
-}
-
-// The meetings of WalkExceptions without them: the exceptions chained by
-// residue, the other side's positions scanned (those at a residue the
-// chains hold meet the ones there).
-template <typename Meet>
-bool ExceptionsPlainly(const GramGroups& g, const RefinedPairs::Refuted& pair, int L,
-                       const FastMod& mod, ResidueChains& chains, long* budget, Meet&& meet) {
-  const std::vector<int>& e0 = *pair.why.exceptions0;
-  const std::vector<int>& e1 = *pair.why.exceptions1;
-  if (!e0.empty()) {
-    *budget -= static_cast<long>(e0.size()) + g.count(pair.id1);
-    if (*budget < 0) return false;
-    chains.Chain(e0.data(), static_cast<int>(e0.size()), L, mod);
-    for (auto [y, end] = g.Span(pair.id1); y != end; ++y) {
-      for (int k = chains.First(mod(*y)); k >= 0; k = chains.next[k]) meet(e0[k], *y);
-    }
-  }
-  if (!e1.empty()) {
-    *budget -= static_cast<long>(e1.size()) + g.count(pair.id0);
-    if (*budget < 0) return false;
-    chains.Chain(e1.data(), static_cast<int>(e1.size()), L, mod);
-    const ExceptionSet among_e0(e0);
-    for (auto [x, end] = g.Span(pair.id0); x != end; ++x) {
-      const int first = chains.First(mod(*x));
-      if (first < 0 || among_e0.Contains(*x)) continue;
-      for (int k = first; k >= 0; k = chains.next[k]) meet(*x, e1[k]);
-    }
-  }
-  return true;
-}
-
-}  // namespace gram_letters_internal
-
 // Calls visit(p0, p1) for every meeting of a refuted gram pair (id0, id1)
-// of `window` on run r at key length L that has x among the exceptions of
-// id0 or y among those of id1, with p0, p1 and the aligned pairs bounded as
-// in ForEachMeeting; visit's answer is not read (a pair may come after one
-// of a larger p0). Through the residue groups of `tables` where it has them
-// (a look per exception), else chaining the exceptions by residue and
-// scanning the other side's positions, whose steps count toward them.
+// of `window` on run r at key length L that has, for each check of
+// pair.why, x among its exceptions of id0 or y among those of id1, each
+// once, with p0, p1 and the aligned pairs bounded as in ForEachMeeting;
+// visit's answer is not read (a pair may come after one of a larger p0).
+// Through the residue groups of `tables` where it has them (a look per
+// exception), else chaining the exceptions by residue and scanning the
+// other side's positions, whose steps count toward them.
 // Every position touched takes a step from *budget; false where it runs
 // out.
 template <typename Last, typename Visit>
@@ -398,38 +195,30 @@ bool WalkExceptions(ResidueTables& tables, const RefinedPairs::Refuted& pair,
   const GramGroups& g = *window.groups;
   const int j0 = r.j0 + window.t, j1 = r.j1 + window.t;
   const FastMod mod(L);
-  // The filters' sets take the tables past those of the walks below.
-  std::optional<gram_letters_internal::ExceptionSet> in_filter0[Refutation::kFilters],
-      in_filter1[Refutation::kFilters];
-  const int filters = pair.why.filters;
-  for (int i = 0; i < filters; ++i) {
-    in_filter0[i].emplace(*pair.why.filter0[i], 3 + 2 * i);
-    in_filter1[i].emplace(*pair.why.filter1[i], 4 + 2 * i);
-  }
+  gram_letters_internal::CheckExceptions checks;
+  auto add = [&checks](const std::vector<int>* a, const std::vector<int>* b) {
+    checks.a[checks.count] = a;
+    checks.b[checks.count++] = b;
+  };
+  add(pair.why.exceptions0, pair.why.exceptions1);
+  if (pair.why.second0 != nullptr) add(pair.why.second0, pair.why.second1);
+  for (int i = 0; i < pair.why.filters; ++i) add(pair.why.filter0[i], pair.why.filter1[i]);
   auto meet = [&](int x, int y) {
     if (x == y) return;  // aligned
     const int p0 = x - j0, p1 = y - j1;
     if (p0 < p0_begin || p0 > p0_last() || p1 < 0 || p1 > p1_last) return;
-    for (int i = 0; i < filters; ++i) {
-      if (!in_filter0[i]->Contains(x) && !in_filter1[i]->Contains(y)) return;
-    }
     visit(p0, p1);
   };
   const long plain =
       static_cast<long>(pair.why.exceptions0->size() + pair.why.exceptions1->size()) +
       g.count(pair.id0) + g.count(pair.id1);
   if (const ResidueGroups* by_residue = tables.For(g, plain)) {
-    if (pair.why.second0 != nullptr) {
-      return gram_letters_internal::ExceptionsTwiceByResidue(*by_residue, pair, L, mod, budget,
-                                                             meet);
-    }
-    return gram_letters_internal::ExceptionsByResidue(*by_residue, pair, mod, budget, meet);
+    return gram_letters_internal::ExceptionsByResidue(*by_residue, pair.id0, pair.id1, checks, L,
+                                                      mod, budget, meet);
   }
   tables.Walked(g, plain);
-  if (pair.why.second0 != nullptr) {
-    return gram_letters_internal::ExceptionsTwicePlainly(g, pair, L, mod, budget, meet);
-  }
-  return gram_letters_internal::ExceptionsPlainly(g, pair, L, mod, chains, budget, meet);
+  return gram_letters_internal::ExceptionsPlainly(g, pair.id0, pair.id1, checks, L, mod, chains,
+                                                  budget, meet);
 }
 
 // The meetings of `window` on run r as WalkMeetings lists them (kMirror

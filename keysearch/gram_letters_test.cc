@@ -131,11 +131,10 @@ TEST(GramLettersTest, RefinedWalkNamesEveryAgreeingPair) {
       for (const RefinedPairs::Refuted& pair : pairs.refuted) {
         ASSERT_TRUE(WalkExceptions(tables, pair, *window, r, k.L, 0, last0, n - len1, chains,
                                    &budget, visit));
-        if (pair.why.second0 == nullptr) continue;
-        // Refuted twice: exactly the pair's meetings with x among either
-        // check's exceptions or y among them, for both, and for each
-        // filter.
-        ++twice;
+        // Exactly the pair's meetings with x among a check's exceptions or
+        // y among them, for each check: the first, the second where it is
+        // refuted twice, and each filter.
+        twice += pair.why.second0 != nullptr;
         filtered += pair.why.filters > 0;
         const int j0 = r.j0 + window->t, j1 = r.j1 + window->t;
         auto among = [](const std::vector<int>* e, int v) {
@@ -147,8 +146,10 @@ TEST(GramLettersTest, RefinedWalkNamesEveryAgreeingPair) {
             tables, *window, r, k.L, 0, last0, n - len1, chains, &budget,
             [&](int p0, int p1) {
               const int x = p0 + j0, y = p1 + j1;
-              bool passes = (among(pair.why.exceptions0, x) || among(pair.why.exceptions1, y)) &&
-                            (among(pair.why.second0, x) || among(pair.why.second1, y));
+              bool passes = among(pair.why.exceptions0, x) || among(pair.why.exceptions1, y);
+              if (pair.why.second0 != nullptr) {
+                passes = passes && (among(pair.why.second0, x) || among(pair.why.second1, y));
+              }
               for (int f = 0; f < pair.why.filters; ++f) {
                 passes = passes && (among(pair.why.filter0[f], x) || among(pair.why.filter1[f], y));
               }
@@ -200,27 +201,6 @@ TEST(GramLettersTest, RefinedWalkNamesEveryAgreeingPair) {
   EXPECT_GE(filtered, 30);  // and by more
   EXPECT_GT(agreeing, 20);
   EXPECT_GT(left_out, 0);  // the refinement left candidates out
-}
-
-// Few and many exceptions, one set after another on the same thread (the
-// bits of one must be gone for the next), against a binary search.
-TEST(GramLettersTest, ExceptionSetsHoldTheirPositionsOnly) {
-  std::mt19937 rng(31);
-  for (int i = 0; i < 300; ++i) {
-    const int n = 1 + static_cast<int>(rng() % 100009);
-    std::set<int> picked;
-    for (int k = static_cast<int>(rng() % (i % 3 == 0 ? 12 : 400)); k >= 0; --k) {
-      picked.insert(static_cast<int>(rng() % n));
-    }
-    const std::vector<int> e(picked.begin(), picked.end());
-    const gram_letters_internal::ExceptionSet set(e);
-    for (int t = 0; t < 2000; ++t) {
-      const int x =
-          t < 2 * static_cast<int>(e.size()) ? e[t / 2] + t % 2 : static_cast<int>(rng() % n);
-      ASSERT_EQ(set.Contains(x), std::binary_search(e.begin(), e.end(), x))
-          << "set " << i << " of " << e.size() << " at " << x;
-    }
-  }
 }
 
 }  // namespace
