@@ -34,14 +34,16 @@ int NextPair(const char* text, int from, int n, char a, char b) {
   return n;
 }
 
-// Whether the pattern (2 to 64 letters) opens with a pair of letters that
+// Whether the pattern (2 to 128 letters) opens with a pair of letters that
 // starts one in sixteen or more of 256 sampled text positions: there
 // NextPair stops nearly everywhere, and shift-and's one step a letter
 // costs less than Knuth-Morris-Pratt's (the differences of low-entropy
-// text at a length where a word fits nearly everywhere).
+// text at a length where a word fits nearly everywhere; on periodic text a
+// periodic pattern's failure links climb back half the match at each
+// changed letter).
 bool FirstPairIsCommon(std::string_view text, std::string_view pattern) {
   const int m = static_cast<int>(pattern.size()), n = static_cast<int>(text.size());
-  if (m < 2 || m > 64 || n < 1024) return false;
+  if (m < 2 || m > 128 || n < 1024) return false;
   const int step = (n - 1) / 256;
   int hits = 0;
   for (int i = 0; i + 1 < n && i < 256 * step; i += step) {
@@ -50,22 +52,29 @@ bool FirstPairIsCommon(std::string_view text, std::string_view pattern) {
   return 16 * hits >= 256;
 }
 
-// The starts of a pattern of 1 to 64 letters in text up to last_start,
-// ascending, to visit(start) until it returns false: bit j of the state
-// says that the text read so far ends with the pattern's first j + 1
-// letters.
-template <typename Visit>
+// The starts of a pattern of 1 to 64 * kWords letters in text up to
+// last_start, ascending, to visit(start) until it returns false: bit j of
+// the state (word j / 64) says that the text read so far ends with the
+// pattern's first j + 1 letters.
+template <int kWords, typename Visit>
 void VisitByShiftAnd(std::string_view text, std::string_view pattern, int last_start,
                      Visit&& visit) {
+  static_assert(kWords == 1 || kWords == 2);
   const int m = static_cast<int>(pattern.size()), n = static_cast<int>(text.size());
-  uint64_t letters[256] = {};
-  for (int j = 0; j < m; ++j) letters[static_cast<uint8_t>(pattern[j])] |= uint64_t{1} << j;
-  const uint64_t whole = uint64_t{1} << (m - 1);
+  assert(m >= 1 && m <= 64 * kWords);
+  uint64_t letters[256][kWords] = {};
+  for (int j = 0; j < m; ++j) {
+    letters[static_cast<uint8_t>(pattern[j])][j / 64] |= uint64_t{1} << (j % 64);
+  }
+  const int top = (m - 1) / 64;
+  const uint64_t whole = uint64_t{1} << ((m - 1) % 64);
   const int last_end = std::min(n - 1, last_start + m - 1);
-  uint64_t state = 0;
+  uint64_t state[kWords] = {};
   for (int i = 0; i <= last_end; ++i) {
-    state = ((state << 1) | 1) & letters[static_cast<uint8_t>(text[i])];
-    if ((state & whole) != 0 && !visit(i - m + 1)) return;
+    const uint64_t* at = letters[static_cast<uint8_t>(text[i])];
+    if constexpr (kWords == 2) state[1] = ((state[1] << 1) | (state[0] >> 63)) & at[1];
+    state[0] = ((state[0] << 1) | 1) & at[0];
+    if ((state[top] & whole) != 0 && !visit(i - m + 1)) return;
   }
 }
 
@@ -92,7 +101,10 @@ void VisitAll(std::string_view text, std::string_view pattern, int last_start, V
     }
     return;
   }
-  if (FirstPairIsCommon(text, pattern)) return VisitByShiftAnd(text, pattern, last_start, visit);
+  if (FirstPairIsCommon(text, pattern)) {
+    if (m <= 64) return VisitByShiftAnd<1>(text, pattern, last_start, visit);
+    return VisitByShiftAnd<2>(text, pattern, last_start, visit);
+  }
   // Patterns are at most a word long: the failure table fits on the stack.
   int small_fail[kStackPattern + 1];
   std::vector<int> big_fail;

@@ -55,7 +55,9 @@ TEST(PlacementsTest, FitsMatchTheirDefinition) {
     if (rng() % 4 == 0) {
       for (char& ch : w) ch = static_cast<char>('A' + rng() % alphabet);
     }
-    const int L = 1 + rng() % (len + 10);
+    // One case in five a length far below the word's: its differences
+    // pattern is then longer than 64 letters.
+    const int L = i % 5 == 0 && len > 66 ? 1 + rng() % (len - 65) : 1 + rng() % (len + 10);
     std::vector<int> want;
     for (int p = 0; p + len <= static_cast<int>(c.size()); ++p) {
       bool fit = true;
