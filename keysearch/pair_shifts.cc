@@ -59,7 +59,10 @@ const std::vector<char>& PairFinder::RepeatShifts() {
         count[slot] = 1, step_gcd[slot] = 0;
         continue;
       }
-      step_gcd[slot] = std::gcd(step_gcd[slot], k - head[slot]);
+      // On periodic text nearly every step equals the chain's gcd already.
+      const int step = k - head[slot];
+      int& gcd = step_gcd[slot];
+      if (step != gcd && (gcd == 0 || step % gcd != 0)) gcd = std::gcd(gcd, step);
       if (++count[slot] > kExactChain) {
         mark_multiples(step_gcd[slot], k - first[slot]);
       } else {
