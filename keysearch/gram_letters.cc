@@ -27,6 +27,8 @@ GramLetters::Table& GramLetters::TableOf(const GramGroups& g) {
   }
   t->letter = std::make_unique<std::atomic<uint8_t>[]>(static_cast<size_t>(slots) * kOffsets);
   for (size_t i = 0; i < static_cast<size_t>(slots) * kOffsets; ++i) t->letter[i] = 0;
+  t->light = std::make_unique<std::atomic<uint64_t>[]>(kLightEntries);
+  for (size_t i = 0; i < kLightEntries; ++i) t->light[i] = 0;
   tables_.push_back(std::move(t));
   const int count = published_count_.load(std::memory_order_relaxed);
   if (count < kMostPublished) {
@@ -38,8 +40,8 @@ GramLetters::Table& GramLetters::TableOf(const GramGroups& g) {
 
 char GramLetters::Sampled(const GramGroups& g, int id, int offset) {
   if (offset < -kMostOffset || offset > kMostOffset) return 0;
-  if (g.count(id) < kFewestPositions) return LightLetter(g, id, offset);
   Table& t = TableOf(g);
+  if (g.count(id) < kFewestPositions) return CachedLightLetter(t, id, offset);
   std::atomic<uint8_t>& slot =
       t.letter[static_cast<size_t>(t.slot[id]) * kOffsets + offset + kMostOffset];
   uint8_t v = slot.load(std::memory_order_relaxed);
@@ -57,6 +59,19 @@ char GramLetters::Sampled(const GramGroups& g, int id, int offset) {
     slot.store(v, std::memory_order_relaxed);
   }
   return v == 27 ? 0 : static_cast<char>('A' + v - 1);
+}
+
+char GramLetters::CachedLightLetter(Table& t, int id, int offset) const {
+  const uint64_t key = (static_cast<uint64_t>(id) << 9 | (offset + kMostOffset)) + 1;
+  std::atomic<uint64_t>& entry = t.light[(key * 0x9E3779B97F4A7C15ull) >> (64 - kLightBits)];
+  const uint64_t v = entry.load(std::memory_order_relaxed);
+  uint64_t code = v & 31;
+  if ((v >> 5) != key) {
+    const char letter = LightLetter(*t.groups, id, offset);
+    code = letter == 0 ? 27 : static_cast<uint64_t>(letter - 'A' + 1);
+    entry.store(key << 5 | code, std::memory_order_relaxed);
+  }
+  return code == 27 ? 0 : static_cast<char>('A' + code - 1);
 }
 
 char GramLetters::LightLetter(const GramGroups& g, int id, int offset) const {

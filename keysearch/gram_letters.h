@@ -48,8 +48,9 @@ class GramLetters {
   // a sample of them shows, or 0 where no letter holds three quarters of
   // the sample or the offset is too far. Taken once per gram and offset, a
   // load after that, for grams of kFewestPositions or more; a lighter gram
-  // has one where all its positions read the same, read each time. Safe to
-  // call from several threads.
+  // has one where all its positions read the same (read again only where
+  // its cache entry was taken by another). Safe to call from several
+  // threads.
   char Sampled(const GramGroups& g, int id, int offset);
 
   // The positions x of gram id (ascending) that do not read Sampled(g, id,
@@ -62,14 +63,22 @@ class GramLetters {
  private:
   // The sampled letters of one gram length's heavy grams, by slot and
   // offset: 0 not taken yet, 27 none, else the letter's index plus one.
+  // And those of its light grams met, in a cache of kLightEntries, each
+  // entry (id, offset + kMostOffset + 1) << 5 | letter as for heavy ones:
+  // a case asks for some thousands of them hundreds of times over.
   struct Table {
     const GramGroups* groups;
     std::vector<int> slot;  // by id, -1 for grams too light
     std::unique_ptr<std::atomic<uint8_t>[]> letter;
+    std::unique_ptr<std::atomic<uint64_t>[]> light;
   };
   static constexpr int kOffsets = 2 * kMostOffset + 1;
+  static constexpr int kLightBits = 13;
+  static constexpr size_t kLightEntries = size_t{1} << kLightBits;
   Table& TableOf(const GramGroups& g);
-  // The letter every position of a light gram reads at x + offset, or 0.
+  // The letter every position of a light gram reads at x + offset, or 0:
+  // from t's cache, or read and kept there.
+  char CachedLightLetter(Table& t, int id, int offset) const;
   char LightLetter(const GramGroups& g, int id, int offset) const;
   const std::vector<int> none_;  // a light gram's exceptions
 

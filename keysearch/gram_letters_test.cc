@@ -203,5 +203,44 @@ TEST(GramLettersTest, RefinedWalkNamesEveryAgreeingPair) {
   EXPECT_GT(left_out, 0);  // the refinement left candidates out
 }
 
+// Light grams' letters come from a cache that one entry may hold for
+// several grams in turn: asked for far more grams and offsets than it
+// holds, twice in another order, they are still exactly the letter every
+// position reads (or none).
+TEST(GramLettersTest, LightLettersAreEveryPositionsLetter) {
+  std::mt19937 rng(7);
+  const std::string c = NoisyPeriod(rng, 30000, 5, 3000);
+  GramGroups g(c, 12, static_cast<int>(c.size()));
+  ASSERT_TRUE(g.usable());
+  GramLetters letters(c);
+  struct Ask {
+    int id, offset;
+    char want;
+  };
+  std::vector<Ask> asks;
+  for (int id = 0; id < g.distinct(); ++id) {
+    if (g.count(id) >= GramLetters::kFewestPositions) continue;
+    for (const int offset : {-40, -1, 12, 13, 30, 90}) {
+      char want = 0;
+      bool same = true;
+      for (const int* x = g.begin(id); x != g.end(id); ++x) {
+        const int at = *x + offset;
+        const char got = at >= 0 && at < static_cast<int>(c.size()) ? c[at] : '?';
+        if (got == '?' || (want != 0 && got != want)) same = false;
+        want = got;
+      }
+      asks.push_back({id, offset, same ? want : '\0'});
+    }
+  }
+  ASSERT_GT(asks.size(), 4 * size_t{8192});
+  for (int round = 0; round < 2; ++round) {
+    std::shuffle(asks.begin(), asks.end(), rng);
+    for (const Ask& a : asks) {
+      ASSERT_EQ(letters.Sampled(g, a.id, a.offset), a.want)
+          << "gram " << a.id << " offset " << a.offset << " round " << round;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace keysearch
