@@ -35,13 +35,13 @@ int NextPair(const char* text, int from, int n, char a, char b) {
 }
 
 // Whether the pattern (2 to 128 letters) opens with a pair of letters that
-// starts one in sixteen or more of 256 sampled text positions: there
-// NextPair stops nearly everywhere, and shift-and's one step a letter
-// costs less than Knuth-Morris-Pratt's (the differences of low-entropy
-// text at a length where a word fits nearly everywhere; on periodic text a
-// periodic pattern's failure links climb back half the match at each
-// changed letter).
-bool FirstPairIsCommon(std::string_view text, std::string_view pattern) {
+// starts at least `share` of 256 sampled text positions: there NextPair
+// stops nearly everywhere, and shift-and's one step a letter costs less
+// than Knuth-Morris-Pratt's (the differences of low-entropy text at a
+// length where a word fits nearly everywhere; on periodic text a periodic
+// pattern's failure links climb back half the match at each changed
+// letter).
+bool FirstPairIsCommon(std::string_view text, std::string_view pattern, int share) {
   const int m = static_cast<int>(pattern.size()), n = static_cast<int>(text.size());
   if (m < 2 || m > 128 || n < 1024) return false;
   const int step = (n - 1) / 256;
@@ -49,7 +49,7 @@ bool FirstPairIsCommon(std::string_view text, std::string_view pattern) {
   for (int i = 0; i + 1 < n && i < 256 * step; i += step) {
     hits += text[i] == pattern[0] && text[i + 1] == pattern[1];
   }
-  return 16 * hits >= 256;
+  return hits >= share;
 }
 
 // The starts of a pattern of 1 to 64 * kWords letters in text up to
@@ -101,7 +101,10 @@ void VisitAll(std::string_view text, std::string_view pattern, int last_start, V
     }
     return;
   }
-  if (FirstPairIsCommon(text, pattern)) {
+  // Two words of state cost about half again as much a letter: past 64
+  // letters, shift-and only where the first pair stands at a quarter of
+  // the text (periodic differences), not a sixteenth.
+  if (FirstPairIsCommon(text, pattern, m <= 64 ? 16 : 64)) {
     if (m <= 64) return VisitByShiftAnd<1>(text, pattern, last_start, visit);
     return VisitByShiftAnd<2>(text, pattern, last_start, visit);
   }
