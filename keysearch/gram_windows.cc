@@ -33,8 +33,20 @@ const GramGroups* GramWindows::Groups(int letters) {
   std::call_once((many ? many_groups_once_ : groups_once_)[letters], [&] {
     const size_t most = many ? c_.size() : c_.size() / kMaxGramShare;
     groups.emplace(c_, letters, static_cast<int>(most));
+    (many ? many_groups_built_ : groups_built_)[letters].store(true, std::memory_order_release);
   });
   return groups->usable() ? &*groups : nullptr;
+}
+
+const GramGroups* GramWindows::BuiltGroups(int letters) const {
+  for (const bool many : {false, true}) {
+    const std::optional<GramGroups>& groups = (many ? many_groups_ : groups_)[letters];
+    if ((many ? many_groups_built_ : groups_built_)[letters].load(std::memory_order_acquire) &&
+        groups->usable()) {
+      return &*groups;
+    }
+  }
+  return nullptr;
 }
 
 int GramWindows::WindowLetters() {

@@ -143,6 +143,11 @@ class GramWindows {
   // kCheckGrams grams. Past the cap on listed pairs, only those listed.
   std::vector<const GramWindow*> Checks(const Overlap::Run& r);
 
+  // The text's grams of `letters` letters where they were grouped already
+  // and are usable, else nullptr (building nothing); safe to call from
+  // several threads.
+  const GramGroups* BuiltGroups(int letters) const;
+
  private:
   // The windows of one diagonal, each with the estimated weight that
   // chooses between them; a window's gram pairs are listed on first use.
@@ -192,6 +197,7 @@ class GramWindows {
   int window_letters_ = 0;  // the longest window worth grouping; 0: none
   std::once_flag groups_once_[kLanes + 1];
   std::optional<GramGroups> groups_[kLanes + 1];
+  std::atomic<bool> groups_built_[kLanes + 1] = {};
   // Listed windows by their grams and the words' differences on them.
   using DifferenceKey = std::pair<const GramGroups*, std::array<uint8_t, kLanes>>;
   // The key of grams g under the words' difference (masked to g's letters).
@@ -205,6 +211,7 @@ class GramWindows {
   bool many_grams_ = false;
   std::once_flag many_groups_once_[kLanes + 1];
   std::optional<GramGroups> many_groups_[kLanes + 1];
+  std::atomic<bool> many_groups_built_[kLanes + 1] = {};
   // By diagonal j0 - j1, offset by |word 1| - 1.
   std::unique_ptr<Diagonal[]> diagonal_;
   const long most_listed_pairs_;

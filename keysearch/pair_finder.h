@@ -302,11 +302,9 @@ class PairFinder {
   // few joins of one delta each, and block-built text needs hundreds.
   static constexpr int kMostRepeatScans = 512;
   // By m + n / L + 1: whether some kLanes-letter gram of the text stands
-  // at two positions m * L apart (m = 0 always); empty where the pairs
-  // walked one by one in short chains passed kMostShiftPairsPerLetter * N
-  // (no delta is then skipped).
+  // at two positions m * L apart (m = 0 always; see repeat_shifts.h);
+  // empty where no delta is to be skipped. Kept for the length.
   const std::vector<char>& RepeatShifts();
-  static constexpr long kMostShiftPairsPerLetter = 8;
   void WholeOverlapKeys(int delta, int s0, int k0_begin, int count0, int count1,
                         const uint64_t** fp0, const uint64_t** fp1, JoinScratch& j);
   static void FilterCandidates(const uint64_t* fp0, int count0, const uint64_t* fp1, int count1,

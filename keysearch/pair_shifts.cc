@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <numeric>
 #include <vector>
 
 #include "keysearch/letter_lanes.h"
 #include "keysearch/pair_finder.h"
+#include "keysearch/repeat_shifts.h"
 
 namespace keysearch {
 namespace pair_search_internal {
@@ -21,61 +21,19 @@ void PairFinder::PadForLanes() {
 
 const std::vector<char>& PairFinder::RepeatShifts() {
   if (repeat_shifts_) return *repeat_shifts_;
-  repeat_shifts_.emplace();
+  const int n = static_cast<int>(search_.c.size());
+  // The gram windows' 16-letter grams where they are there already: no
+  // digest of every position to make, and no hashing.
+  GramWindows* grams = search_.tables != nullptr ? search_.tables->Grams() : nullptr;
+  if (const GramGroups* g = grams != nullptr ? grams->BuiltGroups(kLanes) : nullptr) {
+    repeat_shifts_ = RepeatShiftsByGroups(*g, n, L_);
+    return *repeat_shifts_;
+  }
   PadForLanes();
-  const int n = static_cast<int>(search_.c.size()), span = n / L_ + 1;
   Lanes a{};
   for (int i = 0; i < kLanes; ++i) a[i] = 'A';
   // Any one letter's digests tell the grams apart alike.
-  const uint64_t* gram = ConstantKeys(a, LaneMask(kLanes));
-  std::vector<char> shifts(2 * span + 1, 0);
-  shifts[span] = 1;
-  long budget = kMostShiftPairsPerLetter * n;
-  // Per residue class, the earlier placements of each gram chained from a
-  // small hash table (stamped per class, so never cleared). A placement
-  // walks its gram's chain, one step per pair of positions, while the
-  // chain is short; past kExactChain placements every difference of the
-  // chain is a multiple of the gcd g of its steps and at most its length,
-  // so those multiples stand for them (exact on periodic text, where the
-  // steps are equal), each multiple of each g marked once a length.
-  constexpr int kExactChain = 8;
-  int size = 16;
-  while (size < 2 * span) size *= 2;
-  std::vector<uint64_t> key(size);
-  std::vector<int> head(size), first(size), count(size), step_gcd(size), stamp(size, -1);
-  std::vector<int> earlier(span + 1), marked_to(span + 1, 0);
-  auto mark_multiples = [&](int g, int most) {
-    for (int m = marked_to[g] + g; m <= most; m += g) shifts[span + m] = shifts[span - m] = 1;
-    marked_to[g] = std::max(marked_to[g], most);
-  };
-  for (int r = 0; r < L_; ++r) {
-    int k = 0;
-    for (int y = r; y + kLanes <= n; y += L_, ++k) {
-      const uint64_t g = gram[y];
-      int slot = static_cast<int>((g >> 20) & static_cast<uint64_t>(size - 1));
-      while (stamp[slot] == r && key[slot] != g) slot = (slot + 1) & (size - 1);
-      if (stamp[slot] != r) {
-        stamp[slot] = r, key[slot] = g, head[slot] = first[slot] = k, earlier[k] = -1;
-        count[slot] = 1, step_gcd[slot] = 0;
-        continue;
-      }
-      // On periodic text nearly every step equals the chain's gcd already.
-      const int step = k - head[slot];
-      int& gcd = step_gcd[slot];
-      if (step != gcd && (gcd == 0 || step % gcd != 0)) gcd = std::gcd(gcd, step);
-      if (++count[slot] > kExactChain) {
-        mark_multiples(step_gcd[slot], k - first[slot]);
-      } else {
-        for (int j = head[slot]; j >= 0; j = earlier[j]) {
-          if (--budget < 0) return *repeat_shifts_;  // empty: decide nothing
-          shifts[span + (k - j)] = shifts[span - (k - j)] = 1;
-        }
-      }
-      earlier[k] = head[slot];
-      head[slot] = k;
-    }
-  }
-  repeat_shifts_->swap(shifts);
+  repeat_shifts_ = RepeatShiftsByDigest(ConstantKeys(a, LaneMask(kLanes)), n, L_);
   return *repeat_shifts_;
 }
 
