@@ -189,6 +189,9 @@
 //                            known (0.31-0.34 s on a grid's member, over the
 //                            bound), its heavy gram walks and long word's
 //                            trials left
+//   keysearch_period_two_ninth.in  9000 changes, word 1 cuts of 42 and 42:
+//                            the slowest of 150 more of the family once
+//                            its refuted walks take every check at once
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -756,6 +759,14 @@ int main(int argc, char** argv) {
     const std::string text = ChangedPeriod(own, "AB", 100009, 7000);
     ok &= Write(dir, "keysearch_period_two_seventh.in",
                 JoinedCuts(text, "AB", 40, 1, 45, 109, /*swapped=*/true));
+  }
+  {
+    // The slowest of the family's grids since: 9000 letters changed, word
+    // 1 cuts of 42 and 42. Its own generator.
+    std::mt19937_64 own(20);
+    const std::string text = ChangedPeriod(own, "AB", 100009, 9000);
+    ok &= Write(dir, "keysearch_period_two_ninth.in",
+                JoinedCuts(text, "AB", 42, 1, 42, 109, /*swapped=*/true));
   }
   {
     namespace sc = sparse_changes_case;
