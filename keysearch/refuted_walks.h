@@ -53,12 +53,13 @@ class CheckLists {
   // The lists ascending, as exceptions are.
   CheckLists(const CheckExceptions& checks, int L, const FastMod& mod)
       : checks_(checks), L_(L), mod_(mod), full_((1u << checks.count) - 1), s_(scratch_) {
-    size_t end = 0;
     for (int k = 0; k < checks.count; ++k) {
-      if (!checks.a[k]->empty()) end = std::max(end, static_cast<size_t>(checks.a[k]->back()) + 1);
-      if (!checks.b[k]->empty()) end = std::max(end, static_cast<size_t>(checks.b[k]->back()) + 1);
+      if (!checks.a[k]->empty())
+        end_ = std::max(end_, static_cast<size_t>(checks.a[k]->back()) + 1);
+      if (!checks.b[k]->empty())
+        end_ = std::max(end_, static_cast<size_t>(checks.b[k]->back()) + 1);
     }
-    if (s_.in_checks.size() < end) s_.in_checks.resize(end, 0);
+    if (s_.in_checks.size() < end_) s_.in_checks.resize(end_, 0);
     for (unsigned t = 1; t <= full_; ++t) {
       s_.in[t].clear();
       s_.chained[t] = false;
@@ -100,8 +101,11 @@ class CheckLists {
   void ForEachX(F&& f) const {
     ForEachOnce(checks_.a, 0, f);
   }
-  // Whether x (a text position) is in some A_k.
-  bool InSomeA(int x) const { return (s_.in_checks[x] & full_) != 0; }
+  // Whether x (any text position) is in some A_k: none past the last of
+  // the lists, where the bytes need not be there.
+  bool InSomeA(int x) const {
+    return static_cast<size_t>(x) < end_ && (s_.in_checks[x] & full_) != 0;
+  }
   // The x in every A_k, as the caller keeps them.
   std::vector<int>& x_every() { return s_.x_every; }
 
@@ -125,6 +129,7 @@ class CheckLists {
   const FastMod& mod_;
   const unsigned full_;
   CheckListsScratch& s_;
+  size_t end_ = 0;  // one past the last position of the lists
 };
 
 // The candidates with x in some A_k but not every one: each such x against
