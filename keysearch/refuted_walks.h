@@ -50,16 +50,11 @@ struct CheckListsScratch {
 // merge of the sorted lists had cost more than the walk it served).
 class CheckLists {
  public:
-  // The lists ascending, as exceptions are.
-  CheckLists(const CheckExceptions& checks, int L, const FastMod& mod)
+  // The lists ascending, as exceptions are, of positions below `positions`
+  // (the grams' table's).
+  CheckLists(const CheckExceptions& checks, int positions, int L, const FastMod& mod)
       : checks_(checks), L_(L), mod_(mod), full_((1u << checks.count) - 1), s_(scratch_) {
-    for (int k = 0; k < checks.count; ++k) {
-      if (!checks.a[k]->empty())
-        end_ = std::max(end_, static_cast<size_t>(checks.a[k]->back()) + 1);
-      if (!checks.b[k]->empty())
-        end_ = std::max(end_, static_cast<size_t>(checks.b[k]->back()) + 1);
-    }
-    if (s_.in_checks.size() < end_) s_.in_checks.resize(end_, 0);
+    if (s_.in_checks.size() < static_cast<size_t>(positions)) s_.in_checks.resize(positions, 0);
     for (unsigned t = 1; t <= full_; ++t) {
       s_.in[t].clear();
       s_.chained[t] = false;
@@ -101,11 +96,8 @@ class CheckLists {
   void ForEachX(F&& f) const {
     ForEachOnce(checks_.a, 0, f);
   }
-  // Whether x (any text position) is in some A_k: none past the last of
-  // the lists, where the bytes need not be there.
-  bool InSomeA(int x) const {
-    return static_cast<size_t>(x) < end_ && (s_.in_checks[x] & full_) != 0;
-  }
+  // Whether x (a position of the grams' table) is in some A_k.
+  bool InSomeA(int x) const { return (s_.in_checks[x] & full_) != 0; }
   // The x in every A_k, as the caller keeps them.
   std::vector<int>& x_every() { return s_.x_every; }
 
@@ -129,7 +121,6 @@ class CheckLists {
   const FastMod& mod_;
   const unsigned full_;
   CheckListsScratch& s_;
-  size_t end_ = 0;  // one past the last position of the lists
 };
 
 // The candidates with x in some A_k but not every one: each such x against
@@ -166,7 +157,7 @@ template <typename Meet>
 bool ExceptionsByResidue(const ResidueGroups& by_residue, int id0, int id1,
                          const CheckExceptions& checks, int L, const FastMod& mod, long* budget,
                          Meet&& meet) {
-  CheckLists lists(checks, L, mod);
+  CheckLists lists(checks, by_residue.groups().slots(), L, mod);
   if (!MeetInSomeChecks(lists, mod, budget, meet)) return false;
   int scratch[ResidueGroups::kSmallGroup];
   // x in every A_k against every y of its residue.
@@ -194,7 +185,7 @@ bool ExceptionsByResidue(const ResidueGroups& by_residue, int id0, int id1,
 template <typename Meet>
 bool ExceptionsPlainly(const GramGroups& g, int id0, int id1, const CheckExceptions& checks, int L,
                        const FastMod& mod, ResidueChains& chains, long* budget, Meet&& meet) {
-  CheckLists lists(checks, L, mod);
+  CheckLists lists(checks, g.slots(), L, mod);
   if (!MeetInSomeChecks(lists, mod, budget, meet)) return false;
   const std::vector<int>& x_every = lists.x_every();
   if (!x_every.empty()) {
