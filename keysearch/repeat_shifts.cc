@@ -12,13 +12,6 @@ namespace {
 
 constexpr int kExactChain = 8;
 
-// p / L for the divisor of mod, by one multiply (exact for 32-bit p; for
-// L = 1 the multiplier wraps to 0).
-int Quotient(const FastMod& mod, int p) {
-  if (mod.d == 1) return p;
-  return static_cast<int>((static_cast<unsigned __int128>(mod.m) * static_cast<uint64_t>(p)) >> 64);
-}
-
 // The shifts being marked, and the chains that mark them.
 class ShiftMarks {
  public:
@@ -116,7 +109,7 @@ std::vector<char> RepeatShiftsByGroups(const GramGroups& g, int n, int L) {
   std::vector<ShiftMarks::Chain> chain(L);
   for (int id = 0; id < g.repeated(); ++id) {
     for (auto [x, end] = g.Span(id); x != end; ++x) {
-      const int r = mod(*x), k = Quotient(mod, *x);
+      const int r = mod(*x), k = mod.Quotient(*x);
       if (owner[r] != id) {
         owner[r] = id;
         ShiftMarks::Start(chain[r], k);

@@ -35,6 +35,11 @@ struct FastMod {
     const uint64_t low = m * static_cast<uint64_t>(p);
     return static_cast<int>((static_cast<unsigned __int128>(low) * d) >> 64);
   }
+  // p / L the same way: the high half of m * p (m wraps to 0 for L = 1).
+  int Quotient(int p) const {
+    if (d == 1) return p;
+    return static_cast<int>((static_cast<unsigned __int128>(m) * static_cast<uint64_t>(p)) >> 64);
+  }
   uint64_t d, m;
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <random>
 #include <string>
 #include <utility>
@@ -37,6 +38,21 @@ std::string Draw(std::mt19937& rng, const Shape& shape, int n) {
   std::string c;
   while (static_cast<int>(c.size()) < n) c += blocks[rng() % 2];
   return c.substr(0, n);
+}
+
+// Residue and quotient by multiplication, against % and / for every
+// length a case may try and positions up to the largest int.
+TEST(ResidueGroupsTest, FastModMatchesDivision) {
+  std::mt19937 rng(5);
+  for (int L = 1; L <= ResidueGroups::kMaxLength; ++L) {
+    const FastMod mod(L);
+    for (int t = 0; t < 2000; ++t) {
+      const int p = t < 4 ? std::vector<int>{0, 1, L, INT_MAX}[t]
+                          : static_cast<int>(rng() % (t % 2 ? 200000u : 2147483648u));
+      ASSERT_EQ(mod(p), p % L) << "L=" << L << " p=" << p;
+      ASSERT_EQ(mod.Quotient(p), p / L) << "L=" << L << " p=" << p;
+    }
+  }
 }
 
 TEST(ResidueGroupsTest, PositionsAreEachGroupsOnOneResidue) {
