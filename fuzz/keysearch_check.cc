@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "keysearch/case_reader.h"
 #include "keysearch/driver.h"
 #include "keysearch/solver.h"
 #include "keysearch/testing/brute_model.h"
@@ -99,20 +100,51 @@ void CheckKeysearch(const uint8_t* data, size_t size) {
 
   // Read the cases again on their own, to line them up with the verdicts.
   keysearch::ByteSource again(input);
+  keysearch::CaseReader reader(again, false);
   std::vector<keysearch::CaseInput> cases;
   keysearch::CaseInput in;
   std::string error;
   keysearch::ReadStatus read;
-  while ((read = keysearch::ReadCase(again, &in, &error)) == keysearch::ReadStatus::kCase) {
-    cases.push_back(in);
-  }
-  if (status != (read == keysearch::ReadStatus::kError ? 1 : 0)) Fail("wrong exit status");
+  while ((read = reader.Next(&in, &error)) == keysearch::ReadStatus::kCase) cases.push_back(in);
+  if (status != (read == keysearch::ReadStatus::kEnd ? 0 : 1)) Fail("wrong exit status");
   if (status == 0 && !diagnostic.empty()) Fail("diagnostic on success");
   if (status == 1) {
     const std::string want = "case " + std::to_string(cases.size() + 1) + ": ";
-    if (diagnostic.rfind(want, 0) != 0)
+    if (diagnostic.find(want) == std::string::npos || diagnostic.rfind("line ", 0) != 0)
       Fail("diagnostic does not name the bad case: " + diagnostic);
     if (diagnostic.find('\n') != std::string::npos) Fail("diagnostic is not one line");
+  }
+
+  // Going on past bad cases, by tokens and by lines: the threads change
+  // nothing, and by tokens the run begins as the plain one does.
+  for (bool lines : {false, true}) {
+    std::string going[2], going_diagnostic[2];
+    int going_status[2];
+    for (int run = 0; run < 2; ++run) {
+      keysearch::RunOptions options;
+      options.lines = lines;
+      options.keep_going = true;
+      options.jobs = run == 0 ? 1 : 3;
+      options.inline_work = run == 0 ? 200000 : 0;
+      options.chunk_work = 1;
+      keysearch::ByteSource source_again(input);
+      going_status[run] = keysearch::RunCases(
+          source_again,
+          [&](std::string_view s) {
+            going[run] += s;
+            return true;
+          },
+          &going_diagnostic[run], options);
+    }
+    if (going[0] != going[1] || going_diagnostic[0] != going_diagnostic[1] ||
+        going_status[0] != going_status[1]) {
+      Fail("threads change the output of a run that goes on");
+    }
+    if (!lines && going[0].compare(0, joined.size(), joined) != 0) {
+      Fail("going on changes the answers before the first bad case");
+    }
+    if (going_diagnostic[0].empty() != (going_status[0] == 0))
+      Fail("status and diagnostics differ");
   }
   // Exactly the cases before the bad one are answered, each in full.
   if (blocks.size() != cases.size()) Fail("wrong number of verdicts");

@@ -62,6 +62,35 @@ void CheckStackgen(const uint8_t* data, size_t size) {
       },
       &diagnostic);
 
+  // Going on past bad cases, by tokens and by lines: a bad case's block is
+  // its error line, every message has its block, and by tokens the run
+  // begins as the plain one does.
+  for (bool lines : {false, true}) {
+    stackgen::RunOptions options;
+    options.lines = lines;
+    options.keep_going = true;
+    std::string going, going_diagnostic;
+    stackgen::TokenReader again(input);
+    const int going_status = stackgen::RunCases(
+        again,
+        [&](std::string_view s) {
+          going += s;
+          return true;
+        },
+        &going_diagnostic, options);
+    std::string joined;
+    for (const std::string& b : blocks) joined += b;
+    if (!lines && going.compare(0, joined.size(), joined) != 0) {
+      Fail("going on changes the blocks before the first bad case");
+    }
+    if (going_diagnostic.empty() != (going_status == 0)) Fail("status and diagnostics differ");
+    size_t errors = 0;
+    for (size_t at = 0; (at = going.find("error: case ", at)) != std::string::npos; ++at) ++errors;
+    size_t messages = going_diagnostic.empty() ? 0 : 1;
+    for (char ch : going_diagnostic) messages += ch == '\n';
+    if (errors != messages) Fail("an error block without its message, or the reverse");
+  }
+
   std::vector<Case> cases;
   const bool clean = ReadCases(input, &cases);
   if (status == 0) {
@@ -70,7 +99,8 @@ void CheckStackgen(const uint8_t* data, size_t size) {
     // The bad case is the first with no block: a format error, a repeated
     // abscissa or code too large for 32 bits.
     if (status != 1 || diagnostic.find('\n') != std::string::npos) Fail("bad failing run");
-    if (diagnostic.rfind("case " + std::to_string(blocks.size() + 1) + ": ", 0) != 0) {
+    if (diagnostic.rfind("line ", 0) != 0 ||
+        diagnostic.find(" case " + std::to_string(blocks.size() + 1) + ": ") == std::string::npos) {
       Fail("diagnostic does not name the bad case: " + diagnostic);
     }
     if (blocks.size() > cases.size() || (clean && blocks.size() == cases.size())) {

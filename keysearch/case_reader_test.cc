@@ -38,30 +38,30 @@ TEST(CaseReaderTest, ContractViolations) {
     std::string input;
     std::string diagnostic;
   } rows[] = {
-      {"x", "case 1: bound 'x' is not a decimal integer"},
-      {"1 A A B 12abc", "case 2: bound '12abc' is not a decimal integer"},
-      {"- A A B", "case 1: bound '-' is not a decimal integer"},
-      {"2147483648 A A B", "case 1: bound '2147483648' is outside the 32-bit range"},
-      {"-2147483649 A A B", "case 1: bound '-2147483649' is outside the 32-bit range"},
+      {"x", "line 1: case 1: bound 'x' is not a decimal integer"},
+      {"1 A A B 12abc", "line 1: case 2: bound '12abc' is not a decimal integer"},
+      {"- A A B", "line 1: case 1: bound '-' is not a decimal integer"},
+      {"2147483648 A A B", "line 1: case 1: bound '2147483648' is outside the 32-bit range"},
+      {"-2147483649 A A B", "line 1: case 1: bound '-2147483649' is outside the 32-bit range"},
       {"99999999999999999999999999 A",
-       "case 1: bound '999999999999999999999999...' is outside the 32-bit range"},
-      {"1", "case 1: input ends before the first word"},
-      {"1 A A B 3 AB", "case 2: input ends before the second word"},
-      {"1 A B", "case 1: input ends before the ciphertext"},
-      {"1 " + long_word + " A B", "case 1: first word is longer than 109 letters"},
-      {"1 A " + long_word + " B", "case 1: second word is longer than 109 letters"},
-      {"1 A A " + long_text, "case 1: ciphertext is longer than 100009 letters"},
+       "line 1: case 1: bound '999999999999999999999999...' is outside the 32-bit range"},
+      {"1", "line 1: case 1: input ends before the first word"},
+      {"1 A A B 3 AB", "line 1: case 2: input ends before the second word"},
+      {"1 A B", "line 1: case 1: input ends before the ciphertext"},
+      {"1 " + long_word + " A B", "line 1: case 1: first word is longer than 109 letters"},
+      {"1 A " + long_word + " B", "line 1: case 1: second word is longer than 109 letters"},
+      {"1 A A " + long_text, "line 1: case 1: ciphertext is longer than 100009 letters"},
       {"1 Ab A B",
-       "case 1: first word has byte 'b' (0x62) at letter 2; only capitals A-Z are allowed"},
+       "line 1: case 1: first word has byte 'b' (0x62) at letter 2; only capitals A-Z are allowed"},
       {"1 A \xC3\x84 B",
-       "case 1: second word has byte 0xC3 at letter 1; only capitals A-Z are allowed"},
+       "line 1: case 1: second word has byte 0xC3 at letter 1; only capitals A-Z are allowed"},
   };
   for (const auto& row : rows) {
     const Outcome r = RunOn(row.input);
     EXPECT_EQ(r.status, 1) << row.input.substr(0, 40);
     EXPECT_EQ(r.diagnostic, row.diagnostic) << row.input.substr(0, 40);
     // Earlier cases are answered in full; the bad one gets nothing.
-    EXPECT_EQ(r.out, row.diagnostic.rfind("case 2", 0) == 0 ? "WYNIK A\n" : "")
+    EXPECT_EQ(r.out, row.diagnostic.rfind("line 1: case 2", 0) == 0 ? "WYNIK A\n" : "")
         << row.input.substr(0, 40);
   }
   // The limits themselves are fine.
@@ -73,7 +73,7 @@ TEST(CaseReaderTest, NulInsideTokenIsReported) {
   const Outcome r = RunOn(input);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.diagnostic,
-            "case 1: ciphertext has byte 0x00 at letter 2; only capitals A-Z are allowed");
+            "line 1: case 1: ciphertext has byte 0x00 at letter 2; only capitals A-Z are allowed");
 }
 
 TEST(CaseReaderTest, StopsWhenOutputFails) {

@@ -38,18 +38,26 @@ Options ParseOptions(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (options_done || arg.empty() || arg[0] != '-' || arg == "-") {
-      return Fail("extra argument '" + arg + "'");
+      Options extra = Fail("extra argument '" + arg + "'");
+      // The commonest slip: a file named where standard input is meant.
+      if (!options_done && actions == 0 && !arg.empty() && arg != "-")
+        extra.hint = "keysearch reads standard input only; use < FILE";
+      return extra;
     }
     if (arg == "--") {
       options_done = true;
-    } else if (arg == "--help" || arg == "--version") {
+    } else if (arg == "--help" || arg == "-h" || arg == "--version") {
       // Only one of them is taken, and only on its own.
       if (actions++ > 0 || i > 0) return Fail("extra argument '" + arg + "'");
-      o.action = arg == "--help" ? Options::Action::kHelp : Options::Action::kVersion;
+      o.action = arg == "--version" ? Options::Action::kVersion : Options::Action::kHelp;
     } else if (actions > 0) {
       return Fail("extra argument '" + arg + "'");
     } else if (arg == "--key") {
       o.show_key = true;
+    } else if (arg == "--lines") {
+      o.lines = true;
+    } else if (arg == "--keep-going" || arg == "-k") {
+      o.keep_going = true;
     } else if (arg == "-j" || arg == "--jobs") {
       if (i + 1 == args.size()) return Fail("option '" + arg + "' needs a number of threads");
       const std::string& value = args[++i];

@@ -1,5 +1,6 @@
-// The command line of keysearch: either --help or --version alone, or any of
-// --key and -j N / --jobs=N; "--" ends the options. Every problem comes back
+// The command line of keysearch: either --help (-h) or --version alone, or
+// any of --key, --lines, --keep-going (-k) and -j N / --jobs=N; "--" ends
+// the options. Every problem comes back
 // as one message, never as an exit.
 #ifndef KEYSEARCH_OPTIONS_H_
 #define KEYSEARCH_OPTIONS_H_
@@ -12,9 +13,12 @@ namespace keysearch {
 struct Options {
   enum class Action { kRun, kHelp, kVersion, kUsageError };
   Action action = Action::kRun;
-  bool show_key = false;  // --key: a KEY line after each plaintext
-  int jobs = 0;           // -j N; 0 until set, meaning one per usable CPU
-  std::string error;      // for kUsageError, without the tool's name
+  bool show_key = false;    // --key: a KEY line after each plaintext
+  bool lines = false;       // --lines: one case per line
+  bool keep_going = false;  // --keep-going: a bad case costs only itself
+  int jobs = 0;             // -j N; 0 until set, meaning one per usable CPU
+  std::string error;        // for kUsageError, without the tool's name
+  std::string hint;         // for kUsageError, a line that may follow it (or empty)
 };
 
 // Parses the arguments after the program name.

@@ -12,15 +12,10 @@
 #include <cstddef>
 #include <string>
 
+#include "keysearch/case_input.h"
 #include "keysearch/case_tables.h"
 
 namespace keysearch {
-
-struct CaseInput {
-  long long K = 0;      // the largest key length to try
-  std::string word[2];  // the known words, 1..109 capitals each
-  std::string c;        // the ciphertext, 1..100009 capitals
-};
 
 struct Verdict {
   enum class Kind { kPlaintext, kImpossible, kAmbiguous };

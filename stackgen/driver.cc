@@ -89,39 +89,44 @@ std::string CaseCode(int n, const int* x, const int* P, std::string* error) {
 }
 
 int RunCases(TokenReader& in, const std::function<bool(std::string_view)>& emit,
-             std::string* diagnostic) {
+             std::string* diagnostic, const RunOptions& options,
+             const std::function<void(std::string_view)>& report) {
+  auto to_report = [&](const std::string& line) {
+    if (report) {
+      report(line);
+      return;
+    }
+    if (!diagnostic->empty()) *diagnostic += '\n';
+    *diagnostic += line;
+  };
+  CaseReader reader(in, options.lines);
   std::string code;  // one block, its storage reused from case to case
-  for (long long number = 1;; ++number) {
-    std::string why;
-    auto fail = [&](const std::string& what) {
-      *diagnostic = in.failed() ? "read error: " + in.failure()
-                                : "case " + std::to_string(number) + ": " + what;
-      return 1;
-    };
-    bool ended = false;
-    const std::optional<int> n = in.NextInt32(&why, &ended);
-    if (ended) return in.failed() ? fail("") : 0;
-    if (!n) return fail("count '" + Quote(in.last()) + "' " + why);
-    if (*n == 0) return 0;
-    if (*n > kMaxPoints) {
-      return fail("count " + std::to_string(*n) + " is above the limit of " +
-                  std::to_string(kMaxPoints) + " points");
-    }
-    int x[kMaxPoints], P[kMaxPoints];
-    for (int i = 0; i < *n; ++i) {
-      for (int* target : {&x[i], &P[i]}) {
-        auto label = [&] {
-          return std::string(target == &x[i] ? "x" : "y") + " of point " + std::to_string(i + 1);
-        };
-        const std::optional<int> v = in.NextInt32(&why, &ended);
-        if (ended) return fail("input ends before " + label());
-        if (!v) return fail(label() + " '" + Quote(in.last()) + "' " + why);
-        *target = *v;
-      }
-    }
+  bool any_bad = false;
+  for (;;) {
+    PointCase points;
     std::string error;
+    ReadStatus status = reader.Next(&points, &error);
+    if (in.failed()) {
+      to_report("read error: " + in.failure());
+      return 1;
+    }
+    if (status == ReadStatus::kEnd) return any_bad ? 1 : 0;
     code.clear();
-    if (!AppendCaseCode(*n, x, P, &code, &error)) return fail(error);
+    if (status == ReadStatus::kCase &&
+        !AppendCaseCode(points.n, points.x, points.P, &code, &error)) {
+      status = ReadStatus::kBadCase;  // every token was read, so the run may go on
+    }
+    if (status != ReadStatus::kCase) {
+      any_bad = true;
+      const std::string number = "case " + std::to_string(reader.case_number()) + ": ";
+      if (status == ReadStatus::kError && options.keep_going) {
+        error += "; the next case's start is unknown, so the run stops here";
+      }
+      if (options.keep_going && !emit("error: " + number + error + "\n\n")) return 1;
+      to_report("line " + std::to_string(reader.line()) + ": " + number + error);
+      if (!options.keep_going || status == ReadStatus::kError) return 1;
+      continue;
+    }
     if (!emit(code)) return 1;
   }
 }

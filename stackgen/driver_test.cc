@@ -75,29 +75,30 @@ TEST(DriverTest, ContractViolations) {
     std::string input;
     std::string diagnostic;
   } rows[] = {
-      {lead + "x", "case 2: count 'x' is not a decimal integer"},
-      {lead + "11 1 1", "case 2: count 11 is above the limit of 10 points"},
-      {lead + "2 1 1", "case 2: input ends before x of point 2"},
-      {lead + "2 1", "case 2: input ends before y of point 1"},
-      {lead + "2 1 1 2 y", "case 2: y of point 2 'y' is not a decimal integer"},
+      {lead + "x", "line 2: case 2: count 'x' is not a decimal integer"},
+      {lead + "11 1 1", "line 2: case 2: count 11 is above the limit of 10 points"},
+      {lead + "2 1 1", "line 2: case 2: input ends before the x of point 2"},
+      {lead + "2 1", "line 2: case 2: input ends before the y of point 1"},
+      {lead + "2 1 1 2 y", "line 2: case 2: y of point 2 'y' is not a decimal integer"},
       {lead + "2 1 1 2147483648 1",
-       "case 2: x of point 2 '2147483648' is outside the 32-bit range"},
+       "line 2: case 2: x of point 2 '2147483648' is outside the 32-bit range"},
       {lead + "2 1 1 -2147483649 1",
-       "case 2: x of point 2 '-2147483649' is outside the 32-bit range"},
-      {lead + "2 1 1 1e3 1", "case 2: x of point 2 '1e3' is not a decimal integer"},
-      {lead + "3 5 1 6 2 5 3", "case 2: points 1 and 3 share the abscissa 5"},
+       "line 2: case 2: x of point 2 '-2147483649' is outside the 32-bit range"},
+      {lead + "2 1 1 1e3 1", "line 2: case 2: x of point 2 '1e3' is not a decimal integer"},
+      {lead + "3 5 1 6 2 5 3", "line 2: case 2: points 1 and 3 share the abscissa 5"},
       {lead + "2 0 -2147483648 1 2147483647",
-       "case 2: the numerator 4294967295 of the X^1 coefficient is outside the 32-bit range"},
+       "line 2: case 2: the numerator 4294967295 of the X^1 coefficient is outside the 32-bit "
+       "range"},
       {lead + "3 0 0 1 0 65536 1",
-       "case 2: the common denominator 4294901760 is outside the 32-bit range"},
+       "line 2: case 2: the common denominator 4294901760 is outside the 32-bit range"},
       // Leading zeros weigh nothing, however many there are.
       {lead + "2 1 1 " + std::string(5000, '0') + "1 1",
-       "case 2: points 1 and 2 share the abscissa 1"},
+       "line 2: case 2: points 1 and 2 share the abscissa 1"},
       {lead + "2 1 1 " + std::string(5000, '0') + "4294967296 1",
-       "case 2: x of point 2 '000000000000000000000000...' is outside the 32-bit range"},
+       "line 2: case 2: x of point 2 '000000000000000000000000...' is outside the 32-bit range"},
       {lead + "2 1 1 " + std::string(5000, '0') + "x 1",
-       "case 2: x of point 2 '000000000000000000000000...' is not a decimal integer"},
-      {lead + "2 1 1 \x01 1", "case 2: x of point 2 '\\x01' is not a decimal integer"},
+       "line 2: case 2: x of point 2 '000000000000000000000000...' is not a decimal integer"},
+      {lead + "2 1 1 \x01 1", "line 2: case 2: x of point 2 '\\x01' is not a decimal integer"},
   };
   for (const auto& row : rows) {
     const Outcome r = RunOn(row.input);

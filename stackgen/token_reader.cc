@@ -35,12 +35,29 @@ bool TokenReader::Refill() {
   return true;
 }
 
+namespace {
+
+bool IsSpace(int b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
+
+}  // namespace
+
+int TokenReader::SkipSpace(bool keep_newline) {
+  for (int b; (b = Peek()) >= 0; ++pos_) {
+    if (!IsSpace(b) || (keep_newline && b == '\n')) return b;
+    if (b == '\n') ++line_;
+  }
+  return -1;
+}
+
+void TokenReader::SkipLine() {
+  for (int b; (b = Peek()) >= 0 && b != '\n';) ++pos_;
+}
+
 std::optional<int> TokenReader::NextInt32(std::string* why, bool* ended) {
   *ended = false;
-  auto space = [](unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); };
-  size_t i = pos_;
+  SkipSpace(false);
+  const size_t i = pos_;
   const size_t end = data_.size();
-  while (i < end && space(data_[i])) ++i;
   // Up to ten digits with an optional sign, ended by a separator inside the
   // buffer: anything else takes the general road.
   size_t j = i;
@@ -51,7 +68,7 @@ std::optional<int> TokenReader::NextInt32(std::string* why, bool* ended) {
   while (j < end && j - digits_begin < 10 && data_[j] >= '0' && data_[j] <= '9') {
     value = value * 10 + (data_[j++] - '0');
   }
-  if (j > digits_begin && j < end && space(data_[j])) {
+  if (j > digits_begin && j < end && IsSpace(static_cast<unsigned char>(data_[j]))) {
     value = negative ? -value : value;
     if (value >= INT32_MIN && value <= INT32_MAX) {
       // A good number is never quoted, so last() need not hold it.
@@ -59,7 +76,6 @@ std::optional<int> TokenReader::NextInt32(std::string* why, bool* ended) {
       return static_cast<int>(value);
     }
   }
-  pos_ = i;
   if (!Next()) {
     *ended = true;
     return std::nullopt;
@@ -68,15 +84,15 @@ std::optional<int> TokenReader::NextInt32(std::string* why, bool* ended) {
 }
 
 std::optional<std::string_view> TokenReader::Next() {
-  auto space = [](int b) { return b == ' ' || (b >= '\t' && b <= '\r'); };
-  int b = Get();
-  while (b >= 0 && space(b)) b = Get();
-  if (b < 0) return std::nullopt;
+  if (SkipSpace(false) < 0) return std::nullopt;
   std::string& token = token_;
   token.clear();
   negative_ = bad_ = any_digit_ = false;
   value_ = 0;
-  for (size_t i = 0; b >= 0 && !space(b); b = Get(), ++i) {
+  for (size_t i = 0;; ++i) {
+    const int b = Peek();
+    if (b < 0 || IsSpace(b)) break;
+    ++pos_;
     if (token.size() < kMaxToken) token += static_cast<char>(b);
     if (b >= '0' && b <= '9') {
       any_digit_ = true;

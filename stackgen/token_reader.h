@@ -1,5 +1,6 @@
-// Whitespace-separated tokens from memory or a file descriptor, and the
-// parsing of 32-bit decimal integers with messages that name the token.
+// Whitespace-separated tokens from memory or a file descriptor, with the
+// line count kept for messages, and the parsing of 32-bit decimal integers
+// with messages that name the token.
 // A refill from a descriptor takes what one read(2) returns, and an idle
 // hook runs before a read that would block, so that cases written one at a
 // time down a pipe are answered one at a time.
@@ -22,6 +23,16 @@ class TokenReader {
   // Sets what runs with true before a read that would block, and with false
   // once that read has returned (the driver flushes its output there).
   void SetIdleHook(std::function<void(bool)> hook) { on_idle_ = std::move(hook); }
+
+  // Skips separators, counting line breaks; with `keep_newline` stops
+  // before a newline. Returns the byte after them, left in place, or -1.
+  int SkipSpace(bool keep_newline);
+
+  // Consumes everything up to the next newline, which stays in place.
+  void SkipLine();
+
+  // The line the next byte stands on, counted from 1.
+  long long line() const { return line_; }
 
   // The next token, or nullopt at the end of input (or on a read error).
   // Only the first kMaxToken bytes of a token are kept (enough to quote it);
@@ -56,11 +67,16 @@ class TokenReader {
     if (pos_ == data_.size() && !Refill()) return -1;
     return static_cast<unsigned char>(data_[pos_++]);
   }
+  int Peek() {
+    if (pos_ == data_.size() && !Refill()) return -1;
+    return static_cast<unsigned char>(data_[pos_]);
+  }
   bool Refill();
 
   std::string_view data_;
   size_t pos_ = 0;
   int fd_ = -1;
+  long long line_ = 1;
   std::function<void(bool)> on_idle_;
   std::vector<char> buffer_;
   bool failed_ = false;

@@ -70,9 +70,9 @@ TEST(NumberRuleTest, SameTableForBothTools) {
       EXPECT_EQ(s.status, 0) << name;
       continue;
     }
-    EXPECT_EQ(k.err, "keysearch: case 1: bound '" + name + "' " + why + "\n") << name;
+    EXPECT_EQ(k.err, "keysearch: line 1: case 1: bound '" + name + "' " + why + "\n") << name;
     EXPECT_EQ(k.status, 1) << name;
-    EXPECT_EQ(s.err, "stackgen: case 1: y of point 1 '" + name + "' " + why + "\n") << name;
+    EXPECT_EQ(s.err, "stackgen: line 1: case 1: y of point 1 '" + name + "' " + why + "\n") << name;
     EXPECT_EQ(s.status, 1) << name;
   }
 }
