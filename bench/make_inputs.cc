@@ -195,6 +195,11 @@
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
+//   stackgen_rejected.in     10000 such sets with random values, none of
+//                            whose code fits in 32 bits
+//   keysearch_small_batch.in 3000 cases of 20-3000 letters, words of 1-40
+//                            letters, K from 1 to 2^31 - 1
+//   keysearch_tiny_batch.in  2000 cases of 1-12 letters
 // The generator is seeded, so every run writes the same bytes.
 #include <cstdio>
 #include <random>
@@ -767,6 +772,52 @@ int main(int argc, char** argv) {
     const std::string text = ChangedPeriod(own, "AB", 100009, 9000);
     ok &= Write(dir, "keysearch_period_two_ninth.in",
                 JoinedCuts(text, "AB", 42, 1, 42, 109, /*swapped=*/true));
+  }
+  {
+    // Batches of small cases, one per line: 3000 of 20-3000 letters under
+    // keys of 1-8 letters, words of 1-40 letters cut from the plaintext,
+    // K from 1 to 2^31 - 1; and 2000 tiny ones. Their own generator.
+    std::mt19937_64 own(21);
+    auto pick = [&own](long long lo, long long hi) {
+      return std::uniform_int_distribution<long long>(lo, hi)(own);
+    };
+    auto small_cases = [&](int cases, int min_letters, int max_letters, int max_word) {
+      std::string out;
+      for (int i = 0; i < cases; ++i) {
+        const int n = static_cast<int>(pick(min_letters, max_letters));
+        std::string plain(n, 'A'), c(n, 'A'), key(static_cast<size_t>(pick(1, 8)), 'A');
+        for (char& ch : plain) ch = static_cast<char>('A' + pick(0, 25));
+        for (char& ch : key) ch = static_cast<char>(pick(0, 25));
+        for (int q = 0; q < n; ++q)
+          c[q] = static_cast<char>('A' + (plain[q] - 'A' + key[q % key.size()]) % 26);
+        auto word = [&] {
+          const int len = static_cast<int>(pick(1, std::min(n, max_word)));
+          return plain.substr(static_cast<size_t>(pick(0, n - len)), static_cast<size_t>(len));
+        };
+        const std::string w0 = word(), w1 = word();
+        out += std::to_string(pick(0, 1) ? pick(1, 2147483647) : pick(1, 100)) + " " + w0 + " " +
+               w1 + " " + c + "\n";
+      }
+      return out + "0\n";
+    };
+    ok &= Write(dir, "keysearch_small_batch.in", small_cases(3000, 20, 3000, 40));
+    ok &= Write(dir, "keysearch_tiny_batch.in", small_cases(2000, 1, 12, 4));
+  }
+  {
+    // Ten points over the whole 32-bit range with random values: code that
+    // needs numbers of hundreds of digits, so every case is rejected (the
+    // bench runs it with --keep-going). Its own generator.
+    std::mt19937_64 own(22);
+    std::string rejected;
+    for (int i = 0; i < 10000; ++i) {
+      std::set<int> xs;
+      while (xs.size() < 10) xs.insert(static_cast<int>(own()));
+      rejected += "10";
+      for (int v : xs)
+        rejected += " " + std::to_string(v) + " " + std::to_string(static_cast<int>(own()));
+      rejected += "\n";
+    }
+    ok &= Write(dir, "stackgen_rejected.in", rejected + "0\n");
   }
   {
     namespace sc = sparse_changes_case;

@@ -64,6 +64,15 @@ bool AppendCaseCode(int n, const int* x, const int* P, std::string* out, std::st
     poly.numer.assign(small, small + n);
     poly.D = small_d;
   } else {
+    // Past 64 bits the exact road would spend hundreds of gcds on digits for
+    // a message; where a coefficient is proven too large, name it instead.
+    const int large = LargeCoefficient(x, P, n);
+    if (large >= 0) {
+      *error = "the X^" + std::to_string(large) +
+               " coefficient, in lowest terms, has a numerator or denominator outside the "
+               "32-bit range";
+      return false;
+    }
     poly = Interpolate(x, P, n);
   }
   std::vector<int32_t> numer(n);

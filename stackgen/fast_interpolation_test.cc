@@ -1,6 +1,7 @@
 // The fast roads against the exact one: wherever the 128-bit or the modular
-// road gives an answer, it is the exact procedure's, and the modular road
-// never fails on a case whose answer fits.
+// road gives an answer, it is the exact procedure's, the modular road never
+// fails on a case whose answer fits, and a coefficient it proves too large
+// is one.
 #include "stackgen/fast_interpolation.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ bool Fits(const BigInt& v) { return v >= BigInt(INT32_MIN) && v <= BigInt(INT32_
 
 TEST(FastInterpolationTest, AgreesWithTheExactProcedure) {
   std::mt19937_64 rng(17);
-  int fast = 0, modular = 0, unrepresentable = 0;
+  int fast = 0, modular = 0, unrepresentable = 0, proven = 0;
   for (int i = 0; i < 20000; ++i) {
     const int n = 2 + static_cast<int>(rng() % 9);
     // Abscissas from a narrow, a middling or the whole 32-bit range; values
@@ -55,6 +56,17 @@ TEST(FastInterpolationTest, AgreesWithTheExactProcedure) {
     } else {
       ++unrepresentable;
     }
+    const int large = LargeCoefficient(x, y, n);
+    if (fits) {
+      ASSERT_EQ(large, -1) << where;
+    } else if (large >= 0) {
+      // In lowest terms a / b, with |a| or b above 2^31.
+      const BigInt g = BigInt::Gcd(exact.numer[large], exact.D);
+      const BigInt a = exact.numer[large] / g, b = exact.D / g;
+      const BigInt limit = BigInt(int64_t{1} << 31);
+      ASSERT_TRUE(a > limit || -a > limit || b > limit) << "X^" << large << where;
+      ++proven;
+    }
     if (InterpolateFast(x, y, n, numer, &D)) {
       ASSERT_TRUE(fits) << where;
       expect_exact("128-bit");
@@ -64,6 +76,7 @@ TEST(FastInterpolationTest, AgreesWithTheExactProcedure) {
   EXPECT_GT(fast, 3000);
   EXPECT_GT(modular, 6000);
   EXPECT_GT(unrepresentable, 2000);
+  EXPECT_GT(proven, unrepresentable / 2);
 }
 
 }  // namespace

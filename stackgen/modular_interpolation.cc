@@ -8,34 +8,42 @@ namespace {
 using u64 = uint64_t;
 using u128 = unsigned __int128;
 
-constexpr u64 kPrime = 0xFFFFFFFFFFFFFFC5ull;  // 2^64 - 59
-constexpr u64 kFold = 59;                      // 2^64 = 59 (mod p)
+// Arithmetic modulo the prime 2^64 - kFold (kFold < 2^7).
+template <u64 kFold>
+struct Field {
+  static constexpr u64 kPrime = 0 - kFold;
 
-u64 Reduce(u128 v) {
-  // hi * 2^64 + lo = hi * 59 + lo; twice brings it below 2^64 + 59 * 2^6.
-  u128 t = static_cast<u128>(static_cast<u64>(v >> 64)) * kFold + static_cast<u64>(v);
-  t = static_cast<u128>(static_cast<u64>(t >> 64)) * kFold + static_cast<u64>(t);
-  u64 r = static_cast<u64>(t);
-  if (static_cast<u64>(t >> 64) != 0 || r >= kPrime) r -= kPrime;  // wraps exactly once
-  return r;
-}
-
-u64 Mul(u64 a, u64 b) { return Reduce(static_cast<u128>(a) * b); }
-u64 Add(u64 a, u64 b) {
-  const u64 s = a + b;
-  return (s < a || s >= kPrime) ? s - kPrime : s;
-}
-u64 Sub(u64 a, u64 b) { return a >= b ? a - b : a - b + kPrime; }
-u64 FromInt(int64_t v) { return v >= 0 ? static_cast<u64>(v) : kPrime - static_cast<u64>(-v); }
-
-u64 Inverse(u64 a) {
-  u64 result = 1, base = a;
-  for (u64 e = kPrime - 2; e != 0; e >>= 1) {
-    if (e & 1) result = Mul(result, base);
-    base = Mul(base, base);
+  static u64 Reduce(u128 v) {
+    // hi * 2^64 + lo = hi * kFold + lo; twice brings it below 2^64 + kFold * 2^7.
+    u128 t = static_cast<u128>(static_cast<u64>(v >> 64)) * kFold + static_cast<u64>(v);
+    t = static_cast<u128>(static_cast<u64>(t >> 64)) * kFold + static_cast<u64>(t);
+    u64 r = static_cast<u64>(t);
+    if (static_cast<u64>(t >> 64) != 0 || r >= kPrime) r -= kPrime;  // wraps exactly once
+    return r;
   }
-  return result;
-}
+  static u64 Mul(u64 a, u64 b) { return Reduce(static_cast<u128>(a) * b); }
+  static u64 Add(u64 a, u64 b) {
+    const u64 s = a + b;
+    return (s < a || s >= kPrime) ? s - kPrime : s;
+  }
+  static u64 Sub(u64 a, u64 b) { return a >= b ? a - b : a - b + kPrime; }
+  static u64 FromInt(int64_t v) {
+    return v >= 0 ? static_cast<u64>(v) : kPrime - static_cast<u64>(-v);
+  }
+  static u64 Inverse(u64 a) {
+    u64 result = 1, base = a;
+    for (u64 e = kPrime - 2; e != 0; e >>= 1) {
+      if (e & 1) result = Mul(result, base);
+      base = Mul(base, base);
+    }
+    return result;
+  }
+};
+
+// The primes 2^64 - 59 and 2^64 - 83.
+using First = Field<59>;
+using Second = Field<83>;
+constexpr u64 kPrime = First::kPrime;
 
 // The fraction num/den (0 < den < 2^31, |num| <= 2^31) congruent to c, by
 // the half-extended Euclid; false when there is none.
@@ -114,34 +122,67 @@ struct Wide {
 // Lagrange's formula mod p: M = prod (X - x_j), basis i = M / (X - x_i)
 // over its value at x_i. Fills row[i] with basis i's numerator
 // coefficients and scale[i] with P[i] over that value.
+template <typename F>
 void LagrangeBasis(const int* x, const int* P, int n, u64 row[10][10], u64 scale[10]) {
   u64 m[11] = {1};
   for (int j = 0; j < n; ++j) {
-    const u64 xj = FromInt(x[j]);
+    const u64 xj = F::FromInt(x[j]);
     m[j + 1] = m[j];
-    for (int k = j; k >= 1; --k) m[k] = Sub(m[k - 1], Mul(xj, m[k]));
-    m[0] = Sub(0, Mul(xj, m[0]));
+    for (int k = j; k >= 1; --k) m[k] = F::Sub(m[k - 1], F::Mul(xj, m[k]));
+    m[0] = F::Sub(0, F::Mul(xj, m[0]));
   }
   u64 den[10];
   for (int i = 0; i < n; ++i) {
-    const u64 xi = FromInt(x[i]);
+    const u64 xi = F::FromInt(x[i]);
     u64 carry = 1;
     row[i][n - 1] = 1;
-    for (int k = n - 1; k >= 1; --k) row[i][k - 1] = carry = Add(m[k], Mul(xi, carry));
+    for (int k = n - 1; k >= 1; --k) row[i][k - 1] = carry = F::Add(m[k], F::Mul(xi, carry));
     u64 d = 1;
     for (int j = 0; j < n; ++j) {
-      if (j != i) d = Mul(d, FromInt(static_cast<int64_t>(x[i]) - x[j]));  // nonzero: |diff| < p
+      if (j != i) d = F::Mul(d, F::FromInt(static_cast<int64_t>(x[i]) - x[j]));  // nonzero: |diff| < p
     }
     den[i] = d;
   }
   // All inverses from one exponentiation.
   u64 prefix[11] = {1};
-  for (int i = 0; i < n; ++i) prefix[i + 1] = Mul(prefix[i], den[i]);
-  u64 inv = Inverse(prefix[n]);
+  for (int i = 0; i < n; ++i) prefix[i + 1] = F::Mul(prefix[i], den[i]);
+  u64 inv = F::Inverse(prefix[n]);
   for (int i = n - 1; i >= 0; --i) {
-    scale[i] = Mul(Mul(inv, prefix[i]), FromInt(P[i]));
-    inv = Mul(inv, den[i]);
+    scale[i] = F::Mul(F::Mul(inv, prefix[i]), F::FromInt(P[i]));
+    inv = F::Mul(inv, den[i]);
   }
+}
+
+// The interpolating polynomial's coefficients modulo F's prime.
+template <typename F>
+void Coefficients(const int* x, const int* P, int n, u64 c[10]) {
+  u64 row[10][10], scale[10];
+  LagrangeBasis<F>(x, P, n, row, scale);
+  for (int k = 0; k < n; ++k) {
+    c[k] = 0;
+    for (int i = 0; i < n; ++i) c[k] = F::Add(c[k], F::Mul(scale[i], row[i][k]));
+  }
+}
+
+// Whether some fraction a/d with |a| <= 2^31 and 0 < d <= 2^31 is congruent
+// to c modulo m, for m above 2^64: Euclid's remainders run until the first
+// at most 2^31, and that one with its cofactor is the only candidate (Wang:
+// two such fractions differ by a multiple of m only if 2 * 2^31 * 2^31 >= m).
+bool HasSmallFraction(u128 c, u128 m) {
+  const u128 bound = u128{1} << 31;
+  u128 r0 = m, r1 = c;
+  __int128 t0 = 0, t1 = 1;  // |t| stays below m / 2^31 < 2^97
+  while (r1 > bound) {
+    const u128 q = r0 / r1;
+    const u128 r2 = r0 - q * r1;
+    const __int128 t2 = t0 - static_cast<__int128>(q) * t1;
+    r0 = r1;
+    r1 = r2;
+    t0 = t1;
+    t1 = t2;
+  }
+  const __int128 d = t1 < 0 ? -t1 : t1;
+  return d != 0 && d <= static_cast<__int128>(bound);
 }
 
 // Whether (sum a[k] X^k) / d runs through every point, exactly.
@@ -159,16 +200,15 @@ bool RunsThroughEvery(const int* x, const int* P, int n, const int64_t* a, int64
 }  // namespace
 
 bool InterpolateModular(const int* x, const int* P, int n, int32_t* numer, int32_t* D) {
-  u64 row[10][10], scale[10];
-  LagrangeBasis(x, P, n, row, scale);
+  u64 coefficient[10];
+  Coefficients<First>(x, P, n, coefficient);
   int64_t a[10], d = 1;
   for (int k = 0; k < n; ++k) {
-    u64 c = 0;
-    for (int i = 0; i < n; ++i) c = Add(c, Mul(scale[i], row[i][k]));
+    const u64 c = coefficient[k];
     // Over the denominator found so far the coefficient is mostly already
     // a small integer; otherwise its fraction widens the denominator.
     int64_t num, extra;
-    if (!Rebuild(Mul(c, FromInt(d)), &num, &extra)) return false;
+    if (!Rebuild(First::Mul(c, First::FromInt(d)), &num, &extra)) return false;
     if (extra != 1) {
       if (d * extra > INT32_MAX) return false;  // both below 2^31
       d *= extra;
@@ -186,6 +226,22 @@ bool InterpolateModular(const int* x, const int* P, int n, int32_t* numer, int32
   for (int k = 0; k < n; ++k) numer[k] = static_cast<int32_t>(a[k]);
   *D = static_cast<int32_t>(d);
   return true;
+}
+
+int LargeCoefficient(const int* x, const int* P, int n) {
+  u64 first[10], second[10];
+  Coefficients<First>(x, P, n, first);
+  Coefficients<Second>(x, P, n, second);
+  const u128 m = static_cast<u128>(First::kPrime) * Second::kPrime;
+  // The residue modulo both primes: c1 + p1 * ((c2 - c1) / p1 mod p2).
+  const u64 p1_inverse = Second::Inverse(First::kPrime % Second::kPrime);
+  for (int k = n - 1; k >= 0; --k) {
+    const u64 step = Second::Mul(Second::Sub(second[k] % Second::kPrime, first[k] % Second::kPrime),
+                                 p1_inverse);
+    const u128 c = first[k] + static_cast<u128>(First::kPrime) * step;
+    if (!HasSmallFraction(c, m)) return k;
+  }
+  return -1;
 }
 
 }  // namespace stackgen
