@@ -164,8 +164,10 @@ ReadStatus CaseReader::Next(CaseInput* out, std::string* error) {
       *error = std::string(b < 0 ? "input" : "line") + " ends before the " + names[t];
       return ReadStatus::kBadCase;  // the next case, if any, starts on the next line
     }
+    const long long token_line = in_.line();
     if (!ReadLetters(names[t], limits[t], targets[t], error)) {
       if (in_.failed()) return ReadStatus::kError;
+      line_ = token_line;
       return Reject(error, *error, 2 - t);
     }
   }

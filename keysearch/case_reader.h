@@ -35,7 +35,8 @@ class CaseReader {
   // in().failed() is true.
   ReadStatus Next(CaseInput* out, std::string* error);
 
-  // The number of the case last read (from 1), and the line it starts on.
+  // The number of the case last read (from 1), and the line it starts on;
+  // for a bad case, the line of the offending token.
   long long case_number() const { return case_number_; }
   long long line() const { return line_; }
 

@@ -44,29 +44,39 @@ std::string Batch(std::mt19937& rng, bool with_bad_case) {
   return input + "0\n";
 }
 
-// The threads never change a byte: output, diagnostic and status are those
-// of one thread, with every case sent to the threads and with the default
-// that keeps small ones on the reader.
+// The threads never change a byte: output, diagnostics and status are those
+// of one thread, with every case sent to the threads on its own, in chunks
+// of one, and with the defaults that gather small ones; whether the run
+// stops at a bad case or goes on past it, by tokens or by lines.
 TEST(DriverTest, ThreadsGiveTheSameOutput) {
   std::mt19937 rng(12);
   for (int i = 0; i < 60; ++i) {
     const std::string input = Batch(rng, i % 4 == 3);
-    RunOptions one;
-    one.show_key = i % 2 == 0;
-    const Outcome want = RunOn(input, one);
-    for (int jobs : {2, 4}) {
-      for (long long inline_work : {0LL, 200000LL}) {
-        RunOptions many = one;
-        many.jobs = jobs;
-        many.inline_work = inline_work;
-        const Outcome got = RunOn(input, many);
-        ASSERT_EQ(got.out, want.out) << "batch " << i << " jobs " << jobs;
-        ASSERT_EQ(got.diagnostic, want.diagnostic) << "batch " << i;
-        ASSERT_EQ(got.status, want.status) << "batch " << i;
+    for (int mode = 0; mode < 3; ++mode) {
+      RunOptions one;
+      one.show_key = i % 2 == 0;
+      one.keep_going = mode > 0;
+      one.lines = mode == 2;
+      const Outcome want = RunOn(input, one);
+      for (int jobs : {2, 4}) {
+        for (long long inline_work : {0LL, 200000LL}) {
+          for (long long chunk_work : {1LL, one.chunk_work}) {
+            RunOptions many = one;
+            many.jobs = jobs;
+            many.inline_work = inline_work;
+            many.chunk_work = chunk_work;
+            const Outcome got = RunOn(input, many);
+            ASSERT_EQ(got.out, want.out) << "batch " << i << " mode " << mode << " jobs " << jobs;
+            ASSERT_EQ(got.diagnostic, want.diagnostic) << "batch " << i << " mode " << mode;
+            ASSERT_EQ(got.status, want.status) << "batch " << i << " mode " << mode;
+          }
+        }
       }
-    }
-    if (i % 4 == 3) {
-      EXPECT_EQ(want.status, 1);
+      if (mode > 0) {
+        // Going on, a bad case costs only itself: it has its error line.
+        EXPECT_EQ(want.status == 1, want.out.find("error: case ") != std::string::npos)
+            << "batch " << i << " mode " << mode;
+      }
     }
   }
 }

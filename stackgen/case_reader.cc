@@ -59,6 +59,7 @@ ReadStatus CaseReader::Next(PointCase* out, std::string* error) {
           return ReadStatus::kBadCase;
         }
       }
+      const long long token_line = in_.SkipSpace(false) >= 0 ? in_.line() : line_;
       const std::optional<int> v = in_.NextInt32(&why, &ended);
       if (in_.failed()) return ReadStatus::kError;
       if (ended) {
@@ -66,6 +67,7 @@ ReadStatus CaseReader::Next(PointCase* out, std::string* error) {
         return ReadStatus::kBadCase;
       }
       if (!v) {
+        line_ = token_line;
         const long long read = 2LL * i + (target == &out->x[i] ? 1 : 2);
         return Reject(error, label + " '" + Quote(in_.last()) + "' " + why, 2LL * *n - read);
       }

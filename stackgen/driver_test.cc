@@ -16,7 +16,7 @@ struct Outcome {
   std::string out, diagnostic;
 };
 
-Outcome RunOn(const std::string& input) {
+Outcome RunOn(const std::string& input, const RunOptions& options = {}) {
   TokenReader in(input);
   Outcome r;
   r.status = RunCases(
@@ -25,7 +25,7 @@ Outcome RunOn(const std::string& input) {
         r.out += s;
         return true;
       },
-      &r.diagnostic);
+      &r.diagnostic, options);
   return r;
 }
 
@@ -105,6 +105,74 @@ TEST(DriverTest, ContractViolations) {
     EXPECT_EQ(r.status, 1) << row.input.substr(0, 40);
     EXPECT_EQ(r.diagnostic, row.diagnostic) << row.input.substr(0, 40);
     EXPECT_EQ(r.out, "POP\nNUM 4\nEND\n\n") << row.input.substr(0, 40);
+  }
+}
+
+// One case per line, and going on past bad cases, by tokens and by lines.
+TEST(DriverTest, LinesAndKeepGoing) {
+  const std::string one = "POP\nNUM 4\nEND\n\n";
+  const struct Row {
+    const char* name;
+    bool lines, keep_going;
+    std::string input, out, diagnostic;
+    int status;
+  } rows[] = {
+      {"lines: blank lines skipped", true, false, "\n1 0 4\n \n1 0 4\n", one + one, "", 0},
+      {"lines: a lone 0 ends", true, false, "1 0 4\n0\n1 x", one, "", 0},
+      {"lines: a missing y is not the next count", true, false, "2 0 1 1\n1 0 4\n", "",
+       "line 1: case 1: line ends before the y of point 2", 1},
+      {"lines: an extra token", true, false, "1 0 4 5\n", "",
+       "line 1: case 1: line has an extra token '5' after point 1", 1},
+      {"lines: a negative count takes nothing", true, false, "-1 7\n", "",
+       "line 1: case 1: line has an extra token '7' after the count", 1},
+      {"lines: 0 with more", true, false, "0 1\n", "",
+       "line 1: case 1: count 0 ends the run only on a line of its own", 1},
+      {"lines, going on: each bad line costs itself", true, true,
+       "2 0 1 1\nx\n3 1 1 2 2 1 3\n2 0 -2147483648 1 2147483647\n1 0 4\n",
+       "error: case 1: line ends before the y of point 2\n\n"
+       "error: case 2: count 'x' is not a decimal integer\n\n"
+       "error: case 3: points 1 and 3 share the abscissa 1\n\n"
+       "error: case 4: the numerator 4294967295 of the X^1 coefficient is outside the 32-bit "
+       "range\n\n" +
+           one,
+       "line 1: case 1: line ends before the y of point 2\n"
+       "line 2: case 2: count 'x' is not a decimal integer\n"
+       "line 3: case 3: points 1 and 3 share the abscissa 1\n"
+       "line 4: case 4: the numerator 4294967295 of the X^1 coefficient is outside the 32-bit "
+       "range",
+       1},
+      {"tokens, going on: a case is its count's tokens", false, true,
+       "11 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n2 1 y 2 2\n1 0 4 0",
+       "error: case 1: count 11 is above the limit of 10 points\n\n"
+       "error: case 2: y of point 1 'y' is not a decimal integer\n\n" +
+           one,
+       "line 1: case 1: count 11 is above the limit of 10 points\n"
+       "line 2: case 2: y of point 1 'y' is not a decimal integer",
+       1},
+      {"tokens, going on: a count that is no number stops", false, true, "1 0 4\nx 1 0 4\n1 0 4",
+       one + "error: case 2: count 'x' is not a decimal integer; the next case's start is "
+             "unknown, so the run stops here\n\n",
+       "line 2: case 2: count 'x' is not a decimal integer; the next case's start is unknown, so "
+       "the run stops here",
+       1},
+      {"tokens: the line of the offending token", false, false, "2\n0 1\n1 two\n", "",
+       "line 3: case 1: y of point 2 'two' is not a decimal integer", 1},
+      {"a byte-order mark", false, false,
+       "\xEF\xBB\xBF"
+       "1 0 4",
+       "",
+       "line 1: case 1: count '\\xEF\\xBB\\xBF1' is not a decimal integer; it starts with a "
+       "UTF-8 byte-order mark, which the input must not have",
+       1},
+  };
+  for (const Row& row : rows) {
+    RunOptions options;
+    options.lines = row.lines;
+    options.keep_going = row.keep_going;
+    const Outcome r = RunOn(row.input, options);
+    EXPECT_EQ(r.out, row.out) << row.name;
+    EXPECT_EQ(r.diagnostic, row.diagnostic) << row.name;
+    EXPECT_EQ(r.status, row.status) << row.name;
   }
 }
 

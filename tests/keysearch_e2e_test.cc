@@ -138,6 +138,71 @@ TEST(KeysearchEndToEnd, Table) {
   testing_support::ExpectEndToEnd(KEYSEARCH_PATH, rows);
 }
 
+// Going on past bad cases of every kind, at the start, in the middle and at
+// the end, by tokens and by lines, on one thread and on four.
+TEST(KeysearchEndToEnd, KeepGoing) {
+  const std::string bad_start = "1 hello WORLD IFMMPXPSME\n";
+  const std::string good = "1 HELLO WORLD IFMMPXPSME\n";
+  const std::string bad_middle = "2147483648 A A B\n3 A " + std::string(110, 'Q') + " B\n";
+  const std::string bad_end = "3 AB CD";
+  const std::string input = bad_start + good + bad_middle + good + bad_end;
+  const std::string out =
+      "error: case 1: first word has byte 'h' (0x68) at letter 1; only capitals A-Z are "
+      "allowed\nWYNIK HELLOWORLD\n"
+      "error: case 3: bound '2147483648' is outside the 32-bit range\n"
+      "error: case 4: second word is longer than 109 letters\nWYNIK HELLOWORLD\n";
+  const std::string err =
+      "keysearch: line 1: case 1: first word has byte 'h' (0x68) at letter 1; only capitals A-Z "
+      "are allowed\n"
+      "keysearch: line 3: case 3: bound '2147483648' is outside the 32-bit range\n"
+      "keysearch: line 4: case 4: second word is longer than 109 letters\n";
+  std::vector<EndToEndCase> rows;
+  for (const char* jobs : {"1", "4"}) {
+    rows.push_back({std::string("tokens, -j ") + jobs,
+                    {"--keep-going", "-j", jobs},
+                    input,
+                    out + "error: case 6: input ends before the ciphertext\n",
+                    err + "keysearch: line 6: case 6: input ends before the ciphertext\n",
+                    1});
+    rows.push_back({std::string("lines, -j ") + jobs,
+                    {"--lines", "-k", "-j", jobs},
+                    input + "\n\n" + good,
+                    out + "error: case 6: line ends before the ciphertext\nWYNIK HELLOWORLD\n",
+                    err + "keysearch: line 6: case 6: line ends before the ciphertext\n",
+                    1});
+  }
+  rows.push_back({"lines alone stop at the first bad line",
+                  {"--lines"},
+                  good + "1 HELLO\n" + good,
+                  "WYNIK HELLOWORLD\n",
+                  "keysearch: line 2: case 2: line ends before the second word\n",
+                  1});
+  rows.push_back({"lines: a space inside the ciphertext",
+                  {"--lines"},
+                  "1 HELLO WORLD IFMMP XPSME\n",
+                  "",
+                  "keysearch: line 1: case 1: line has a fifth token 'XPSME' after the "
+                  "ciphertext\n",
+                  1});
+  rows.push_back(
+      {"no bad case", {"-k", "--lines"}, good + "0\n" + good, "WYNIK HELLOWORLD\n", "", 0});
+  rows.push_back({"-h is --help's short form",
+                  {"-h", "x"},
+                  "",
+                  "",
+                  "keysearch: extra argument 'x'\nTry 'keysearch --help'.\n",
+                  2});
+  rows.push_back(
+      {"a file named as an argument",
+       {"batch.in"},
+       "",
+       "",
+       "keysearch: extra argument 'batch.in'\nkeysearch reads standard input only; use < "
+       "FILE\nTry 'keysearch --help'.\n",
+       2});
+  testing_support::ExpectEndToEnd(KEYSEARCH_PATH, rows);
+}
+
 TEST(KeysearchEndToEnd, CommandLineConventions) {
   testing_support::ExpectCommandLineConventions(KEYSEARCH_PATH, "keysearch", SHIFTKIT_VERSION,
                                                 "1 A A B 0", {"Usage: keysearch", "Exit status"});

@@ -34,4 +34,22 @@ for tool in keysearch stackgen; do
   cmp "$work/$tool.plain" "$work/$tool.sharded"
   [ -s "$work/$tool.plain" ]
 done
+# The README's recipe, with a bad line in the middle of the batch: every
+# answer is there, in order, the bad line's in-band, and the status is 1.
+bin="$build/keysearch/keysearch"
+{ head -n 500 "$work/keysearch.in"; echo "3 AB CD"; tail -n 500 "$work/keysearch.in"; } > "$work/bad.in"
+status=0
+"$bin" --lines --keep-going < "$work/bad.in" > "$work/bad.plain" 2>/dev/null || status=$?
+[ "$status" -eq 1 ]
+status=0
+parallel --pipe --keep-order --block 10k --joblog "$work/jobs.log" \
+  "$bin" --lines --keep-going -j 1 < "$work/bad.in" > "$work/bad.sharded" 2> "$work/bad.err" || status=$?
+[ "$status" -eq 1 ] || { echo "parallel exited with $status, not 1"; exit 1; }
+# A shard counts its cases from its own start, so only the numbers differ.
+strip() { sed 's/^error: case [0-9]*:/error: case:/' "$1"; }
+[ "$(strip "$work/bad.plain")" = "$(strip "$work/bad.sharded")" ]
+grep -q '^error: case [0-9]*: line ends before the ciphertext$' "$work/bad.sharded"
+# One diagnostic, and nothing from parallel itself.
+[ "$(wc -l < "$work/bad.err")" -eq 1 ] || { cat "$work/bad.err"; exit 1; }
+[ "$(awk 'NR > 1 && $7 != 0' "$work/jobs.log" | wc -l)" -eq 1 ]
 echo "sharded runs match the plain runs"

@@ -95,6 +95,60 @@ TEST(StackgenEndToEnd, Table) {
   testing_support::ExpectEndToEnd(STACKGEN_PATH, rows);
 }
 
+// Going on past bad cases of every kind, at the start, in the middle and at
+// the end, by tokens and by lines: every case is still one block.
+TEST(StackgenEndToEnd, KeepGoing) {
+  const std::string good = "1 5 7\n", one = "POP\nNUM 7\nEND\n\n";
+  const std::string cases =
+      "2 1 1 1 2\n" + good + "2 0 -2147483648 1 2147483647\n3 0 0 1 0 2 two\n" + good + "2 1 1";
+  const std::string out =
+      "error: case 1: points 1 and 2 share the abscissa 1\n\n" + one +
+      "error: case 3: the numerator 4294967295 of the X^1 coefficient is outside the 32-bit "
+      "range\n\n"
+      "error: case 4: y of point 3 'two' is not a decimal integer\n\n" +
+      one;
+  const std::string err =
+      "stackgen: line 1: case 1: points 1 and 2 share the abscissa 1\n"
+      "stackgen: line 3: case 3: the numerator 4294967295 of the X^1 coefficient is outside the "
+      "32-bit range\n"
+      "stackgen: line 4: case 4: y of point 3 'two' is not a decimal integer\n";
+  const std::vector<EndToEndCase> rows = {
+      {"tokens",
+       {"--keep-going"},
+       cases,
+       out + "error: case 6: input ends before the x of point 2\n\n",
+       err + "stackgen: line 6: case 6: input ends before the x of point 2\n",
+       1},
+      {"lines",
+       {"-k", "--lines"},
+       cases + "\n\n" + good,
+       out + "error: case 6: line ends before the x of point 2\n\n" + one,
+       err + "stackgen: line 6: case 6: line ends before the x of point 2\n",
+       1},
+      {"lines: a missing y",
+       {"--lines"},
+       "2 0 1 1\n1 5 7\n",
+       "",
+       "stackgen: line 1: case 1: line ends before the y of point 2\n",
+       1},
+      {"no bad case", {"--lines", "-k"}, good + "0\n", one, "", 0},
+      {"-h is --help's short form",
+       {"-h", "x"},
+       "",
+       "",
+       "stackgen: extra argument 'x'\nTry 'stackgen --help'.\n",
+       2},
+      {"a file named as an argument",
+       {"points.in"},
+       "",
+       "",
+       "stackgen: extra argument 'points.in'\nstackgen reads standard input only; use < "
+       "FILE\nTry 'stackgen --help'.\n",
+       2},
+  };
+  testing_support::ExpectEndToEnd(STACKGEN_PATH, rows);
+}
+
 TEST(StackgenEndToEnd, CommandLineConventions) {
   testing_support::ExpectCommandLineConventions(STACKGEN_PATH, "stackgen", SHIFTKIT_VERSION,
                                                 "1 5 7 0",
