@@ -184,6 +184,17 @@ TEST(KeysearchEndToEnd, KeepGoing) {
                   "keysearch: line 1: case 1: line has a fifth token 'XPSME' after the "
                   "ciphertext\n",
                   1});
+  // The README's worked example.
+  const std::string c = "XIQHZPEFHUPSXRZTPXOGXMPBVRLFPETRSHUPQMDNYHOCZPEXCAP";
+  rows.push_back(
+      {"worked example",
+       {"--key"},
+       "8 MIDNIGHT MILL " + c + "\n10 MIDNIGHT MILL " + c + "\n",
+       "WYNIK MEETMEATTHEOLDMILLATMIDNIGHTBRINGTHEMAPANDCOMEALONE\nKEY LEMON\n"
+       "ambiguous\nMEETMEATIVEOLDMILLPHMIDNIGHTQFINGTHEMAEONDCOMEALDBE "
+       "MEETMEATTHEOLDMILLATMIDNIGHTBRINGTHEMAPANDCOMEALONE\nKEY LEMONLEMZZ\nKEY LEMON\n",
+       "",
+       0});
   rows.push_back(
       {"no bad case", {"-k", "--lines"}, good + "0\n" + good, "WYNIK HELLOWORLD\n", "", 0});
   rows.push_back({"-h is --help's short form",
