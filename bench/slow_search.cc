@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "keysearch/solver.h"
+#include "keysearch/solve/solver.h"
 
 namespace {
 

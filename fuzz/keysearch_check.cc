@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "keysearch/case_reader.h"
-#include "keysearch/driver.h"
-#include "keysearch/solver.h"
+#include "keysearch/cli/case_reader.h"
+#include "keysearch/cli/driver.h"
+#include "keysearch/solve/solver.h"
 #include "keysearch/testing/brute_model.h"
 
 namespace fuzzing {

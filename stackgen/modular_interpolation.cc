@@ -139,7 +139,8 @@ void LagrangeBasis(const int* x, const int* P, int n, u64 row[10][10], u64 scale
     for (int k = n - 1; k >= 1; --k) row[i][k - 1] = carry = F::Add(m[k], F::Mul(xi, carry));
     u64 d = 1;
     for (int j = 0; j < n; ++j) {
-      if (j != i) d = F::Mul(d, F::FromInt(static_cast<int64_t>(x[i]) - x[j]));  // nonzero: |diff| < p
+      if (j != i)
+        d = F::Mul(d, F::FromInt(static_cast<int64_t>(x[i]) - x[j]));  // nonzero: |diff| < p
     }
     den[i] = d;
   }
@@ -236,8 +237,8 @@ int LargeCoefficient(const int* x, const int* P, int n) {
   // The residue modulo both primes: c1 + p1 * ((c2 - c1) / p1 mod p2).
   const u64 p1_inverse = Second::Inverse(First::kPrime % Second::kPrime);
   for (int k = n - 1; k >= 0; --k) {
-    const u64 step = Second::Mul(Second::Sub(second[k] % Second::kPrime, first[k] % Second::kPrime),
-                                 p1_inverse);
+    const u64 step =
+        Second::Mul(Second::Sub(second[k] % Second::kPrime, first[k] % Second::kPrime), p1_inverse);
     const u128 c = first[k] + static_cast<u128>(First::kPrime) * step;
     if (!HasSmallFraction(c, m)) return k;
   }

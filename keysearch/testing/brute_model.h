@@ -10,8 +10,8 @@
 
 #include <set>
 
-#include "keysearch/placements.h"
-#include "keysearch/solver.h"
+#include "keysearch/cipher/placements.h"
+#include "keysearch/solve/solver.h"
 
 namespace keysearch {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "keysearch/driver.h"
+#include "keysearch/cli/driver.h"
 
 namespace keysearch {
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "keysearch/pair_search.h"
+#include "keysearch/pair/pair_search.h"
 
 namespace keysearch {
 

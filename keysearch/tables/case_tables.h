@@ -1,0 +1,251 @@
+// Tables that serve every key length of one case: window meetings and
+// placement classes. Each is built on first need, once, and may then be
+// shared by threads working on different key lengths.
+#ifndef KEYSEARCH_TABLES_CASE_TABLES_H_
+#define KEYSEARCH_TABLES_CASE_TABLES_H_
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "keysearch/grams/gram_letters.h"
+#include "keysearch/grams/gram_windows.h"
+#include "keysearch/meetings/window_matches.h"
+#include "keysearch/tables/difference_pairs.h"
+#include "keysearch/tables/placement_classes.h"
+
+namespace keysearch {
+
+class WorkPool;
+
+// Texts shorter than this are searched without placement classes: every
+// search on them is cheap, and grouping placements would cost more than it
+// saves.
+constexpr size_t kMinClassText = 2048;
+// Texts shorter than this have no gram windows (CaseTables::Grams).
+constexpr size_t kMinGramText = 256;
+
+class CaseTables {
+ public:
+  // For ciphertext c and the two words, which must outlive this; with a
+  // pool, the window meetings are found on its threads. Classes are used
+  // up to `max_classes` per word (0: never, which tests use to reach the
+  // window meetings), and only on texts of at least `min_class_text`
+  // letters.
+  // Window meetings are listed only for the runs that key lengths up to
+  // `max_length` use.
+  CaseTables(std::string_view c, std::string_view word0, std::string_view word1,
+             WorkPool* pool = nullptr, int max_classes = kMaxClasses,
+             size_t min_class_text = kMinClassText, int max_length = INT_MAX);
+
+  // Leaves every overlap to the gram windows or the join, as where the
+  // meetings overflow; tests use it to reach those on small texts.
+  void SkipWindowMeetings();
+  // The gram windows' cap on listed pairs, before they are first built;
+  // tests use it to reach the cap on small texts.
+  void CapGramPairs(long pairs) { gram_pairs_cap_ = pairs; }
+  // Leaves a table that overflowed as it is, never built again without its
+  // heavy probe windows; tests use it to reach the late long windows.
+  void KeepHeavyProbes() { keep_heavy_probes_ = true; }
+  // Groups no grams where every length has many (random text with a
+  // repetitive stretch), as on texts too short for the grams; tests use it
+  // to reach the phases that serve such text without them.
+  void GroupFewGramsOnly() { few_grams_only_ = true; }
+
+  // The window meetings, or nullptr where a word is shorter than a window or
+  // the meetings are too many to be of use.
+  const WindowMatches* Windows();
+
+  // The meetings of kShortWindowLetters-letter windows, for overlaps whose
+  // runs are too short for the others; nullptr where unusable as above.
+  const WindowMatches* ShortWindows();
+
+  // The meetings of kTinyWindowLetters-letter windows, for runs shorter
+  // still; nullptr where unusable as above.
+  const WindowMatches* TinyWindows();
+
+  // The meetings (and aligned pairs) that name every candidate pair of
+  // overlap o, from the longest windows whose table lists one of its runs;
+  // shorter windows only where the longer ones did not overflow (they would
+  // meet more often still), and each table built only once a run is long
+  // enough for it. No list where no table serves.
+  MeetingSource MeetingsFor(const Overlap& o);
+
+  // For an overlap that neither MeetingsFor nor the gram windows serve:
+  // the meetings of the long windows where the others overflowed, once
+  // kLateDeltas such overlaps of the case have asked, and where the long
+  // windows meet within their limit on a sample of the text (near-periodic
+  // text with heavy noise, whose grams are too many to group). No list
+  // otherwise: the caller joins.
+  MeetingSource LateMeetingsFor(const Overlap& o);
+
+  // Whether Windows() (ShortWindows()) was built and found too many
+  // meetings: shorter windows would meet more often still.
+  bool WindowsOverflowed() const { return windows_.overflowed; }
+  bool ShortWindowsOverflowed() const { return short_windows_.overflowed; }
+  // Whether Windows() is usable without some heavy probe windows.
+  bool WindowsDroppedProbes() const { return windows_.dropped; }
+  // Whether EndWindows() was built and found usable.
+  bool EndWindowsFound() const { return end_windows_.found; }
+
+  // The key lengths of the case whose words are both shorter than the key.
+  int PairLengths() const {
+    const long first = static_cast<long>(std::max(w0_.size(), w1_.size())) + 1;
+    return static_cast<int>(std::max(0L, static_cast<long>(max_length_) - first + 1));
+  }
+
+  // Whether the long (wide) windows were built and found usable.
+  bool LongWindowsFound() const { return long_windows_.found; }
+  bool WideWindowsFound() const { return wide_windows_.found; }
+
+  // Whether Windows() has found usable meetings already.
+  bool WindowsFound() const { return windows_.found; }
+
+  // Whether Windows() can still return a table: true until it has been
+  // built and found unusable.
+  bool WindowsMayHelp() const { return !windows_.useless; }
+
+  // The placement classes, or nullptr where a word has too many or the
+  // text is short.
+  const PlacementClasses* Classes();
+
+  // The gram windows of the two words (see gram_windows.h), or nullptr on
+  // texts too short to need them, and on text that is not repetitive
+  // (judged by its first 8192 letters) until some window meetings overflow
+  // (unless a word is too short for any).
+  GramWindows* Grams();
+
+  // The majority letters of the grams' heavy groups (see gram_letters.h),
+  // shared by every length.
+  GramLetters& Letters() { return letters_; }
+
+  // The text's position pairs by the difference of their grams (see
+  // difference_pairs.h), shared by every length; their lists hold at most
+  // as many positions as the text has letters, in all.
+  DifferenceTable& Differences() { return difference_pairs_; }
+
+ private:
+  // One table of window meetings, built once on first need.
+  struct LazyWindows {
+    LazyWindows(int window_letters, int window_stride, int meetings_per_letter = 8)
+        : letters(window_letters), stride(window_stride), per_letter(meetings_per_letter) {}
+    const int letters, stride;
+    // The meetings per ciphertext letter past which the table is of no use.
+    const int per_letter;
+    size_t Limit(size_t n) const { return static_cast<size_t>(per_letter) * n + 4096; }
+    // Entries read, as for 8 meetings per letter whatever per_letter.
+    static size_t ReadLimit(size_t n) { return 16 * (8 * n + 4096); }
+    std::once_flag once;
+    std::optional<WindowMatches> table;
+    std::atomic<bool> useless{false};     // the words are too short, or too many meetings
+    std::atomic<bool> found{false};       // built and usable
+    std::atomic<bool> overflowed{false};  // built and past its limit
+    std::atomic<bool> dropped{false};     // usable without its heavy probes
+    std::once_flag sample_once;
+    bool few_in_sample = false;  // see FewSampledMeetings
+  };
+  const WindowMatches* Get(LazyWindows& lazy);
+  // Where the windows serve without their heavy probes: the meetings of
+  // windows at the runs' ends (WindowMatches::FromEnds) for the overlaps
+  // they leave unserved, built once; nullptr where unusable or not needed.
+  const WindowMatches* EndWindows();
+  // For a table that overflowed: built again without its heavy probe
+  // windows, where nothing else but the join would serve the text.
+  // Its meetings may reach this many times the usual limit (16N: 13 MB).
+  static constexpr size_t kHeavyProbeRoom = 2;
+  void DropHeavyProbes(LazyWindows& lazy, std::vector<char> wanted[2]);
+  // Whether a table whose probes were partly dropped wants other offsets
+  // of the overlaps those served; *wanted then holds them.
+  bool Rewanted(const LazyWindows& lazy, std::vector<char> wanted[2]) const;
+  // The meetings that windows of this table would have on random text of
+  // the case's letter frequencies, probing only for the wanted offsets.
+  double ChanceMeetings(const LazyWindows& lazy, const std::vector<char> wanted[2]);
+  // By d, the chance that two letters drawn at random from the text differ
+  // by d (mod 26); found on first need.
+  const double* LetterDifferences();
+  std::once_flag differences_once_;
+  double differences_[26] = {};
+  // The offsets, by leading word, of windows of `letters` at `stride` read
+  // from the words' starts or (from_ends) their ends: for each overlap of a
+  // length whose words are both shorter than the key (or one exactly as
+  // long) that served(o) leaves, of its runs long enough and at no offset
+  // `avoid` (by lead) sets, the one at the smaller offset, so that the
+  // lengths share probes. Whether any was set.
+  template <typename Served>
+  bool ChooseOffsets(int letters, int stride, bool from_ends, const std::vector<char>* avoid,
+                     Served&& served, std::vector<char> wanted[2]) const;
+  // The offsets whose meetings some length may use: those of ChooseOffsets
+  // for lazy's windows, but for the overlaps a table of longer windows
+  // could list.
+  void WantedOffsets(const LazyWindows& lazy, std::vector<char> wanted[2],
+                     const std::vector<char>* avoid = nullptr) const;
+
+  std::string_view c_, w0_, w1_;
+  WorkPool* pool_;
+  int max_classes_;
+  size_t min_class_text_;
+  int max_length_;
+  // From this many key lengths on, each reading every meeting list, the
+  // lists are grouped by difference (WindowMatches::GroupByDifference).
+  static constexpr int kGroupLengths = 32;
+  LazyWindows windows_{kWindowLetters, kWindowStride},
+      long_windows_{kLongWindowLetters, kLongWindowStride},
+      // Where these serve, the grams would too, cheaply unless the
+      // meetings are very few.
+      wide_windows_{kWideWindowLetters, kWideWindowStride, 1},
+      short_windows_{kShortWindowLetters, kShortWindowStride},
+      tiny_windows_{kTinyWindowLetters, kTinyWindowStride},
+      end_windows_{kWindowLetters, kWindowStride};  // see EndWindows
+  std::once_flag classes_once_;
+  std::optional<PlacementClasses> classes_;
+  // The letters at the start of the text that judge its repetition.
+  static constexpr size_t kGramSample = 8192;
+  // The distinct grams of `letters` (at most 16) letters among those, and
+  // in *sampled how many positions were read.
+  size_t SampledGrams(size_t letters, size_t* sampled) const;
+  bool Repetitive();
+  // Whether the text's 16-letter grams are so rarely repeated (judged by
+  // the first 8192 letters) that 16-letter windows meet rarely.
+  bool DistinctLongGrams();
+  // Whether most of those sampled 16-letter grams are distinct, though
+  // over the whole text they may recur (a few short blocks in random
+  // order): too many to group, too common to meet rarely.
+  bool ManyLongGrams() {
+    DistinctLongGrams();
+    return many_long_;
+  }
+  std::once_flag distinct_long_once_;
+  bool distinct_long_ = false, many_long_ = false;
+  // Whether the windows of `lazy` meet within their limit on the first
+  // kMeetingSample letters, at the limit scaled to that many: meetings
+  // grow with the square of the text. Near-periodic text repeats its
+  // 16-letter grams, yet with heavy noise its long windows may meet rarely.
+  static constexpr size_t kMeetingSample = 4096;
+  bool FewSampledMeetings(LazyWindows& lazy);
+  // Whether the text's letter frequencies alone (binary text, or one
+  // letter mostly) let 16-letter windows meet too often: there the wide
+  // windows may pay, and where ManyLongGrams; other text mostly repeats
+  // its 32-letter grams wherever it repeats its 16-letter ones.
+  bool FewLetters();
+  std::once_flag few_letters_once_;
+  bool few_letters_ = false;
+  static constexpr int kLateDeltas = 32;
+  std::atomic<int> late_deltas_{0};
+  std::once_flag repetitive_once_;
+  bool repetitive_ = false;
+  std::once_flag grams_once_;
+  std::optional<GramWindows> grams_;
+  GramLetters letters_;
+  DifferenceTable difference_pairs_;
+  long gram_pairs_cap_ = GramWindows::kMostListedPairs;
+  bool keep_heavy_probes_ = false;
+  bool few_grams_only_ = false;
+};
+
+}  // namespace keysearch
+
+#endif  // KEYSEARCH_TABLES_CASE_TABLES_H_

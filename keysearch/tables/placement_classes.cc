@@ -1,0 +1,116 @@
+#include "keysearch/tables/placement_classes.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <unordered_map>
+
+#include "keysearch/cipher/placements.h"
+
+namespace keysearch {
+namespace {
+
+constexpr uint64_t kWindowBase = 0x9E3779B97F4A7C15ull;  // odd, so invertible mod 2^64
+constexpr uint64_t kRunBase = 0xD6E8FEB86659FD93ull;
+
+uint64_t InverseOdd(uint64_t a) {
+  uint64_t x = a;  // Newton's iteration doubles the correct low bits each step
+  for (int i = 0; i < 6; ++i) x *= 2 - a * x;
+  return x;
+}
+
+}  // namespace
+
+PlacementClasses::PlacementClasses(std::string_view c, std::string_view word0,
+                                   std::string_view word1, int max_classes)
+    : c_(c), w_{word0, word1} {
+  const size_t longest = std::max(word0.size(), word1.size()) + 1;
+  power_.resize(longest);
+  inverse_power_.resize(longest);
+  const uint64_t inverse = InverseOdd(kRunBase);
+  power_[0] = inverse_power_[0] = 1;
+  for (size_t t = 1; t < longest; ++t) {
+    power_[t] = power_[t - 1] * kRunBase;
+    inverse_power_[t] = inverse_power_[t - 1] * inverse;
+  }
+  usable_ = Build(0, max_classes) && Build(1, max_classes);
+}
+
+bool PlacementClasses::Build(int a, int max_classes) {
+  const std::string_view w = w_[a];
+  const int m = static_cast<int>(w.size()), n = static_cast<int>(c_.size());
+  Word& word = word_[a];
+  if (m > n) return true;  // no placement at all
+  word.class_of.assign(n - m + 1, -1);
+  // A rolling hash of each placement's letters finds its class; letters are
+  // compared in full, so classes are exact whatever the hash does.
+  uint64_t top = 1;
+  for (int t = 1; t < m; ++t) top *= kWindowBase;
+  uint64_t h = 0;
+  for (int t = 0; t < m; ++t) h = h * kWindowBase + static_cast<unsigned char>(c_[t]);
+  std::unordered_map<uint64_t, int> first_with_hash;
+  std::vector<int> next_with_hash;
+  for (int x = 0;; ++x) {
+    auto [it, fresh] = first_with_hash.try_emplace(h, static_cast<int>(word.rep.size()));
+    int k = fresh ? -1 : it->second;
+    while (k >= 0 && std::memcmp(&c_[word.rep[k]], &c_[x], m) != 0) k = next_with_hash[k];
+    if (k < 0) {
+      k = static_cast<int>(word.rep.size());
+      if (k >= max_classes) return false;
+      next_with_hash.push_back(fresh ? -1 : it->second);
+      if (!fresh) it->second = k;
+      word.rep.push_back(x);
+      word.occ.emplace_back();
+    }
+    word.class_of[x] = k;
+    word.occ[k].push_back(x);
+    if (x == n - m) break;
+    h = (h - static_cast<unsigned char>(c_[x]) * top) * kWindowBase +
+        static_cast<unsigned char>(c_[x + m]);
+  }
+  const int classes = static_cast<int>(word.rep.size());
+  word.prefix.assign(static_cast<size_t>(classes) * (m + 1), 0);
+  for (int k = 0; k < classes; ++k) {
+    uint64_t* row = &word.prefix[static_cast<size_t>(k) * (m + 1)];
+    for (int t = 0; t < m; ++t) {
+      row[t + 1] = row[t] + (ForcedEntry(c_[word.rep[k] + t], w[t]) + 1) * power_[t];
+    }
+  }
+  return true;
+}
+
+std::vector<int> PlacementClasses::FirstFitsPerResidue(int a, int L) const {
+  // Whether a placement fits depends on its letters alone, so on its class:
+  // one test per class, then each fitting class's first placement on each
+  // residue, without a pass over the text.
+  const std::string_view w = w_[a];
+  const int m = static_cast<int>(w.size());
+  std::vector<int> kept;
+  std::vector<char> seen(L);
+  for (size_t k = 0; k < word_[a].rep.size(); ++k) {
+    const char* at = &c_[word_[a].rep[k]];
+    bool fits = true;
+    for (int j = L; j < m && fits; ++j) {
+      fits = ForcedEntry(at[j], w[j]) == ForcedEntry(at[j - L], w[j - L]);
+    }
+    if (!fits) continue;
+    std::fill(seen.begin(), seen.end(), 0);
+    int distinct = 0;
+    for (int p : word_[a].occ[k]) {
+      char& s = seen[p % L];
+      if (s) continue;
+      s = 1;
+      kept.push_back(p);
+      if (++distinct == L) break;
+    }
+  }
+  std::sort(kept.begin(), kept.end());
+  return kept;
+}
+
+uint64_t PlacementClasses::RunHash(int a, int k, int j, int n) const {
+  const uint64_t* row = &word_[a].prefix[static_cast<size_t>(k) * (w_[a].size() + 1)];
+  return (row[j + n] - row[j]) * inverse_power_[j];
+}
+
+}  // namespace keysearch

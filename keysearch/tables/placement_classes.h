@@ -1,0 +1,88 @@
+// The pair search of one key length over classes of placements instead of
+// single placements. Two placements of a word whose ciphertext letters are
+// equal force equal entries letter for letter, so whether a pair agrees at a
+// given delta depends only on the two classes. On repetitive ciphertexts a
+// word has few classes however many placements it has, and the search then
+// costs O(N + L * (C0 + C1) + agreeing class pairs * L) per call instead of
+// a join over every placement (C0, C1 the class counts). The classes are
+// found once per case and serve every key length.
+#ifndef KEYSEARCH_TABLES_PLACEMENT_CLASSES_H_
+#define KEYSEARCH_TABLES_PLACEMENT_CLASSES_H_
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "keysearch/cipher/overlap.h"
+
+namespace keysearch {
+
+struct PlacementPair {
+  int p0;
+  int p1;
+};
+
+// Classes are kept up to this many per word: fits are then tested once per
+// class (FirstFitsPerResidue), which on a near-periodic text leaves about
+// one trial per phase and residue instead of one per period.
+constexpr int kMaxClasses = 4096;
+// Up to this many classes per word the class pair search is the cheaper
+// one: its cost per length is about N + L * (C0 + C1) steps, each a hash
+// and a probe, while the gram windows cost about a lookup per gram once per
+// run and little per length. Past a few dozen classes (block-built and
+// nearly constant text) the grams win, by up to four times over 100
+// lengths.
+constexpr int kMaxPairClasses = 64;
+
+class PlacementClasses {
+ public:
+  // Groups the placements of both words (each at most |c| letters) by their
+  // ciphertext letters; gives up, and is not usable, once either word has
+  // more than `max_classes` classes. Keeps views of c and the words, which
+  // must outlive it.
+  PlacementClasses(std::string_view c, std::string_view word0, std::string_view word1,
+                   int max_classes);
+
+  bool usable() const { return usable_; }
+  int classes(int a) const { return static_cast<int>(word_[a].rep.size()); }
+
+  // The fits of word a at length L, ascending, that are the first of their
+  // class in their residue class mod L: the others force the same entries
+  // as one of those. Found without listing every fit: one test per class,
+  // and for the fitting ones at most L placements each, so on a
+  // repetitive text no pass over its N placements.
+  std::vector<int> FirstFitsPerResidue(int a, int L) const;
+
+  // The first pair after `after` (from the start when absent) whose forced
+  // entries agree at key length L (both words shorter than L, L <= |c|) and
+  // which is not a pair that leaves no entry free with both placements
+  // explained (explained0/1 indexed by placement; empty when no key is
+  // stored). The same answer as trying every pair in order.
+  std::optional<PlacementPair> FirstNewPair(int L, std::optional<PlacementPair> after,
+                                            const std::vector<char>& explained0,
+                                            const std::vector<char>& explained1) const;
+
+ private:
+  struct Word {
+    std::vector<int> class_of;          // by placement
+    std::vector<int> rep;               // first placement of each class
+    std::vector<std::vector<int>> occ;  // placements of each class, ascending
+    std::vector<uint64_t> prefix;       // per class, |w| + 1 prefix hashes of forced entries
+  };
+  class Call;
+
+  // A hash of the forced entries [j, j + n) of class k of word a.
+  uint64_t RunHash(int a, int k, int j, int n) const;
+  bool Build(int a, int max_classes);
+
+  std::string_view c_;
+  std::string_view w_[2];
+  Word word_[2];
+  std::vector<uint64_t> power_, inverse_power_;
+  bool usable_ = false;
+};
+
+}  // namespace keysearch
+
+#endif  // KEYSEARCH_TABLES_PLACEMENT_CLASSES_H_

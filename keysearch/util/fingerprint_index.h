@@ -1,0 +1,99 @@
+// A multimap from 64-bit fingerprints to int values that keeps, for each
+// fingerprint, its values in insertion order, and a compact filter that
+// answers most lookups of absent fingerprints without touching the map.
+#ifndef KEYSEARCH_UTIL_FINGERPRINT_INDEX_H_
+#define KEYSEARCH_UTIL_FINGERPRINT_INDEX_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace keysearch {
+
+class FingerprintIndex {
+ public:
+  static constexpr int kNone = -1;
+
+  // Empties the index and sizes it for about `expected` insertions.
+  void Reset(int expected);
+
+  // Appends `value` to the chain of `fp`. Inline: indexing a length's
+  // placements inserts up to N, mostly onto chains that exist.
+  void Insert(uint64_t fp, int value) {
+    const int entry = static_cast<int>(value_.size());
+    value_.push_back(value);
+    next_.push_back(kNone);
+    Slot& slot = slot_[Find(fp)];
+    if (slot.head == kNone) {
+      slot.key = fp;
+      slot.head = entry;
+    } else {
+      next_[slot.tail] = entry;
+    }
+    slot.tail = entry;
+    // Keep the load factor at or below one half: the expected count is a hint.
+    if (value_.size() * 2 > mask_ + 1) Grow();
+  }
+
+  // The first entry of fp's chain, or kNone.
+  int First(uint64_t fp) const { return slot_[Find(fp)].head; }
+
+  // The entry after `entry` in the same chain, or kNone.
+  int Next(int entry) const { return next_[entry]; }
+
+  int Value(int entry) const { return value_[entry]; }
+
+ private:
+  // A slot's key and chain ends side by side, so that a lookup costs one
+  // cache line, not one per field.
+  struct Slot {
+    uint64_t key;
+    int head;  // kNone marks an empty slot
+    int tail;
+  };
+  size_t Find(uint64_t fp) const {
+    // Fingerprints are already mixed, so their low bits serve as the probe start.
+    size_t i = fp & mask_;
+    while (slot_[i].head != kNone && slot_[i].key != fp) i = (i + 1) & mask_;
+    return i;
+  }
+  // Doubles the table, reinserting every entry in order.
+  void Grow();
+
+  uint64_t mask_ = 0;
+  std::vector<Slot> slot_;
+  std::vector<int> value_;
+  std::vector<int> next_;
+};
+
+// A set of fingerprints that may wrongly answer yes but never wrongly no:
+// one bit per fingerprint, taken from bits `shift` upwards.
+class FingerprintFilter {
+ public:
+  // Empties the filter and sizes it for `expected` fingerprints at about 64
+  // bits each, between 512 bits and `max_bits`.
+  void Reset(int expected, int shift, size_t max_bits = size_t{1} << 16) {
+    size_t bits = 512;
+    while (bits < 64 * static_cast<size_t>(expected) && bits < max_bits) bits *= 2;
+    mask_ = bits - 1;
+    shift_ = shift;
+    words_.assign(bits / 64, 0);
+  }
+  void Add(uint64_t fp) {
+    const uint64_t b = (fp >> shift_) & mask_;
+    words_[b >> 6] |= uint64_t{1} << (b & 63);
+  }
+  bool MayContain(uint64_t fp) const {
+    const uint64_t b = (fp >> shift_) & mask_;
+    return (words_[b >> 6] >> (b & 63)) & 1;
+  }
+
+ private:
+  std::vector<uint64_t> words_;
+  uint64_t mask_ = 0;
+  int shift_ = 0;
+};
+
+}  // namespace keysearch
+
+#endif  // KEYSEARCH_UTIL_FINGERPRINT_INDEX_H_
