@@ -17,30 +17,10 @@
 #include <emmintrin.h>
 #endif
 
+#include "keysearch/config.h"
+#include "keysearch/util/lanes.h"
+
 namespace keysearch {
-
-// Largest key length whose residues have fingerprint weights. A case never
-// needs a length above |W0| + |W1| + 1 <= 219.
-constexpr int kMaxKeyLength = 256;
-
-typedef uint8_t Lanes __attribute__((vector_size(16)));
-
-// The bytewise minimum of a and b, plainly (every target).
-inline Lanes MinBytesPlain(Lanes a, Lanes b) {
-  const Lanes take_b = reinterpret_cast<Lanes>(b < a);
-  return (b & take_b) | (a & ~take_b);
-}
-
-// The same, in one instruction where SSE2 is there (every x86-64); GCC
-// makes eight of the plain form.
-inline Lanes MinBytes(Lanes a, Lanes b) {
-#ifdef __SSE2__
-  return reinterpret_cast<Lanes>(
-      _mm_min_epu8(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
-#else
-  return MinBytesPlain(a, b);
-#endif
-}
 
 // One 16-byte vector: bytes 0..11 hold 12 independent linear forms mod 13,
 // bytes 12..15 hold 32 independent linear forms mod 2, one per bit. Keeping

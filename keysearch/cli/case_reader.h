@@ -10,11 +10,9 @@
 
 #include "keysearch/cli/byte_source.h"
 #include "keysearch/cli/case_input.h"
+#include "keysearch/config.h"
 
 namespace keysearch {
-
-constexpr int kMaxWordLetters = 109;
-constexpr int kMaxCipherLetters = 100009;
 
 enum class ReadStatus {
   kCase,     // a case was read whole

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "keysearch/cipher/overlap.h"
+#include "keysearch/config.h"
 #include "keysearch/grams/gram_groups.h"
 #include "keysearch/grams/gram_windows.h"
 #include "keysearch/grams/refuted_walks.h"
@@ -167,15 +168,6 @@ struct RefinedPairs {
   // (Refutes): a walk of them likely ends at its first candidates.
   long consistent = 0;
 };
-
-// Pairs standing for fewer candidates a residue cost less walked than
-// tested.
-constexpr long kRefinedCandidates = 32;
-
-// A filter costs the walk a pass over its exceptions, and their search
-// once per gram and offset, and leaves about one candidate in ten: worth
-// it where the meetings are many a position of the pair's grams.
-constexpr long kFilteredMeetings = 32;
 
 // Splits `pairs` of `window` into *out, testing those that stand for at
 // least kRefinedCandidates candidates a residue of L; false where none is

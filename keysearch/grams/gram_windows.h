@@ -31,16 +31,11 @@
 #include <vector>
 
 #include "keysearch/cipher/overlap.h"
+#include "keysearch/config.h"
 #include "keysearch/grams/gram_groups.h"
 #include "keysearch/grams/residue_groups.h"
 
 namespace keysearch {
-
-// A window length is grouped only while its distinct grams are at most
-// this share of the text's positions: past it the text is random at that
-// length, the window meetings serve it, and a window's gram pairs could be
-// as many as its positions.
-constexpr int kMaxGramShare = 2;  // at most 1 / kMaxGramShare
 
 // One window of a run and the gram pairs that meet there.
 struct GramWindow {
@@ -81,10 +76,6 @@ struct GramWindow {
 
 // A gram at more than this many of a text's N positions is heavy.
 inline int LightGrams(size_t n) { return std::max(16, static_cast<int>(n / 64)); }
-
-// Texts of at most this many grams keep each window's partners, so that a
-// candidate is tested on every window of its runs by two loads each.
-constexpr int kCheckGrams = 4096;
 
 class GramWindows {
  public:

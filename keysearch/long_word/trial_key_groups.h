@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "keysearch/config.h"
+
 namespace keysearch {
 
 struct TrialKeyGroups {
@@ -25,7 +27,6 @@ struct TrialKeyGroups {
 // kGroupSample, ..., every later trial is left a group of its own:
 // grouping costs a key's letters a trial, more than it would spare the
 // probes of the few repeats.
-constexpr size_t kGroupSample = 1024;
 TrialKeyGroups GroupTrialsByKey(std::string_view c, std::string_view w, int L,
                                 const std::vector<int>& trials, bool give_up = false);
 

@@ -29,32 +29,12 @@
 #include <vector>
 
 #include "keysearch/cipher/overlap.h"
-#include "keysearch/grams/residue_groups.h"
+#include "keysearch/config.h"
+#include "keysearch/util/fast_mod.h"
 
 namespace keysearch {
 
 class WorkPool;
-
-constexpr int kWindowLetters = 12;
-constexpr int kWindowStride = 6;
-// Where text of few letters repeats its 12-letter grams so often that those
-// windows meet everywhere, windows of 16 letters may still meet rarely
-// (3^16 values for three letters against 3^12).
-constexpr int kLongWindowLetters = 16;
-constexpr int kLongWindowStride = 6;
-// Binary text repeats even its 16-letter grams everywhere (2^16 values);
-// runs of 32 letters or more meet rarely there.
-constexpr int kWideWindowLetters = 32;
-constexpr int kWideWindowStride = 6;
-// The short windows serve overlaps whose runs are too short for the others;
-// on random text even they meet rarely (26^6 values).
-constexpr int kShortWindowLetters = 6;
-constexpr int kShortWindowStride = 2;
-// And the tiny windows runs of four or five letters, which short words
-// leave at the longer key lengths (26^4 values: still rare meetings on
-// random text for words of a dozen letters).
-constexpr int kTinyWindowLetters = 4;
-constexpr int kTinyWindowStride = 1;
 
 struct WindowMeeting {
   int p0;  // placement of word 0

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "keysearch/cipher/overlap.h"
+#include "keysearch/config.h"
 #include "keysearch/grams/gram_letters.h"
 #include "keysearch/grams/gram_phases.h"
 #include "keysearch/grams/gram_windows.h"
@@ -87,15 +88,6 @@ class ClassIndex {
   unsigned generation_ = 0;
   std::vector<int> values_, next_;
 };
-
-// Up to this many first placements left in a residue class, the join tries
-// them one by one instead.
-constexpr int kDirectPlacements = 4;
-// Texts up to this long are searched with placements as bits of a word.
-constexpr int kBitScanLetters = 64;
-// Cases with at most this many lengths whose words are both shorter than
-// the key search them by anchors rather than window meetings.
-constexpr int kAnchorLengths = 2;
 
 // The search of FirstNewPair, phase by phase: on short texts the bit scan
 // alone; otherwise the pairs in order while that is cheap, then the

@@ -19,13 +19,9 @@
 
 #include <cstddef>
 
-namespace keysearch {
+#include "keysearch/config.h"
 
-constexpr long kCaseBudget = 32L << 20;
-constexpr long kBaseBytes = 7L << 20;
-constexpr long kTableBytesPerLetter = 256;
-constexpr long kLaneBaseBytes = 256L << 10;
-constexpr long kLaneBytesPerLetter = 128;
+namespace keysearch {
 
 // The threads (1 .. threads) a case of `text_letters` ciphertext letters
 // may use at once within kCaseBudget.

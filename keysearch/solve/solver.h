@@ -13,7 +13,7 @@
 #include <string>
 
 #include "keysearch/cli/case_input.h"
-#include "keysearch/tables/case_tables.h"
+#include "keysearch/config.h"
 
 namespace keysearch {
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "keysearch/config.h"
 #include "keysearch/grams/gram_letters.h"
 #include "keysearch/grams/gram_windows.h"
 #include "keysearch/meetings/window_matches.h"
@@ -21,13 +22,6 @@
 namespace keysearch {
 
 class WorkPool;
-
-// Texts shorter than this are searched without placement classes: every
-// search on them is cheap, and grouping placements would cost more than it
-// saves.
-constexpr size_t kMinClassText = 2048;
-// Texts shorter than this have no gram windows (CaseTables::Grams).
-constexpr size_t kMinGramText = 256;
 
 class CaseTables {
  public:

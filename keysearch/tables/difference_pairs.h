@@ -29,11 +29,9 @@
 #include <string_view>
 #include <vector>
 
-namespace keysearch {
+#include "keysearch/config.h"
 
-// The gram lengths a list is built for.
-constexpr int kFewestDifferenceLetters = 16;
-constexpr int kMostDifferenceLetters = 64;
+namespace keysearch {
 
 // The longest gram length of a list that fits a run of n letters, from a
 // few fixed ones so that runs of different lengths share lists; 0 where the

@@ -15,25 +15,10 @@
 #include <vector>
 
 #include "keysearch/cipher/overlap.h"
+#include "keysearch/cipher/placement_pair.h"
+#include "keysearch/config.h"
 
 namespace keysearch {
-
-struct PlacementPair {
-  int p0;
-  int p1;
-};
-
-// Classes are kept up to this many per word: fits are then tested once per
-// class (FirstFitsPerResidue), which on a near-periodic text leaves about
-// one trial per phase and residue instead of one per period.
-constexpr int kMaxClasses = 4096;
-// Up to this many classes per word the class pair search is the cheaper
-// one: its cost per length is about N + L * (C0 + C1) steps, each a hash
-// and a probe, while the gram windows cost about a lookup per gram once per
-// run and little per length. Past a few dozen classes (block-built and
-// nearly constant text) the grams win, by up to four times over 100
-// lengths.
-constexpr int kMaxPairClasses = 64;
 
 class PlacementClasses {
  public:

@@ -17,11 +17,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "keysearch/config.h"
 #include "keysearch/grams/gram_groups.h"
 
 namespace keysearch {
-
-constexpr long kMostShiftPairsPerLetter = 8;
 
 // The shifts by m + N / L + 1, from a digest of the gram at each text
 // position x (x + 16 <= n): equal grams give equal digests, and two grams

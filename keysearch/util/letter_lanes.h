@@ -11,10 +11,9 @@
 #include <string_view>
 
 #include "keysearch/cipher/key_hash.h"
+#include "keysearch/config.h"
 
 namespace keysearch {
-
-constexpr int kLanes = 16;
 
 // Sixteen bytes from p; the caller keeps them in bounds (see Padded).
 inline Lanes LoadLanes(const char* p) {

@@ -1,0 +1,132 @@
+// The limits of the input and the tuning constants of the key search that
+// more than one module reads, each with its reason, in one place. Changing
+// a tuning constant changes only the speed, never an answer: every phase
+// that a constant steers is exact whichever way it goes (docs/design.md).
+// Constants that one module alone reads stay beside their code.
+#ifndef KEYSEARCH_CONFIG_H_
+#define KEYSEARCH_CONFIG_H_
+
+#include <cstddef>
+
+namespace keysearch {
+
+// ---- The input.
+
+// The longest known word and ciphertext a case may have.
+constexpr int kMaxWordLetters = 109;
+constexpr int kMaxCipherLetters = 100009;
+
+// Largest key length whose residues have fingerprint weights. A case never
+// needs a length above |W0| + |W1| + 1 <= 219 (LengthsToTry).
+constexpr int kMaxKeyLength = 256;
+
+// ---- Memory: how many threads a case may use (case_lanes.h).
+//
+// A case's tables serve all its key lengths and are built once; each thread
+// on a key length holds that length's scratch beside them. The figures bound
+// every case measured with about a fifth to spare, for a text of N letters:
+//   one thread:        kBaseBytes + kTableBytesPerLetter * N
+//   each thread more:  kLaneBaseBytes + kLaneBytesPerLetter * N
+// and a case takes as many threads as fit kCaseBudget, at least one.
+constexpr long kCaseBudget = 32L << 20;
+constexpr long kBaseBytes = 7L << 20;
+constexpr long kTableBytesPerLetter = 256;
+constexpr long kLaneBaseBytes = 256L << 10;
+constexpr long kLaneBytesPerLetter = 128;
+
+// ---- Vectors.
+
+// Letters handled at one step: one SSE2 register of bytes (letter_lanes.h).
+constexpr int kLanes = 16;
+
+// ---- Which tables a case builds (case_tables.h).
+
+// Texts shorter than this are searched without placement classes: every
+// search on them is cheap, and grouping placements would cost more than it
+// saves.
+constexpr size_t kMinClassText = 2048;
+// Texts shorter than this have no gram windows (CaseTables::Grams).
+constexpr size_t kMinGramText = 256;
+
+// Classes are kept up to this many per word: fits are then tested once per
+// class (FirstFitsPerResidue), which on a near-periodic text leaves about
+// one trial per phase and residue instead of one per period.
+constexpr int kMaxClasses = 4096;
+// Up to this many classes per word the class pair search is the cheaper
+// one: its cost per length is about N + L * (C0 + C1) steps, each a hash
+// and a probe, while the gram windows cost about a lookup per gram once per
+// run and little per length. Past a few dozen classes (block-built and
+// nearly constant text) the grams win, by up to four times over 100
+// lengths.
+constexpr int kMaxPairClasses = 64;
+
+// ---- Window meetings (window_matches.h): letters and stride of each size.
+
+// On random text 12-letter windows meet rarely (26^12 values).
+constexpr int kWindowLetters = 12;
+constexpr int kWindowStride = 6;
+// Where text of few letters repeats its 12-letter grams so often that those
+// windows meet everywhere, windows of 16 letters may still meet rarely
+// (3^16 values for three letters against 3^12).
+constexpr int kLongWindowLetters = 16;
+constexpr int kLongWindowStride = 6;
+// Binary text repeats even its 16-letter grams everywhere (2^16 values);
+// runs of 32 letters or more meet rarely there.
+constexpr int kWideWindowLetters = 32;
+constexpr int kWideWindowStride = 6;
+// The short windows serve overlaps whose runs are too short for the others;
+// on random text even they meet rarely (26^6 values).
+constexpr int kShortWindowLetters = 6;
+constexpr int kShortWindowStride = 2;
+// And the tiny windows runs of four or five letters, which short words
+// leave at the longer key lengths (26^4 values: still rare meetings on
+// random text for words of a dozen letters).
+constexpr int kTinyWindowLetters = 4;
+constexpr int kTinyWindowStride = 1;
+
+// ---- Gram windows (gram_windows.h, gram_letters.h).
+
+// A window length is grouped only while its distinct grams are at most
+// this share of the text's positions: past it the text is random at that
+// length, the window meetings serve it, and a window's gram pairs could be
+// as many as its positions.
+constexpr int kMaxGramShare = 2;  // at most 1 / kMaxGramShare
+// Texts of at most this many grams keep each window's partners, so that a
+// candidate is tested on every window of its runs by two loads each.
+constexpr int kCheckGrams = 4096;
+// Pairs standing for fewer candidates a residue cost less walked than
+// tested.
+constexpr long kRefinedCandidates = 32;
+// A filter costs the walk a pass over its exceptions, and their search
+// once per gram and offset, and leaves about one candidate in ten: worth
+// it where the meetings are many a position of the pair's grams.
+constexpr long kFilteredMeetings = 32;
+
+// ---- Difference lists (difference_pairs.h): the gram lengths a list is
+// built for.
+constexpr int kFewestDifferenceLetters = 16;
+constexpr int kMostDifferenceLetters = 64;
+
+// ---- Repeat shifts (repeat_shifts.h): past this many pairs a letter
+// marked one by one, the shifts decide nothing and are left empty.
+constexpr long kMostShiftPairsPerLetter = 8;
+
+// ---- The pair search (pair_finder.h).
+
+// Up to this many first placements left in a residue class, the join tries
+// them one by one instead.
+constexpr int kDirectPlacements = 4;
+// Texts up to this long are searched with placements as bits of a word.
+constexpr int kBitScanLetters = 64;
+// Cases with at most this many lengths whose words are both shorter than
+// the key search them by anchors rather than window meetings.
+constexpr int kAnchorLengths = 2;
+
+// ---- The long-word search (trial_key_groups.h): trials are grouped by
+// key only while at least one in four of the first kGroupSample, 2
+// kGroupSample, ... repeat an earlier key.
+constexpr size_t kGroupSample = 1024;
+
+}  // namespace keysearch
+
+#endif  // KEYSEARCH_CONFIG_H_
