@@ -95,6 +95,7 @@ std::vector<Key> LongWordSearch::Run(int limit) {
   const long everywhere = static_cast<long>(c_.size() - word_[ow_].size() + 1);
   if (!whole_ && trials_.size() <= kPlaintextTrials &&
       static_cast<long>(trials_.size()) * everywhere > kDirectPairs) {
+    MarkPhase(trace_, Phase::kLongByPlaintext);
     return ByPlaintext(limit);
   }
   const std::vector<int> other_fits = Fits(ow_, differences);
@@ -115,6 +116,10 @@ std::vector<Key> LongWordSearch::Run(int limit) {
     }
     IndexOthers(other_fits);
   }
+  MarkPhase(trace_, met          ? Phase::kLongFromTables
+                    : !direct    ? Phase::kLongIndex
+                    : shift_and_ ? Phase::kLongShiftAnd
+                                 : Phase::kLongDirect);
   return ConsistentTrials(limit, met ? &agreeing : nullptr, other_fits, direct);
 }
 
@@ -163,6 +168,7 @@ bool LongWordSearch::AgreeingFromTables(const std::vector<int>& other_fits,
   // and change from one trial to the next, and probing every run of every
   // trial had cost 0.5 s.
   if (!unserved.empty()) {
+    MarkPhase(trace_, Phase::kLongKeyProbes);
     const TrialKeyGroups groups = GroupTrialsByKey(c_, word_[lw_], L_, trials_, /*give_up=*/true);
     ProbeUnserved(other_fits, groups, unserved, agreeing);
   }
@@ -199,10 +205,11 @@ std::vector<Key> LongWordSearch::ByPlaintext(int limit) const {
 std::vector<Key> SmallestConsistentKeys(std::string_view c, std::string_view word0,
                                         std::string_view word1, int L, int limit,
                                         const PlacementClasses* classes, CaseTables* tables,
-                                        ProbeIndex probes) {
+                                        ProbeIndex probes, PhaseTrace* trace) {
   assert(L >= 1 && L <= static_cast<int>(c.size()) && L <= kMaxKeyLength);
   assert(std::max(word0.size(), word1.size()) >= static_cast<size_t>(L));
-  return long_word_internal::LongWordSearch(c, word0, word1, L, classes, tables, probes).Run(limit);
+  return long_word_internal::LongWordSearch(c, word0, word1, L, classes, tables, probes, trace)
+      .Run(limit);
 }
 
 }  // namespace keysearch

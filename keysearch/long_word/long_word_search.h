@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "keysearch/cipher/placements.h"
+#include "keysearch/search_phases.h"
 #include "keysearch/tables/case_tables.h"
 #include "keysearch/tables/placement_classes.h"
 
@@ -22,12 +23,14 @@ namespace keysearch {
 // shorter one is matched through the window meetings where they cover it.
 // `probes` names which side the deltas no walk serves index: the smaller,
 // or (for tests, which hold the two to one answer) always one of them.
+// With `trace`, the road the length took is marked there.
 enum class ProbeIndex { kSmaller, kTrialRuns, kOtherRuns };
 std::vector<Key> SmallestConsistentKeys(std::string_view c, std::string_view word0,
                                         std::string_view word1, int L, int limit,
                                         const PlacementClasses* classes = nullptr,
                                         CaseTables* tables = nullptr,
-                                        ProbeIndex probes = ProbeIndex::kSmaller);
+                                        ProbeIndex probes = ProbeIndex::kSmaller,
+                                        PhaseTrace* trace = nullptr);
 
 }  // namespace keysearch
 

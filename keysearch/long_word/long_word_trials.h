@@ -52,7 +52,7 @@ class LongWordSearch {
  public:
   LongWordSearch(std::string_view c, std::string_view word0, std::string_view word1, int L,
                  const PlacementClasses* classes, CaseTables* tables,
-                 ProbeIndex probes = ProbeIndex::kSmaller)
+                 ProbeIndex probes = ProbeIndex::kSmaller, PhaseTrace* trace = nullptr)
       : c_(c),
         word_{word0, word1},
         L_(L),
@@ -63,7 +63,8 @@ class LongWordSearch {
         lanes_(!whole_ && span_ <= 2 * kLanes),
         classes_(classes),
         tables_(tables),
-        probes_(probes) {}
+        probes_(probes),
+        trace_(trace) {}
 
   std::vector<Key> Run(int limit);
 
@@ -212,6 +213,7 @@ class LongWordSearch {
   const PlacementClasses* classes_;
   CaseTables* tables_;
   const ProbeIndex probes_;
+  PhaseTrace* const trace_;  // where given, the road each length took
   std::vector<int> trials_;
   std::vector<uint64_t> trial_fp_;  // RunsPerTrial() per trial, when known up front
   FingerprintIndex other_;

@@ -104,6 +104,13 @@ class PairFinder {
   std::optional<PlacementPair> Run();
 
  private:
+  // The phase that served delta: the first of the delta phases that does,
+  // or kJoin, which the caller then runs.
+  Phase ServeDelta(int delta);
+  bool ServedByDifferencesFirst(int delta);
+  bool ServedByMeetings(int delta);
+  bool ServedByLateMeetings(int delta);
+  bool ServedByDifferences(int delta);
   void MarkExplained();
   long ScanBudget(const PlacementClasses* classes) const;
   bool ScanInOrder(long budget, std::optional<PlacementPair>* found);

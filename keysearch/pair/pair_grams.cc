@@ -155,7 +155,10 @@ bool PairFinder::FromGrams(int delta) {
   // phase serves.
   long budget = 2L * n_ + 64L * L_;
   const GramWalk walk = ChooseGramWalk(delta, grams, budget);
-  if (walk.served) return true;
+  if (walk.served) {
+    MarkPhase(search_.trace, Phase::kTwoWindows);
+    return true;
+  }
   if (walk.window == nullptr) return false;
   const GramWindow* window = walk.window;
   const Overlap::Run* run = &o.run[walk.run_index];
@@ -186,7 +189,9 @@ bool PairFinder::FromGrams(int delta) {
     return false;
   }
   // The walk leaves out the pairs aligned on the run.
-  return FromAligned(delta, walk.run_index);
+  if (!FromAligned(delta, walk.run_index)) return false;
+  if (walk.refined != nullptr) MarkPhase(search_.trace, Phase::kRefinedLetters);
+  return true;
 }
 
 }  // namespace pair_search_internal

@@ -228,40 +228,85 @@ std::optional<PlacementPair> PairFinder::Run() {
   if (classes != nullptr && std::max(classes->classes(0), classes->classes(1)) > kMaxPairClasses) {
     classes = nullptr;
   }
-  std::optional<PlacementPair> found;
+  // The length phases: each serves the whole length where it applies.
   // Texts of at most 64 letters: placements as bits of one word.
-  if (n_ <= kBitScanLetters && search_.direct_budget < 0) return ScanBits();
+  if (n_ <= kBitScanLetters && search_.direct_budget < 0) {
+    MarkPhase(search_.trace, Phase::kBitScan);
+    return ScanBits();
+  }
   // Pair by pair in order while that is cheap: small cases end here, and so
   // do the many cases whose first new pair comes early.
-  if (ScanInOrder(ScanBudget(classes), &found)) return found;
-  if (classes != nullptr) return classes->FirstNewPair(L_, after_, explained0_, explained1_);
-  // Deltas whose candidates the anchors named, where they serve.
+  std::optional<PlacementPair> found;
+  if (ScanInOrder(ScanBudget(classes), &found)) {
+    MarkPhase(search_.trace, Phase::kOrderedScan);
+    return found;
+  }
+  if (classes != nullptr) {
+    MarkPhase(search_.trace, Phase::kPlacementClasses);
+    return classes->FirstNewPair(L_, after_, explained0_, explained1_);
+  }
+  // The delta phases: each delta by the first that serves it. The anchors
+  // serve every delta at once or none.
   std::vector<char> anchored;
   if (UseAnchors() && !FromAnchors(&anchored)) anchored.clear();
   std::vector<int> joined;  // the deltas no other phase served
   for (int delta : DeltaOrder()) {
-    if (!anchored.empty() && anchored[delta]) continue;
-    if (search_.differences_first && FromDifferences(delta, LONG_MAX)) continue;
-    // Where window meetings cover the overlap they name every candidate,
-    // with the pairs aligned on their run.
-    if (search_.tables != nullptr &&
-        FromSource(delta, search_.tables->MeetingsFor(overlap_[delta])))
-      continue;
-    // Exact, and cheaper than the gram phase where it holds.
-    if (NoRepeatAtBothShifts(delta)) continue;
-    if (FromGrams(delta)) continue;
-    if (search_.tables != nullptr &&
-        FromSource(delta, search_.tables->LateMeetingsFor(overlap_[delta]))) {
-      continue;
-    }
-    // A join costs some hundred steps a letter; a visit some tens.
-    if (FromDifferences(delta, n_)) continue;
-    joined.push_back(delta);
+    const Phase served = !anchored.empty() && anchored[delta] ? Phase::kAnchors : ServeDelta(delta);
+    MarkPhase(search_.trace, served);
+    if (served == Phase::kJoin) joined.push_back(delta);
   }
+  // The join is complete on its own: the deltas it takes are joined last,
+  // side by side where the search has a pool, and the first pair of all wins.
   JoinDeltas(joined);
   if (best_p0_ == INT_MAX) return std::nullopt;
   return PlacementPair{best_p0_, best_p1_};
 }
+
+// The delta phases in the order they are tried. Each either serves the
+// delta (it has offered the delta's first open agreeing pair, if that comes
+// before the best offered so far, or proved there is none) or declines it
+// with nothing offered that is not an agreeing pair; a phase that would
+// pass its budget declines. The first that serves wins; the join, which
+// serves every delta, takes those all the others declined.
+Phase PairFinder::ServeDelta(int delta) {
+  struct DeltaPhase {
+    Phase phase;
+    bool (PairFinder::*serve)(int delta);
+  };
+  static constexpr DeltaPhase kPhases[] = {
+      // Tests only: the difference lists before all else.
+      {Phase::kDifferencesFirst, &PairFinder::ServedByDifferencesFirst},
+      // Where window meetings cover the overlap they name every candidate,
+      // with the pairs aligned on their run.
+      {Phase::kMeetings, &PairFinder::ServedByMeetings},
+      // Exact, and cheaper than the gram phase where it holds.
+      {Phase::kRepeatShifts, &PairFinder::NoRepeatAtBothShifts},
+      {Phase::kGrams, &PairFinder::FromGrams},
+      {Phase::kLateMeetings, &PairFinder::ServedByLateMeetings},
+      // A join costs some hundred steps a letter; a visit some tens.
+      {Phase::kDifferences, &PairFinder::ServedByDifferences},
+  };
+  for (const DeltaPhase& p : kPhases) {
+    if ((this->*p.serve)(delta)) return p.phase;
+  }
+  return Phase::kJoin;
+}
+
+bool PairFinder::ServedByDifferencesFirst(int delta) {
+  return search_.differences_first && FromDifferences(delta, LONG_MAX);
+}
+
+bool PairFinder::ServedByMeetings(int delta) {
+  return search_.tables != nullptr &&
+         FromSource(delta, search_.tables->MeetingsFor(overlap_[delta]));
+}
+
+bool PairFinder::ServedByLateMeetings(int delta) {
+  return search_.tables != nullptr &&
+         FromSource(delta, search_.tables->LateMeetingsFor(overlap_[delta]));
+}
+
+bool PairFinder::ServedByDifferences(int delta) { return FromDifferences(delta, n_); }
 
 }  // namespace pair_search_internal
 

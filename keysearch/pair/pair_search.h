@@ -12,6 +12,7 @@
 #include "keysearch/cipher/length_context.h"
 #include "keysearch/cipher/placements.h"
 #include "keysearch/meetings/window_matches.h"
+#include "keysearch/search_phases.h"
 #include "keysearch/tables/case_tables.h"
 #include "keysearch/tables/placement_classes.h"
 
@@ -46,6 +47,9 @@ struct PairSearch {
   // The deltas left to the join are joined on this pool's free threads
   // too, where given; the result is the same either way.
   WorkPool* pool = nullptr;
+  // Where given, each phase that serves a length or a delta is marked here
+  // (tests show that every phase still serves the inputs it was made for).
+  PhaseTrace* trace = nullptr;
 };
 
 // The first pair after `after` (from the start when absent) whose forced

@@ -58,6 +58,7 @@ class CaseSolver {
   }
   PairSearch Search(int L) {
     PairSearch s{in_.c, {in_.word[0], in_.word[1]}, L};
+    s.trace = mode_.trace;
     if (mode_.plain_scan) {
       s.direct_budget = LONG_MAX;  // never stops early, so never joins
     } else {
@@ -93,7 +94,8 @@ LengthOffer CaseSolver::Offer(int L, bool speculate) {
   if (LongWords(L)) {
     const PlacementClasses* classes = mode_.plain_scan ? nullptr : tables_.Classes();
     offer.keys = SmallestConsistentKeys(in_.c, in_.word[0], in_.word[1], L, 2, classes,
-                                        mode_.plain_scan ? nullptr : &tables_);
+                                        mode_.plain_scan ? nullptr : &tables_, ProbeIndex::kSmaller,
+                                        mode_.trace);
     return offer;
   }
   if (!speculate) return offer;

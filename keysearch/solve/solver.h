@@ -14,6 +14,7 @@
 
 #include "keysearch/cli/case_input.h"
 #include "keysearch/config.h"
+#include "keysearch/search_phases.h"
 
 namespace keysearch {
 
@@ -38,6 +39,8 @@ struct SearchMode {
   // false: no window meetings, so that tests reach the gram windows and
   // the join on texts where the meetings would serve.
   bool window_meetings = true;
+  // Where given, every phase that serves a length or a delta is marked.
+  PhaseTrace* trace = nullptr;
 };
 
 // The largest key length a case tries (lengths 1 .. it; none when below 1):
