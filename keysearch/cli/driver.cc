@@ -33,18 +33,27 @@ struct Entry {
   std::optional<std::string> fault;  // what is wrong, for a bad case
 };
 
+// Appends the lines of one case to *block: its answer, or for a bad case
+// its error line, with the diagnostic.
+void Answer(const Entry& e, bool show_key, WorkPool* pool, OutputBlock* block) {
+  if (!e.fault) {
+    std::string text = FormatCase(e.input, Solve(e.input, pool), show_key);
+    if (block->text.empty()) {
+      block->text = std::move(text);
+    } else {
+      block->text += text;
+    }
+    return;
+  }
+  const std::string number = "case " + std::to_string(e.number) + ": ";
+  block->text += "error: " + number + *e.fault + "\n";
+  block->diagnostics.push_back("line " + std::to_string(e.line) + ": " + number + *e.fault);
+}
+
 // The lines of a chunk of cases, in order, and the diagnostics of the bad ones.
 OutputBlock Answer(const std::vector<Entry>& chunk, bool show_key, WorkPool* pool) {
   OutputBlock block;
-  for (const Entry& e : chunk) {
-    if (!e.fault) {
-      block.text += FormatCase(e.input, Solve(e.input, pool), show_key);
-      continue;
-    }
-    const std::string number = "case " + std::to_string(e.number) + ": ";
-    block.text += "error: " + number + *e.fault + "\n";
-    block.diagnostics.push_back("line " + std::to_string(e.line) + ": " + number + *e.fault);
-  }
+  for (const Entry& e : chunk) Answer(e, show_key, pool, &block);
   return block;
 }
 
@@ -57,22 +66,32 @@ class Dispatcher {
   Dispatcher(OrderedOutput& out, const RunOptions& options)
       : out_(out), options_(options), pool_(options.jobs) {}
 
-  // Queues a case; false once output has failed.
-  bool Add(Entry e) {
+  // Queues a case (taking it, but on one thread, where it is answered at
+  // once and left for the next case to reuse); false once output has failed.
+  bool Add(Entry& e) {
     if (options_.jobs <= 1) {
-      chunk_.push_back(std::move(e));
-      return Hand(false);
+      // One thread: each case answered here, as soon as it is read.
+      const long long slot = out_.Reserve();
+      if (slot < 0) return false;
+      OutputBlock block;
+      Answer(e, options_.show_key, nullptr, &block);
+      out_.Deliver(slot, std::move(block));
+      return true;
     }
     const long long work = e.fault ? 0 : Work(e.input);
     if (work >= options_.inline_work) {
       // Anything gathered before it comes first.
       if (!Hand(/*to_pool=*/true)) return false;
       chunk_.push_back(std::move(e));
+      e = Entry();
       return Hand(true, /*spread=*/true);
     }
-    chunk_work_ += work + (e.fault ? 0 : CaseCharge(e.input));
+    // A bad case is charged as an empty one, so that a run of them still
+    // goes out chunk by chunk.
+    chunk_work_ += work + CaseCharge(e.input);
     chunk_letters_ += e.input.c.size();
     chunk_.push_back(std::move(e));
+    e = Entry();
     if (chunk_work_ >= options_.chunk_work || chunk_letters_ >= kChunkLetters) {
       return Hand(true);
     }
@@ -148,8 +167,8 @@ int RunCases(ByteSource& in, const std::function<bool(std::string_view)>& emit,
       out.SetIdle(idle);
     });
     CaseReader reader(in, options.lines);
+    Entry e;  // on one thread its storage serves every case
     while (!output_failed) {
-      Entry e;
       std::string error;
       const ReadStatus status = reader.Next(&e.input, &error);
       if (output_failed) break;
@@ -170,10 +189,12 @@ int RunCases(ByteSource& in, const std::function<bool(std::string_view)>& emit,
         if (status == ReadStatus::kError) {
           error += "; the next case's start is unknown, so the run stops here";
         }
-        e.input = CaseInput();
+        e.input.c.clear();  // whatever of it was read
         e.fault = std::move(error);
+      } else {
+        e.fault.reset();
       }
-      if (!dispatch.Add(std::move(e))) output_failed = true;
+      if (!dispatch.Add(e)) output_failed = true;
       if (status == ReadStatus::kError) break;
     }
     if (!output_failed && !dispatch.Flush()) output_failed = true;

@@ -10,17 +10,26 @@ long long OrderedOutput::Reserve() {
 
 void OrderedOutput::Deliver(long long number, OutputBlock block) {
   std::lock_guard<std::mutex> lock(mu_);
-  done_[static_cast<size_t>(number)] = std::move(block);
+  if (static_cast<size_t>(number) == next_written_) {
+    // In order already, as every block on one thread is: no map.
+    Write(block);
+  } else {
+    done_[static_cast<size_t>(number)] = std::move(block);
+  }
   for (auto it = done_.begin(); it != done_.end() && it->first == next_written_;
        it = done_.erase(it)) {
-    if (!failed_ && !emit_(it->second.text)) failed_ = true;
-    if (!failed_ && idle_ && flush_ && !flush_()) failed_ = true;
-    if (!failed_) {
-      for (const std::string& d : it->second.diagnostics) report_(d);
-    }
-    ++next_written_;
+    Write(it->second);
   }
   room_.notify_all();
+}
+
+void OrderedOutput::Write(const OutputBlock& block) {
+  if (!failed_ && !emit_(block.text)) failed_ = true;
+  if (!failed_ && idle_ && flush_ && !flush_()) failed_ = true;
+  if (!failed_) {
+    for (const std::string& d : block.diagnostics) report_(d);
+  }
+  ++next_written_;
 }
 
 void OrderedOutput::SetIdle(bool idle) {

@@ -43,6 +43,9 @@ class OrderedOutput {
   bool Drain();
 
  private:
+  // Writes the next block in order; the lock is held.
+  void Write(const OutputBlock& block);
+
   const std::function<bool(std::string_view)>& emit_;
   const std::function<bool()>& flush_;
   const std::function<void(std::string_view)>& report_;
