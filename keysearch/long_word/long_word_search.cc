@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <numeric>
 
 #include "keysearch/long_word/full_word_pairs.h"
 #include "keysearch/long_word/long_word_trials.h"
@@ -64,9 +65,20 @@ bool RepeatsOften(std::string_view c, int L) {
 }
 
 std::vector<int> LongWordSearch::Fits(int a, std::string_view differences) const {
+  if (classes_ == nullptr) return wynajdz(c_, word_[a], L_, differences);
+  // A word no longer than the key fits everywhere. Where its classes would
+  // keep nearly every placement anyway (text of a long period, each class
+  // on distinct residues), listing them all costs a step a placement where
+  // sifting them by class and residue cost twenty, and the extra ones force
+  // what a kept one does.
+  const int m = static_cast<int>(word_[a].size()), n = static_cast<int>(c_.size());
+  if (m <= L_ && classes_->KeptBound(a, L_) >= static_cast<long>(n - m + 1) / 8 * 7) {
+    std::vector<int> every(n - m + 1);
+    std::iota(every.begin(), every.end(), 0);
+    return every;
+  }
   // With classes, only the first fit of each class in each residue.
-  return classes_ != nullptr ? classes_->FirstFitsPerResidue(a, L_)
-                             : wynajdz(c_, word_[a], L_, differences);
+  return classes_->FirstFitsPerResidue(a, L_);
 }
 
 std::vector<Key> LongWordSearch::Run(int limit) {

@@ -81,8 +81,13 @@ void LongWordSearch::IndexOthers(const std::vector<int>& fits) {
 }
 
 void LongWordSearch::IndexRuns(const std::vector<int>& other_fits, bool one_by_one) {
-  std::vector<uint64_t> fp = lanes_ ? LaneRunFingerprints(c_, word_[ow_], L_, span_, other_fits)
-                                    : RunFingerprints(c_, word_[ow_], L_, span_, other_fits);
+  // The lane digests do not depend on the length: from the case's table
+  // where there is one.
+  const std::vector<uint64_t>* folds =
+      lanes_ && tables_ != nullptr ? tables_->LaneFolds(ow_, span_) : nullptr;
+  std::vector<uint64_t> fp = folds != nullptr ? LaneRunFingerprints(*folds, L_, other_fits)
+                             : lanes_ ? LaneRunFingerprints(c_, word_[ow_], L_, span_, other_fits)
+                                      : RunFingerprints(c_, word_[ow_], L_, span_, other_fits);
   // Where the trials' fingerprints are known, only the placements a filter
   // of them lets through, moved to the front of fp with their positions
   // beside them; on random text nearly none.

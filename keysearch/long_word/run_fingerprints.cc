@@ -162,25 +162,59 @@ std::vector<uint64_t> RunPrefixDigests(std::string_view c, std::string_view w, i
   return digests;
 }
 
+namespace {
+
+// The digest of the entries (text - word) mod 26 that w's first span
+// letters force at q, sixteen at a time from padded copies, less the
+// residue's salt.
+class LaneFolder {
+ public:
+  LaneFolder(std::string_view c, std::string_view w, int span)
+      : span_(span), text_(Padded(c)), word_(Padded(w)) {
+    letters_ = LoadLanes(word_.data());
+    mask_ = LaneMask(std::min(span, kLanes));
+    // Past the first sixteen the padded copy holds sixteen more only for a
+    // longer word.
+    second_ = span > kLanes ? LoadLanes(word_.data() + kLanes) : Lanes{};
+    second_mask_ = LaneMask(std::max(span - kLanes, 0));
+  }
+  uint64_t At(int q) const {
+    uint64_t h = Fold(Entries(LoadLanes(&text_[q]), letters_, mask_));
+    if (span_ > kLanes) {
+      h ^= Fold(Entries(LoadLanes(&text_[q + kLanes]), second_, second_mask_), kSecondLanes);
+    }
+    return h;
+  }
+
+ private:
+  const int span_;
+  const std::string text_, word_;
+  Lanes letters_, mask_, second_, second_mask_;
+};
+
+}  // namespace
+
 std::vector<uint64_t> LaneRunFingerprints(std::string_view c, std::string_view w, int L, int span,
                                           const std::vector<int>& at) {
-  // The entries (text - word) mod 26 that w's first span letters force at
-  // q, sixteen at a time from padded copies.
-  const std::string text = Padded(c), word = Padded(w);
-  const Lanes letters = LoadLanes(word.data()), mask = LaneMask(std::min(span, kLanes));
-  // Past the first sixteen the padded copy holds sixteen more only for a
-  // longer word.
-  const Lanes second = span > kLanes ? LoadLanes(word.data() + kLanes) : Lanes{};
-  const Lanes second_mask = LaneMask(std::max(span - kLanes, 0));
+  const LaneFolder folder(c, w, span);
   std::vector<uint64_t> fp;
   fp.reserve(at.size());
-  ForEachResidue(at, L, [&](int q, int r) {
-    uint64_t h = Fold(Entries(LoadLanes(&text[q]), letters, mask));
-    if (span > kLanes) {
-      h ^= Fold(Entries(LoadLanes(&text[q + kLanes]), second, second_mask), kSecondLanes);
-    }
-    fp.push_back(h ^ ResidueSalt(r));
-  });
+  ForEachResidue(at, L, [&](int q, int r) { fp.push_back(folder.At(q) ^ ResidueSalt(r)); });
+  return fp;
+}
+
+std::vector<uint64_t> LaneRunFolds(std::string_view c, std::string_view w, int span) {
+  const LaneFolder folder(c, w, span);
+  std::vector<uint64_t> folds(c.size() >= w.size() ? c.size() - w.size() + 1 : 0);
+  for (size_t q = 0; q < folds.size(); ++q) folds[q] = folder.At(static_cast<int>(q));
+  return folds;
+}
+
+std::vector<uint64_t> LaneRunFingerprints(const std::vector<uint64_t>& folds, int L,
+                                          const std::vector<int>& at) {
+  std::vector<uint64_t> fp;
+  fp.reserve(at.size());
+  ForEachResidue(at, L, [&](int q, int r) { fp.push_back(folds[q] ^ ResidueSalt(r)); });
   return fp;
 }
 

@@ -73,6 +73,15 @@ std::vector<uint64_t> RunPrefixDigests(std::string_view c, std::string_view w, i
 std::vector<uint64_t> LaneRunFingerprints(std::string_view c, std::string_view w, int L, int span,
                                           const std::vector<int>& at);
 
+// The same fingerprints less their residue's salt, at every placement
+// q = 0 .. |c| - |w| at once: they do not depend on the key length, so one
+// table serves every length of a case.
+std::vector<uint64_t> LaneRunFolds(std::string_view c, std::string_view w, int span);
+
+// LaneRunFingerprints(c, w, L, span, at) from LaneRunFolds(c, w, span).
+std::vector<uint64_t> LaneRunFingerprints(const std::vector<uint64_t>& folds, int L,
+                                          const std::vector<int>& at);
+
 // The fingerprints of a trial key's cyclic runs of `span` <= 2 * kLanes
 // entries for every starting residue r0 < L, straight from the entries'
 // bytes: the key written twice, and each run one load or two. Exact up to

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "keysearch/cipher/overlap.h"
+#include "keysearch/long_word/run_fingerprints.h"
 
 namespace keysearch {
 
@@ -387,6 +388,14 @@ GramWindows* CaseTables::Grams() {
   std::call_once(grams_once_,
                  [this] { grams_.emplace(c_, w0_, w1_, gram_pairs_cap_, !few_grams_only_); });
   return &*grams_;
+}
+
+const std::vector<uint64_t>* CaseTables::LaneFolds(int a, int span) {
+  std::call_once(lane_folds_once_[a], [&] {
+    lane_folds_[a] = LaneRunFolds(c_, a == 0 ? w0_ : w1_, span);
+    lane_folds_span_[a] = span;
+  });
+  return lane_folds_span_[a] == span ? &lane_folds_[a] : nullptr;
 }
 
 }  // namespace keysearch

@@ -121,6 +121,11 @@ class CaseTables {
   // difference_pairs.h), shared by every length; their lists hold at most
   // as many positions as the text has letters, in all.
   DifferenceTable& Differences() { return difference_pairs_; }
+  // LaneRunFolds of word a's first `span` letters at every text position,
+  // shared by every length: built on first need, for the first span asked
+  // (nullptr for another). The long-word search fingerprints the shorter
+  // word's placements from it once a case instead of once a length.
+  const std::vector<uint64_t>* LaneFolds(int a, int span);
 
  private:
   // One table of window meetings, built once on first need.
@@ -178,6 +183,9 @@ class CaseTables {
   void WantedOffsets(const LazyWindows& lazy, std::vector<char> wanted[2],
                      const std::vector<char>* avoid = nullptr) const;
 
+  std::once_flag lane_folds_once_[2];
+  std::atomic<int> lane_folds_span_[2] = {-1, -1};
+  std::vector<uint64_t> lane_folds_[2];
   std::string_view c_, w0_, w1_;
   WorkPool* pool_;
   int max_classes_;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "keysearch/cipher/placements.h"
+#include "keysearch/util/fast_mod.h"
 
 namespace keysearch {
 namespace {
@@ -85,8 +86,9 @@ std::vector<int> PlacementClasses::FirstFitsPerResidue(int a, int L) const {
   // residue, without a pass over the text.
   const std::string_view w = w_[a];
   const int m = static_cast<int>(w.size());
+  const FastMod mod(L);
   std::vector<int> kept;
-  std::vector<char> seen(L);
+  std::vector<int> seen(L, -1);  // by residue, the last class that kept one there
   for (size_t k = 0; k < word_[a].rep.size(); ++k) {
     const char* at = &c_[word_[a].rep[k]];
     bool fits = true;
@@ -94,18 +96,38 @@ std::vector<int> PlacementClasses::FirstFitsPerResidue(int a, int L) const {
       fits = ForcedEntry(at[j], w[j]) == ForcedEntry(at[j - L], w[j - L]);
     }
     if (!fits) continue;
-    std::fill(seen.begin(), seen.end(), 0);
     int distinct = 0;
     for (int p : word_[a].occ[k]) {
-      char& s = seen[p % L];
-      if (s) continue;
-      s = 1;
+      int& s = seen[mod(p)];
+      if (s == static_cast<int>(k)) continue;
+      s = static_cast<int>(k);
       kept.push_back(p);
       if (++distinct == L) break;
     }
   }
-  std::sort(kept.begin(), kept.end());
+  // Ascending. Where the classes keep most placements (every placement of
+  // a word shorter than L fits, and on text of long period each class has
+  // its placements on distinct residues), a bit per text position orders
+  // them in O(N / 64 + kept), where a sort took O(kept log kept) a length.
+  if (kept.size() <= kSortedFits) {
+    std::sort(kept.begin(), kept.end());
+    return kept;
+  }
+  std::vector<uint64_t> bits(c_.size() / 64 + 1, 0);
+  for (int p : kept) bits[static_cast<size_t>(p) >> 6] |= uint64_t{1} << (p & 63);
+  kept.clear();
+  for (size_t i = 0; i < bits.size(); ++i) {
+    for (uint64_t b = bits[i]; b != 0; b &= b - 1) {
+      kept.push_back(static_cast<int>(i * 64) + __builtin_ctzll(b));
+    }
+  }
   return kept;
+}
+
+long PlacementClasses::KeptBound(int a, int L) const {
+  long bound = 0;
+  for (const std::vector<int>& occ : word_[a].occ) bound += std::min<long>(L, occ.size());
+  return bound;
 }
 
 uint64_t PlacementClasses::RunHash(int a, int k, int j, int n) const {

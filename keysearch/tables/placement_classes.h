@@ -38,6 +38,12 @@ class PlacementClasses {
   // and for the fitting ones at most L placements each, so on a
   // repetitive text no pass over its N placements.
   std::vector<int> FirstFitsPerResidue(int a, int L) const;
+  // Up to this many fits are sorted; more are ordered by a bit a position.
+  static constexpr size_t kSortedFits = 1024;
+
+  // An upper bound on FirstFitsPerResidue(a, L).size(): each class keeps
+  // at most L placements, and at most those it has. O(classes).
+  long KeptBound(int a, int L) const;
 
   // The first pair after `after` (from the start when absent) whose forced
   // entries agree at key length L (both words shorter than L, L <= |c|) and
