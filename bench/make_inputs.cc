@@ -192,6 +192,11 @@
 //   keysearch_period_two_ninth.in  9000 changes, word 1 cuts of 42 and 42:
 //                            the slowest of 150 more of the family once
 //                            its refuted walks take every check at once
+//   keysearch_long_block.in  a random block of 4096 letters repeated to 100009,
+//                            a 106-letter cut of it and a random 10-letter
+//                            word, K = 109: 4096 placement classes a word
+//   keysearch_long_block_cut.in  a block of 3049 letters, cuts of 102 and 13
+//                            (one letter changed), K = 200
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -818,6 +823,38 @@ int main(int argc, char** argv) {
       rejected += "\n";
     }
     ok &= Write(dir, "stackgen_rejected.in", rejected + "0\n");
+  }
+  {
+    // A random block repeated to 100009 letters under a word cut from it
+    // and a short one: every long-word length lists the short word's
+    // placements from the placement classes, one per class and residue,
+    // which a text of up to 4096 classes has all of. The block of 4096
+    // letters with a random 10-letter word and K = 109 (0.38-0.48 s before
+    // the fits were ordered by a bit a position and the short word's digests
+    // kept for the case), and one of 3049 letters with a cut of 13 with a
+    // letter changed and K = 200. Its own generator.
+    std::mt19937_64 own(23);
+    auto pick = [&own](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(own); };
+    auto block_text = [&](int length) {
+      std::string block(length, 'A');
+      for (char& ch : block) ch = static_cast<char>('A' + pick(0, 25));
+      std::string text;
+      while (text.size() < 100009) text += block;
+      text.resize(100009);
+      return text;
+    };
+    const std::string text = block_text(4096);
+    std::string random_word(10, 'A');
+    for (char& ch : random_word) ch = static_cast<char>('A' + pick(0, 25));
+    ok &= Write(dir, "keysearch_long_block.in",
+                "109 " + text.substr(pick(0, 100009 - 106), 106) + " " + random_word + " " + text +
+                    "\n0\n");
+    const std::string other = block_text(3049);
+    std::string cut = other.substr(pick(0, 100009 - 13), 13);
+    cut[5] = static_cast<char>('A' + (cut[5] - 'A' + 1) % 26);
+    ok &= Write(
+        dir, "keysearch_long_block_cut.in",
+        "200 " + other.substr(pick(0, 100009 - 102), 102) + " " + cut + " " + other + "\n0\n");
   }
   {
     namespace sc = sparse_changes_case;
