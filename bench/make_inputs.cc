@@ -197,6 +197,11 @@
 //                            word, K = 109: 4096 placement classes a word
 //   keysearch_long_block_cut.in  a block of 3049 letters, cuts of 102 and 13
 //                            (one letter changed), K = 200
+//   keysearch_fibonacci.in   a Fibonacci word over two letters with four
+//                            changed, two cuts of it, K = 196: the slowest
+//                            found over texts of low factor complexity
+//   keysearch_runs.in        runs of 291-454 letters over 19 letters, words
+//                            I x 109 and E..ERTE..E (31), K = 2^31 - 1
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -855,6 +860,47 @@ int main(int argc, char** argv) {
     ok &= Write(
         dir, "keysearch_long_block_cut.in",
         "200 " + other.substr(pick(0, 100009 - 102), 102) + " " + cut + " " + other + "\n0\n");
+  }
+  {
+    // A Fibonacci word over E and J (x' = y x), cut to 100005 letters with
+    // four changed, under two cuts of it with a letter changed each and
+    // K = 196: the slowest case of the slow-input search's first run over
+    // texts of low factor complexity (0.49 s on one thread), as it found it.
+    // The gram windows serve its pair lengths, walking many candidates a
+    // delta.
+    std::string x = "E", y = "EJ";
+    while (y.size() < 100005) std::swap(x, y += x);
+    std::string text = x.size() >= 100005 ? x : y;
+    text.resize(100005);
+    const struct {
+      int at;
+      char letter;
+    } changes[] = {{39981, 'Y'}, {64331, 'M'}, {72872, 'L'}, {77090, 'Y'}};
+    for (const auto& change : changes) text[change.at] = change.letter;
+    ok &= Write(dir, "keysearch_fibonacci.in",
+                "196 "
+                "EEJEEEJEEEJEEJEEEJEEJEEEJEEEJEEJEEEJEEJEEEJEEEJEEJEEOJEEEJEEJEEEJEEJEEEJEEEJEEJEEE"
+                "JEEJEEEJEEEJEEJEEEJE "
+                "EEEJEEJEEEJEEJEEEJEEEJEEJAEEJEEEJEEJEEEJEEJEEEJEEEJEEJEEEJEEJEEEJEEEJEEJEEEJEEEJEE"
+                "JEEEJEEE " +
+                    text + "\n0\n");
+  }
+  {
+    // Runs of one letter, 291-454 letters each, over 19 letters, under a
+    // word of one letter and one nearly so: the family of the slowest runs
+    // case the slow-input search found (0.33 s on one thread), whose time
+    // is in the long-word lengths, every run of the text a place for the
+    // long word. Its own generator.
+    std::mt19937_64 own(24);
+    auto pick = [&own](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(own); };
+    std::string text;
+    while (text.size() < 100006) {
+      text += std::string(pick(291, 454), static_cast<char>('A' + pick(0, 18)));
+    }
+    text.resize(100006);
+    ok &= Write(dir, "keysearch_runs.in",
+                "2147483647 " + std::string(109, 'I') + " " + std::string(24, 'E') + "RT" +
+                    std::string(5, 'E') + " " + text + "\n0\n");
   }
   {
     namespace sc = sparse_changes_case;

@@ -2,16 +2,19 @@
 // (short periods, words one letter from occurring, periodic words, words
 // that share a stretch of letters or join two cuts of the text,
 // near-periodic and block-built ciphertexts, random ones with a repetitive
-// stretch, K near |W0| + |W1|), times the
-// whole search of each on one thread, and mutates the slowest found so far.
-// Prints each new slowest case's time and family, and writes the slowest to
-// OUT.
+// stretch, and texts of low factor complexity without a short period: a
+// long period, long runs of one letter, Fibonacci and Thue-Morse words;
+// K near |W0| + |W1|), times the whole search of each on one thread, and
+// mutates the slowest found so far. Prints each new slowest case's time and
+// family, writes the slowest to OUT, and at the end the slowest of each
+// family of text.
 //
 //   slow_search SECONDS SEED OUT
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -46,7 +49,7 @@ class Generator {
     // below the sizes where the search builds its larger tables.
     const int size = Pick(0, 7);
     const int n = size == 0 ? Pick(200, 4000) : size <= 2 ? Pick(1000, 100009) : 100009;
-    const int shape = Pick(0, 5);
+    const int shape = Pick(0, 9);
     std::string c;
     if (shape == 0) {  // periodic
       const int period = Pick(0, 1) ? Pick(1, 4) : Pick(5, 300);
@@ -79,6 +82,34 @@ class Generator {
       const int len = Pick(std::min(n, 500), std::min(n, 40000)), at = Pick(0, n - len);
       for (int i = 0; i < len; ++i) c[at + i] = unit[i % period];
       *family = "stretch/" + std::to_string(period) + "/" + std::to_string(len);
+    } else if (shape == 6) {  // a long period: a random block repeated
+      const int period = Pick(1000, 8000);
+      const std::string unit = Letters(period, Pick(2, 26));
+      while (static_cast<int>(c.size()) < n) c += unit;
+      *family = "long-period/" + std::to_string(period);
+    } else if (shape == 7) {  // long runs of one letter
+      const int alphabet = Pick(2, 26), shortest = Pick(20, 400);
+      const int longest = shortest + Pick(0, 800);
+      while (static_cast<int>(c.size()) < n) {
+        c += std::string(Pick(shortest, longest), static_cast<char>('A' + Pick(0, alphabet - 1)));
+      }
+      *family = "runs/" + std::to_string(shortest) + "-" + std::to_string(longest);
+    } else if (shape == 8) {  // a Fibonacci or a Thue-Morse word, its letters drawn
+      const char a = static_cast<char>('A' + Pick(0, 25)), b = static_cast<char>('A' + Pick(0, 25));
+      if (Pick(0, 1)) {
+        std::string x(1, a), y = std::string(1, a) + b;
+        while (static_cast<int>(y.size()) < n) std::swap(x, y += x);
+        c = x.size() >= static_cast<size_t>(n) ? x : y;
+        *family = "fibonacci";
+      } else {
+        c.resize(n);
+        for (int i = 0; i < n; ++i) c[i] = __builtin_popcount(static_cast<unsigned>(i)) % 2 ? b : a;
+        *family = "thue-morse";
+      }
+      // A few letters changed, or none.
+      for (int i = Pick(0, 1) ? Pick(1, 100) : 0; i > 0; --i) {
+        c[Pick(0, n - 1)] = static_cast<char>('A' + Pick(0, 25));
+      }
     } else {
       c = Letters(n, 26);
       *family = "random/26";
@@ -212,6 +243,7 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   long tried = 0;
   size_t sink = 0;
+  std::map<std::string, Candidate> by_family;  // the slowest of each family of text
   while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < budget) {
     Candidate cand = slowest.empty() || gen.Pick(0, 1)
                          ? gen.Draw()
@@ -230,6 +262,9 @@ int main(int argc, char** argv) {
         std::fclose(out);
       }
     }
+    const std::string shape = cand.family.substr(0, cand.family.find_first_of("/ "));
+    Candidate& worst = by_family[shape];
+    if (cand.seconds > worst.seconds) worst = cand;
     slowest.push_back(cand);
     std::sort(slowest.begin(), slowest.end(),
               [](const Candidate& a, const Candidate& b) { return a.seconds > b.seconds; });
@@ -237,5 +272,10 @@ int main(int argc, char** argv) {
   }
   std::printf("tried %ld cases; slowest %.3f s (%s)%s\n", tried, slowest[0].seconds,
               slowest[0].family.c_str(), sink == 1 ? " " : "");
+  for (const auto& [shape, worst] : by_family) {
+    std::printf("family %-12s slowest %.3f s  K=%lld |W0|=%zu |W1|=%zu |C|=%zu  %s\n",
+                shape.c_str(), worst.seconds, worst.in.K, worst.in.word[0].size(),
+                worst.in.word[1].size(), worst.in.c.size(), worst.family.c_str());
+  }
   return 0;
 }
