@@ -50,26 +50,27 @@ ReadStatus CaseReader::Next(PointCase* out, std::string* error) {
   }
   for (int i = 0; i < *n; ++i) {
     for (int* target : {&out->x[i], &out->P[i]}) {
-      const std::string label =
-          std::string(target == &out->x[i] ? "x" : "y") + " of point " + std::to_string(i + 1);
+      // Spelt out only for a message: most tokens are good numbers.
+      auto label = [&] {
+        return std::string(target == &out->x[i] ? "x" : "y") + " of point " + std::to_string(i + 1);
+      };
       if (lines_) {
         const int b = in_.SkipSpace(true);
         if (b == '\n') {
-          *error = "line ends before the " + label;
+          *error = "line ends before the " + label();
           return ReadStatus::kBadCase;
         }
       }
-      const long long token_line = in_.SkipSpace(false) >= 0 ? in_.line() : line_;
       const std::optional<int> v = in_.NextInt32(&why, &ended);
       if (in_.failed()) return ReadStatus::kError;
       if (ended) {
-        *error = "input ends before the " + label;
+        *error = "input ends before the " + label();
         return ReadStatus::kBadCase;
       }
       if (!v) {
-        line_ = token_line;
+        line_ = in_.token_line();
         const long long read = 2LL * i + (target == &out->x[i] ? 1 : 2);
-        return Reject(error, label + " '" + Quote(in_.last()) + "' " + why, 2LL * *n - read);
+        return Reject(error, label() + " '" + Quote(in_.last()) + "' " + why, 2LL * *n - read);
       }
       *target = *v;
     }

@@ -42,9 +42,13 @@ bool IsSpace(int b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
 }  // namespace
 
 int TokenReader::SkipSpace(bool keep_newline) {
-  for (int b; (b = Peek()) >= 0; ++pos_) {
-    if (!IsSpace(b) || (keep_newline && b == '\n')) return b;
-    if (b == '\n') ++line_;
+  while (pos_ < data_.size() || Refill()) {
+    // Within the buffer: a separator or two between most tokens.
+    for (const size_t end = data_.size(); pos_ < end; ++pos_) {
+      const unsigned char b = static_cast<unsigned char>(data_[pos_]);
+      if (!IsSpace(b) || (keep_newline && b == '\n')) return b;
+      if (b == '\n') ++line_;
+    }
   }
   return -1;
 }
@@ -56,6 +60,7 @@ void TokenReader::SkipLine() {
 std::optional<int> TokenReader::NextInt32(std::string* why, bool* ended) {
   *ended = false;
   SkipSpace(false);
+  token_line_ = line_;
   const size_t i = pos_;
   const size_t end = data_.size();
   // Up to ten digits with an optional sign, ended by a separator inside the
@@ -85,6 +90,7 @@ std::optional<int> TokenReader::NextInt32(std::string* why, bool* ended) {
 
 std::optional<std::string_view> TokenReader::Next() {
   if (SkipSpace(false) < 0) return std::nullopt;
+  token_line_ = line_;
   std::string& token = token_;
   token.clear();
   negative_ = bad_ = any_digit_ = false;

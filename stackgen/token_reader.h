@@ -33,6 +33,8 @@ class TokenReader {
 
   // The line the next byte stands on, counted from 1.
   long long line() const { return line_; }
+  // The line of the last token NextInt32() or Next() read.
+  long long token_line() const { return token_line_; }
 
   // The next token, or nullopt at the end of input (or on a read error).
   // Only the first kMaxToken bytes of a token are kept (enough to quote it);
@@ -76,7 +78,7 @@ class TokenReader {
   std::string_view data_;
   size_t pos_ = 0;
   int fd_ = -1;
-  long long line_ = 1;
+  long long line_ = 1, token_line_ = 1;
   std::function<void(bool)> on_idle_;
   std::vector<char> buffer_;
   bool failed_ = false;

@@ -7,6 +7,7 @@
 #ifndef KEYSEARCH_PAIR_PAIR_FINDER_H_
 #define KEYSEARCH_PAIR_PAIR_FINDER_H_
 
+#include <cassert>
 #include <climits>
 #include <cstdint>
 #include <mutex>
@@ -316,9 +317,18 @@ class PairFinder {
   bool Excluded(const Overlap& o, int p0, int p1) const {
     return CoversAll(o) && explained0_[p0] && explained1_[p1];
   }
+  // The one offer every phase makes: (p0, p1) becomes the best pair. In a
+  // debug build it must agree letter by letter and be open, or be the best
+  // pair already.
   void Offer(int p0, int p1) {
+    assert((p0 == best_p0_ && p1 == best_p1_) || OfferedPairHolds(p0, p1));
     best_p0_ = p0;
     best_p1_ = p1;
+  }
+  bool OfferedPairHolds(int p0, int p1) const {
+    if (!Open(p0, p1)) return false;
+    const Overlap& o = overlap_[((p1 - p0) % L_ + L_) % L_];
+    return !Excluded(o, p0, p1) && AgreePlain(search_.c, search_.word[0], search_.word[1], o, p0, p1);
   }
 
   const PairSearch& search_;
