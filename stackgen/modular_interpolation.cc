@@ -45,28 +45,39 @@ using First = Field<59>;
 using Second = Field<83>;
 constexpr u64 kPrime = First::kPrime;
 
-// The fraction num/den (0 < den < 2^31, |num| <= 2^31) congruent to c, by
-// the half-extended Euclid; false when there is none.
-bool Rebuild(u64 c, int64_t* num, int64_t* den) {
-  const u64 bound = u64{1} << 31;
-  u64 r0 = kPrime, r1 = c;
-  __int128 t0 = 0, t1 = 1;
+// The only fraction n/d (d > 0) with |n| <= 2^31 and d at most 2^31 that
+// can be congruent to c modulo m, for m above 2^64 / 2 (Wang: two such
+// differ by a multiple of m only where 2 * 2^31 * 2^31 >= m), by the
+// half-extended Euclid stopped at the first remainder at most 2^31; *d is 0
+// where there is none, and the caller checks *d against its own bound.
+template <typename U>
+void SmallFraction(U c, U m, __int128* n, __int128* d) {
+  const U bound = U{1} << 31;
+  U r0 = m, r1 = c;
+  __int128 t0 = 0, t1 = 1;  // |t| stays below m / 2^31
   while (r1 > bound) {
-    const u64 q = r0 / r1;
-    const u64 r2 = r0 - q * r1;
+    const U q = r0 / r1;
+    const U r2 = r0 - q * r1;
     const __int128 t2 = t0 - static_cast<__int128>(q) * t1;
     r0 = r1;
     r1 = r2;
     t0 = t1;
     t1 = t2;
   }
-  if (t1 == 0) return false;
-  __int128 n = r1, d = t1;
-  if (d < 0) {
-    n = -n;
-    d = -d;
+  *n = static_cast<__int128>(r1);
+  *d = t1;
+  if (*d < 0) {
+    *n = -*n;
+    *d = -*d;
   }
-  if (d >= static_cast<__int128>(bound)) return false;
+}
+
+// The fraction num/den (0 < den < 2^31, |num| <= 2^31) congruent to c
+// modulo kPrime; false when there is none.
+bool Rebuild(u64 c, int64_t* num, int64_t* den) {
+  __int128 n, d;
+  SmallFraction<u64>(c, kPrime, &n, &d);
+  if (d == 0 || d >= (__int128{1} << 31)) return false;
   *num = static_cast<int64_t>(n);
   *den = static_cast<int64_t>(d);
   return true;
@@ -165,25 +176,12 @@ void Coefficients(const int* x, const int* P, int n, u64 c[10]) {
   }
 }
 
-// Whether some fraction a/d with |a| <= 2^31 and 0 < d <= 2^31 is congruent
-// to c modulo m, for m above 2^64: Euclid's remainders run until the first
-// at most 2^31, and that one with its cofactor is the only candidate (Wang:
-// two such fractions differ by a multiple of m only if 2 * 2^31 * 2^31 >= m).
+// Whether some fraction a/d with |a| <= 2^31 and 0 < d <= 2^31 is
+// congruent to c modulo m, for m above 2^64.
 bool HasSmallFraction(u128 c, u128 m) {
-  const u128 bound = u128{1} << 31;
-  u128 r0 = m, r1 = c;
-  __int128 t0 = 0, t1 = 1;  // |t| stays below m / 2^31 < 2^97
-  while (r1 > bound) {
-    const u128 q = r0 / r1;
-    const u128 r2 = r0 - q * r1;
-    const __int128 t2 = t0 - static_cast<__int128>(q) * t1;
-    r0 = r1;
-    r1 = r2;
-    t0 = t1;
-    t1 = t2;
-  }
-  const __int128 d = t1 < 0 ? -t1 : t1;
-  return d != 0 && d <= static_cast<__int128>(bound);
+  __int128 n, d;
+  SmallFraction<u128>(c, m, &n, &d);
+  return d != 0 && d <= (__int128{1} << 31);
 }
 
 // Whether (sum a[k] X^k) / d runs through every point, exactly.

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "keysearch/solve/solver.h"
+#include "keysearch/testing/search_cases.h"
 
 namespace keysearch {
 namespace {
@@ -58,15 +59,6 @@ class Draw {
  private:
   std::mt19937_64 g_;
 };
-
-CaseInput Case(long long K, std::string w0, std::string w1, std::string c) {
-  CaseInput in;
-  in.K = K;
-  in.word[0] = std::move(w0);
-  in.word[1] = std::move(w1);
-  in.c = std::move(c);
-  return in;
-}
 
 std::string Kind(const Verdict& v) {
   return v.kind == Verdict::Kind::kPlaintext   ? "WYNIK " + v.wynik

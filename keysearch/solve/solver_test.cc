@@ -10,18 +10,10 @@
 #include "keysearch/solve/case_lanes.h"
 #include "keysearch/solve/work_pool.h"
 #include "keysearch/testing/brute_model.h"
+#include "keysearch/testing/search_cases.h"
 
 namespace keysearch {
 namespace {
-
-CaseInput Case(long long K, std::string w0, std::string w1, std::string c) {
-  CaseInput in;
-  in.K = K;
-  in.word[0] = std::move(w0);
-  in.word[1] = std::move(w1);
-  in.c = std::move(c);
-  return in;
-}
 
 std::string Describe(const CaseInput& in) {
   return std::to_string(in.K) + " " + in.word[0] + " " + in.word[1] + " " + in.c;
