@@ -19,6 +19,7 @@ CaseTables::CaseTables(std::string_view c, std::string_view word0, std::string_v
       max_classes_(max_classes),
       min_class_text_(min_class_text),
       max_length_(max_length),
+      profile_(c),
       letters_(c),
       difference_pairs_(c, c.size() + 4096) {
   for (LazyWindows* lazy :
@@ -98,27 +99,12 @@ void CaseTables::WantedOffsets(const LazyWindows& lazy, std::vector<char> wanted
       wanted);
 }
 
-const double* CaseTables::LetterDifferences() {
-  std::call_once(differences_once_, [this] {
-    long count[26] = {};
-    for (char ch : c_) ++count[ch - 'A'];
-    const double n = static_cast<double>(c_.size());
-    for (int a = 0; a < 26; ++a) {
-      for (int d = 0; d < 26; ++d) {
-        differences_[d] += static_cast<double>(count[a]) * static_cast<double>(count[(a + d) % 26]);
-      }
-    }
-    for (double& p : differences_) p /= n * n;
-  });
-  return differences_;
-}
-
 double CaseTables::ChanceMeetings(const LazyWindows& lazy, const std::vector<char> wanted[2]) {
   // A window meets another where every letter pair differs by what the
   // words' letters do. Text of few letters, or of one mostly, meets far
   // more often than random text of 26 (two-letter text 2^12 times as often
   // at 12 letters).
-  const double* same = LetterDifferences();
+  const double* same = profile_.LetterDifferences();
   const double n = static_cast<double>(c_.size());
   const std::string_view word[2] = {w0_, w1_};
   double pairs = 0;
@@ -253,9 +239,9 @@ MeetingSource CaseTables::MeetingsFor(const Overlap& o) {
       if (lazy != &windows_) return {};
       // Text of few letters: its longer windows may still meet rarely.
       LazyWindows* longer = nullptr;
-      if (run >= long_windows_.letters && DistinctLongGrams()) {
+      if (run >= long_windows_.letters && profile_.DistinctLongGrams()) {
         longer = &long_windows_;
-      } else if (run >= wide_windows_.letters && (FewLetters() || ManyLongGrams()) &&
+      } else if (run >= wide_windows_.letters && (FewLetters() || profile_.ManyLongGrams()) &&
                  FewSampledMeetings(wide_windows_)) {
         longer = &wide_windows_;  // binary text, or short blocks in random order
       }
@@ -267,7 +253,7 @@ MeetingSource CaseTables::MeetingsFor(const Overlap& o) {
 }
 
 MeetingSource CaseTables::LateMeetingsFor(const Overlap& o) {
-  if (!windows_.overflowed || LongestRun(o) < long_windows_.letters || DistinctLongGrams())
+  if (!windows_.overflowed || LongestRun(o) < long_windows_.letters || profile_.DistinctLongGrams())
     return {};
   // Each delta that joins costs a few steps per placement; the long
   // windows cost some thousand per letter to build, even to overflow.
@@ -285,45 +271,6 @@ const PlacementClasses* CaseTables::Classes() {
   return classes_->usable() ? &*classes_ : nullptr;
 }
 
-}  // namespace keysearch
-
-namespace keysearch {
-
-size_t CaseTables::SampledGrams(size_t letters, size_t* sampled) const {
-  // Each gram exactly, zero-padded to sixteen bytes.
-  const size_t n = std::min<size_t>(c_.size(), kGramSample);
-  std::vector<unsigned __int128> grams;
-  for (size_t x = 0; x + letters <= n; ++x) {
-    unsigned __int128 g = 0;
-    std::memcpy(&g, &c_[x], letters);
-    grams.push_back(g);
-  }
-  std::sort(grams.begin(), grams.end());
-  *sampled = grams.size();
-  return std::unique(grams.begin(), grams.end()) - grams.begin();
-}
-
-bool CaseTables::DistinctLongGrams() {
-  std::call_once(distinct_long_once_, [this] {
-    // Text of few letters but no structure (random over three letters)
-    // repeats its 12-letter grams, not its 16-letter ones; blocks, periods,
-    // nearly constant and binary text repeat both, and there the long
-    // windows would only overflow too.
-    if (std::min<size_t>(c_.size(), kGramSample) < 64 + kLongWindowLetters) return;
-    size_t sampled = 0;
-    const size_t distinct = SampledGrams(kLongWindowLetters, &sampled);
-    // s sampled grams out of V equally likely collide about s^2 / 2V
-    // times, and over the whole text a window's gram recurs about N / V
-    // times: the long windows pay only while that stays well below one
-    // (binary text has V = 65536: few collisions in the sample, but N / V
-    // above one).
-    const double s = static_cast<double>(sampled);
-    const double collisions = static_cast<double>(sampled - distinct);
-    distinct_long_ = 16.0 * static_cast<double>(c_.size()) * collisions < s * s;
-    many_long_ = 2 * distinct > sampled;
-  });
-  return distinct_long_;
-}
 
 bool CaseTables::FewLetters() {
   std::call_once(few_letters_once_, [this] {
@@ -358,19 +305,6 @@ bool CaseTables::FewSampledMeetings(LazyWindows& lazy) {
   return lazy.few_in_sample;
 }
 
-bool CaseTables::Repetitive() {
-  std::call_once(repetitive_once_, [this] {
-    // Distinct 8-letter grams among the first 8192 positions: about one per
-    // position on random text, a few hundred on periodic, block-built or
-    // two-letter text.
-    if (std::min<size_t>(c_.size(), kGramSample) < 64) return;
-    size_t sampled = 0;
-    const size_t distinct = SampledGrams(8, &sampled);
-    repetitive_ = 2 * distinct < sampled;
-  });
-  return repetitive_;
-}
-
 GramWindows* CaseTables::Grams() {
   // Not on the shortest texts, where every search is cheap; but on texts
   // shorter than the placement classes need, periodic words over periodic
@@ -382,7 +316,8 @@ GramWindows* CaseTables::Grams() {
   // window); words too short for any window have no meetings at all.
   const bool overflowed =
       windows_.overflowed || short_windows_.overflowed || tiny_windows_.overflowed;
-  if (!overflowed && !Repetitive() && std::min(w0_.size(), w1_.size()) >= kTinyWindowLetters) {
+  if (!overflowed && !profile_.Repetitive() &&
+      std::min(w0_.size(), w1_.size()) >= kTinyWindowLetters) {
     return nullptr;
   }
   std::call_once(grams_once_,

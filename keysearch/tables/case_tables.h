@@ -18,6 +18,7 @@
 #include "keysearch/meetings/window_matches.h"
 #include "keysearch/tables/difference_pairs.h"
 #include "keysearch/tables/placement_classes.h"
+#include "keysearch/tables/text_profile.h"
 
 namespace keysearch {
 
@@ -163,11 +164,6 @@ class CaseTables {
   // The meetings that windows of this table would have on random text of
   // the case's letter frequencies, probing only for the wanted offsets.
   double ChanceMeetings(const LazyWindows& lazy, const std::vector<char> wanted[2]);
-  // By d, the chance that two letters drawn at random from the text differ
-  // by d (mod 26); found on first need.
-  const double* LetterDifferences();
-  std::once_flag differences_once_;
-  double differences_[26] = {};
   // The offsets, by leading word, of windows of `letters` at `stride` read
   // from the words' starts or (from_ends) their ends: for each overlap of a
   // length whose words are both shorter than the key (or one exactly as
@@ -204,24 +200,6 @@ class CaseTables {
       end_windows_{kWindowLetters, kWindowStride};  // see EndWindows
   std::once_flag classes_once_;
   std::optional<PlacementClasses> classes_;
-  // The letters at the start of the text that judge its repetition.
-  static constexpr size_t kGramSample = 8192;
-  // The distinct grams of `letters` (at most 16) letters among those, and
-  // in *sampled how many positions were read.
-  size_t SampledGrams(size_t letters, size_t* sampled) const;
-  bool Repetitive();
-  // Whether the text's 16-letter grams are so rarely repeated (judged by
-  // the first 8192 letters) that 16-letter windows meet rarely.
-  bool DistinctLongGrams();
-  // Whether most of those sampled 16-letter grams are distinct, though
-  // over the whole text they may recur (a few short blocks in random
-  // order): too many to group, too common to meet rarely.
-  bool ManyLongGrams() {
-    DistinctLongGrams();
-    return many_long_;
-  }
-  std::once_flag distinct_long_once_;
-  bool distinct_long_ = false, many_long_ = false;
   // Whether the windows of `lazy` meet within their limit on the first
   // kMeetingSample letters, at the limit scaled to that many: meetings
   // grow with the square of the text. Near-periodic text repeats its
@@ -237,10 +215,9 @@ class CaseTables {
   bool few_letters_ = false;
   static constexpr int kLateDeltas = 32;
   std::atomic<int> late_deltas_{0};
-  std::once_flag repetitive_once_;
-  bool repetitive_ = false;
   std::once_flag grams_once_;
   std::optional<GramWindows> grams_;
+  TextProfile profile_;  // what the text is like, whatever the words
   GramLetters letters_;
   DifferenceTable difference_pairs_;
   long gram_pairs_cap_ = GramWindows::kMostListedPairs;
