@@ -1,6 +1,37 @@
 // Tables that serve every key length of one case: window meetings and
 // placement classes. Each is built on first need, once, and may then be
 // shared by threads working on different key lengths.
+//
+// Each table moves through three states, never back: not built; built and
+// usable; built and useless (or never to be built). Which state a table is
+// in depends on the text, the words and which overlaps asked before, never
+// on the threads; a table in any state leaves every answer as it is, since
+// the phase that would read it declines instead. When each is built, and
+// what leaves it useless:
+//
+//   table          built when                        useless when
+//   classes        the first length asks, N >= 2048  a word has > 4096 classes
+//   12-letter      an overlap's longest run >= 12    meetings past 8N, or the
+//     windows                                        chance on text of its
+//                                                    letter frequencies says so
+//   6-, 4-letter   a run >= 6 (>= 4) that the        as above
+//     windows      12-letter windows leave unlisted
+//   end windows    the 12-letter ones dropped heavy  none usable
+//                  probes and an overlap is unlisted
+//   16-letter      the 12-letter ones overflowed and as above
+//     windows      the sampled 16-letter grams are
+//                  distinct (MeetingsFor), or 32
+//                  deltas joined (LateMeetingsFor)
+//   32-letter      the 12-letter ones overflowed on  the sample's meetings
+//     windows      binary text or short blocks       pass their limit
+//   gram windows   N >= 256 and a window table       not repetitive and no
+//                  overflowed, or the text is        window table overflowed
+//                  repetitive, or a word is under 4
+//   lane folds     the first long-word length that   asked with another span
+//                  fingerprints the shorter word
+//
+// The difference lists (DifferenceTable) and majority letters (GramLetters)
+// keep their own lazy state, one list or gram at a time.
 #ifndef KEYSEARCH_TABLES_CASE_TABLES_H_
 #define KEYSEARCH_TABLES_CASE_TABLES_H_
 
