@@ -328,7 +328,8 @@ class PairFinder {
   bool OfferedPairHolds(int p0, int p1) const {
     if (!Open(p0, p1)) return false;
     const Overlap& o = overlap_[((p1 - p0) % L_ + L_) % L_];
-    return !Excluded(o, p0, p1) && AgreePlain(search_.c, search_.word[0], search_.word[1], o, p0, p1);
+    return !Excluded(o, p0, p1) &&
+           AgreePlain(search_.c, search_.word[0], search_.word[1], o, p0, p1);
   }
 
   const PairSearch& search_;

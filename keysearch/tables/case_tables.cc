@@ -271,7 +271,6 @@ const PlacementClasses* CaseTables::Classes() {
   return classes_->usable() ? &*classes_ : nullptr;
 }
 
-
 bool CaseTables::FewLetters() {
   std::call_once(few_letters_once_, [this] {
     std::vector<char> wanted[2];
