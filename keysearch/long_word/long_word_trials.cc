@@ -195,6 +195,14 @@ bool LongWordSearch::ConsistentWithAny(size_t i, const std::vector<int>& other_f
   return false;
 }
 
+LongWordSearch::OneByOne& LongWordSearch::OneByOneScratch() {
+  if (!one_by_one_) {
+    one_by_one_ = std::make_unique<OneByOne>(
+        c_, tables_ != nullptr ? tables_->PaddedText() : std::string_view(), word_, L_, span_);
+  }
+  return *one_by_one_;
+}
+
 bool LongWordSearch::Consistent(size_t i, Key* key) {
   // A partial other word may sit on any residue: every run of the trial key
   // is a candidate, fingerprinted here (those fingerprinted up front are
@@ -206,8 +214,7 @@ bool LongWordSearch::Consistent(size_t i, Key* key) {
     runs.Set(c_, word_[lw_], trials_[i]);
     return MatchesAny(i, key, [&](int r0) { return runs.Fingerprint(r0); });
   }
-  if (!one_by_one_) one_by_one_ = std::make_unique<OneByOne>(c_, word_, L_, span_);
-  OneByOne& o = *one_by_one_;
+  OneByOne& o = OneByOneScratch();
   o.runs.Set(o.text.data(), o.word[lw_].data(), trials_[i]);
   const bool any = o.probed.AnyRunMatches(o.runs.ByResidue(), [&](int r0) {
     return IndexedMatch(o.runs.Fingerprint(r0), [&](int q) {
@@ -236,8 +243,8 @@ bool LongWordSearch::LongRunsMatch(size_t i, Key* key) {
     }
     return false;
   }
-  if (!one_by_one_) one_by_one_ = std::make_unique<OneByOne>(c_, word_, L_, span_);
-  return one_by_one_->probed.AnyRunMatches(reinterpret_cast<const uint8_t*>(key->data()), matches);
+  return OneByOneScratch().probed.AnyRunMatches(reinterpret_cast<const uint8_t*>(key->data()),
+                                                matches);
 }
 
 bool LongWordSearch::PrefixFilterPays() {

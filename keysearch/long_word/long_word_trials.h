@@ -234,15 +234,22 @@ class LongWordSearch {
   // are known.
   struct OneByOne {
     // Lane runs serve only runs of up to 2 * kLanes entries.
-    OneByOne(std::string_view c, const std::string_view* words, int L, int span)
-        : text(Padded(c)),
+    // The text padded as Padded(c), from the case's copy where given.
+    OneByOne(std::string_view c, std::string_view padded, const std::string_view* words, int L,
+             int span)
+        : own_text(padded.empty() ? Padded(c) : std::string()),
+          text(padded.empty() ? std::string_view(own_text) : padded),
           word{Padded(words[0]), Padded(words[1])},
           runs(L, std::min(span, 2 * kLanes)),
           probed(L, span) {}
-    std::string text, word[2];
+    std::string own_text;
+    std::string_view text;
+    std::string word[2];
     LaneRuns runs;
     ProbedTrials probed;
   };
+  // The scratch of the trials probed one by one, made on first need.
+  OneByOne& OneByOneScratch();
   std::unique_ptr<OneByOne> one_by_one_;
   KeyRuns key_runs_;  // scratch of the trials checked one by one
 };

@@ -81,10 +81,7 @@ bool PairFinder::FromAnchors(std::vector<char>* covered) {
   for (int delta = 0; delta < L_; ++delta) {
     (*covered)[delta] = LongestRun(overlap_[delta]) >= spacing + kAnchorLetters - 1;
   }
-  if (lane_text_.empty()) {
-    lane_text_ = Padded(search_.c);
-    for (int w = 0; w < 2; ++w) lane_word_[w] = Padded(search_.word[w]);
-  }
+  PadForLanes();
   const Lanes mask = LaneMask(kAnchorLetters);
   // Calls f(key) for each anchor that word a placed at p (residue s)
   // covers whole.

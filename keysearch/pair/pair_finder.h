@@ -345,7 +345,8 @@ class PairFinder {
   std::optional<LengthContext> tables_;  // O(N)
   std::once_flag tables_once_, start_once_[2], constant_once_[26];
   // Padded copies of the text and words for LaneKeys, made on first need.
-  std::string lane_text_, lane_word_[2];
+  std::string_view lane_text_;  // the case's padded text, or own_text_
+  std::string own_text_, lane_word_[2];
   // The lane keys of each word's first kLanes letters, by residue class,
   // built on first need: shared by every delta whose key starts there.
   std::vector<uint64_t> start_keys_[2];

@@ -15,7 +15,12 @@ namespace pair_search_internal {
 
 void PairFinder::PadForLanes() {
   if (!lane_text_.empty()) return;
-  lane_text_ = Padded(search_.c);
+  if (search_.tables != nullptr) {
+    lane_text_ = search_.tables->PaddedText();
+  } else {
+    own_text_ = Padded(search_.c);
+    lane_text_ = own_text_;
+  }
   for (int w = 0; w < 2; ++w) lane_word_[w] = Padded(search_.word[w]);
 }
 

@@ -7,6 +7,7 @@
 
 #include "keysearch/cipher/overlap.h"
 #include "keysearch/long_word/run_fingerprints.h"
+#include "keysearch/util/letter_lanes.h"
 
 namespace keysearch {
 
@@ -322,6 +323,11 @@ GramWindows* CaseTables::Grams() {
   std::call_once(grams_once_,
                  [this] { grams_.emplace(c_, w0_, w1_, gram_pairs_cap_, !few_grams_only_); });
   return &*grams_;
+}
+
+std::string_view CaseTables::PaddedText() {
+  std::call_once(padded_once_, [this] { padded_text_ = Padded(c_); });
+  return padded_text_;
 }
 
 const std::vector<uint64_t>* CaseTables::LaneFolds(int a, int span) {

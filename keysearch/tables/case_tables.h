@@ -158,6 +158,9 @@ class CaseTables {
   // (nullptr for another). The long-word search fingerprints the shorter
   // word's placements from it once a case instead of once a length.
   const std::vector<uint64_t>* LaneFolds(int a, int span);
+  // The text with kLanes letters 'A' after it, as Padded(c) makes it: one
+  // copy for the case, made on first need, where each length made its own.
+  std::string_view PaddedText();
 
  private:
   // One table of window meetings, built once on first need.
@@ -249,6 +252,8 @@ class CaseTables {
   std::once_flag grams_once_;
   std::optional<GramWindows> grams_;
   TextProfile profile_;  // what the text is like, whatever the words
+  std::once_flag padded_once_;
+  std::string padded_text_;
   GramLetters letters_;
   DifferenceTable difference_pairs_;
   long gram_pairs_cap_ = GramWindows::kMostListedPairs;
