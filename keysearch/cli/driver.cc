@@ -33,6 +33,11 @@ struct Entry {
   std::optional<std::string> fault;  // what is wrong, for a bad case
 };
 
+// "line L: case N: what", the diagnostic of a bad case.
+std::string Located(long long line, long long number, const std::string& what) {
+  return "line " + std::to_string(line) + ": case " + std::to_string(number) + ": " + what;
+}
+
 // Appends the lines of one case to *block: its answer, or for a bad case
 // its error line, with the diagnostic.
 void Answer(const Entry& e, bool show_key, WorkPool* pool, OutputBlock* block) {
@@ -45,9 +50,8 @@ void Answer(const Entry& e, bool show_key, WorkPool* pool, OutputBlock* block) {
     }
     return;
   }
-  const std::string number = "case " + std::to_string(e.number) + ": ";
-  block->text += "error: " + number + *e.fault + "\n";
-  block->diagnostics.push_back("line " + std::to_string(e.line) + ": " + number + *e.fault);
+  block->text += "error: case " + std::to_string(e.number) + ": " + *e.fault + "\n";
+  block->diagnostics.push_back(Located(e.line, e.number, *e.fault));
 }
 
 // The lines of a chunk of cases, in order, and the diagnostics of the bad ones.
@@ -182,8 +186,7 @@ int RunCases(ByteSource& in, const std::function<bool(std::string_view)>& emit,
       if (status != ReadStatus::kCase) {
         any_bad = true;
         if (!options.keep_going) {
-          fatal = "line " + std::to_string(e.line) + ": case " + std::to_string(e.number) + ": " +
-                  error;
+          fatal = Located(e.line, e.number, error);
           break;
         }
         if (status == ReadStatus::kError) {

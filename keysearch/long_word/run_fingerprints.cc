@@ -166,11 +166,11 @@ namespace {
 
 // The digest of the entries (text - word) mod 26 that w's first span
 // letters force at q, sixteen at a time from padded copies, less the
-// residue's salt.
+// residue's salt. `padded` is the text as Padded(c) gives it.
 class LaneFolder {
  public:
-  LaneFolder(std::string_view c, std::string_view w, int span)
-      : span_(span), text_(Padded(c)), word_(Padded(w)) {
+  LaneFolder(std::string_view padded, std::string_view w, int span)
+      : span_(span), text_(padded), word_(Padded(w)) {
     letters_ = LoadLanes(word_.data());
     mask_ = LaneMask(std::min(span, kLanes));
     // Past the first sixteen the padded copy holds sixteen more only for a
@@ -188,7 +188,8 @@ class LaneFolder {
 
  private:
   const int span_;
-  const std::string text_, word_;
+  const std::string_view text_;
+  const std::string word_;
   Lanes letters_, mask_, second_, second_mask_;
 };
 
@@ -196,16 +197,18 @@ class LaneFolder {
 
 std::vector<uint64_t> LaneRunFingerprints(std::string_view c, std::string_view w, int L, int span,
                                           const std::vector<int>& at) {
-  const LaneFolder folder(c, w, span);
+  const std::string padded = Padded(c);
+  const LaneFolder folder(padded, w, span);
   std::vector<uint64_t> fp;
   fp.reserve(at.size());
   ForEachResidue(at, L, [&](int q, int r) { fp.push_back(folder.At(q) ^ ResidueSalt(r)); });
   return fp;
 }
 
-std::vector<uint64_t> LaneRunFolds(std::string_view c, std::string_view w, int span) {
-  const LaneFolder folder(c, w, span);
-  std::vector<uint64_t> folds(c.size() >= w.size() ? c.size() - w.size() + 1 : 0);
+std::vector<uint64_t> LaneRunFolds(std::string_view padded, std::string_view w, int span) {
+  const LaneFolder folder(padded, w, span);
+  const size_t n = padded.size() - kLanes;
+  std::vector<uint64_t> folds(n >= w.size() ? n - w.size() + 1 : 0);
   for (size_t q = 0; q < folds.size(); ++q) folds[q] = folder.At(static_cast<int>(q));
   return folds;
 }

@@ -74,11 +74,12 @@ std::vector<uint64_t> LaneRunFingerprints(std::string_view c, std::string_view w
                                           const std::vector<int>& at);
 
 // The same fingerprints less their residue's salt, at every placement
-// q = 0 .. |c| - |w| at once: they do not depend on the key length, so one
-// table serves every length of a case.
-std::vector<uint64_t> LaneRunFolds(std::string_view c, std::string_view w, int span);
+// q = 0 .. |c| - |w| at once, from `padded`, the text as Padded(c) gives it
+// (the case's own copy): they do not depend on the key length, so one table
+// serves every length of a case.
+std::vector<uint64_t> LaneRunFolds(std::string_view padded, std::string_view w, int span);
 
-// LaneRunFingerprints(c, w, L, span, at) from LaneRunFolds(c, w, span).
+// LaneRunFingerprints(c, w, L, span, at) from LaneRunFolds(Padded(c), w, span).
 std::vector<uint64_t> LaneRunFingerprints(const std::vector<uint64_t>& folds, int L,
                                           const std::vector<int>& at);
 

@@ -5,6 +5,8 @@
 #include <random>
 #include <string>
 
+#include "keysearch/util/letter_lanes.h"
+
 namespace keysearch {
 namespace {
 
@@ -24,7 +26,7 @@ TEST(RunFingerprintsTest, LaneFoldsGiveTheLengthsFingerprints) {
     for (int q = 0; q + m <= n; ++q) {
       if (pick(0, 3) > 0) at.push_back(q);
     }
-    const std::vector<uint64_t> folds = LaneRunFolds(c, w, m);
+    const std::vector<uint64_t> folds = LaneRunFolds(Padded(c), w, m);
     ASSERT_EQ(folds.size(), static_cast<size_t>(n - m + 1));
     for (int L : {m + 1, pick(m + 1, 219)}) {
       ASSERT_EQ(LaneRunFingerprints(folds, L, at), LaneRunFingerprints(c, w, L, m, at))

@@ -332,7 +332,7 @@ std::string_view CaseTables::PaddedText() {
 
 const std::vector<uint64_t>* CaseTables::LaneFolds(int a, int span) {
   std::call_once(lane_folds_once_[a], [&] {
-    lane_folds_[a] = LaneRunFolds(c_, a == 0 ? w0_ : w1_, span);
+    lane_folds_[a] = LaneRunFolds(PaddedText(), a == 0 ? w0_ : w1_, span);
     lane_folds_span_[a] = span;
   });
   return lane_folds_span_[a] == span ? &lane_folds_[a] : nullptr;
