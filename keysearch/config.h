@@ -20,19 +20,12 @@ constexpr int kMaxCipherLetters = 100009;
 // needs a length above |W0| + |W1| + 1 <= 219 (LengthsToTry).
 constexpr int kMaxKeyLength = 256;
 
-// ---- Memory: how many threads a case may use (case_lanes.h).
+// ---- Memory (docs/design.md, "Memory").
 //
 // A case's tables serve all its key lengths and are built once; each thread
-// on a key length holds that length's scratch beside them. The figures bound
-// every case measured with about a fifth to spare, for a text of N letters:
-//   one thread:        kBaseBytes + kTableBytesPerLetter * N
-//   each thread more:  kLaneBaseBytes + kLaneBytesPerLetter * N
-// and a case takes as many threads as fit kCaseBudget, at least one.
-constexpr long kCaseBudget = 32L << 20;
-constexpr long kBaseBytes = 7L << 20;
-constexpr long kTableBytesPerLetter = 256;
-constexpr long kLaneBaseBytes = 256L << 10;
-constexpr long kLaneBytesPerLetter = 128;
+// on a key length holds that length's scratch beside them. There is no
+// constant to tune: a case takes every thread it is given, and `-j` is the
+// bound on its memory.
 
 // ---- Vectors.
 

@@ -11,7 +11,6 @@
 #include "keysearch/long_word/long_word_search.h"
 #include "keysearch/pair/pair_search.h"
 #include "keysearch/solve/arbiter.h"
-#include "keysearch/solve/case_lanes.h"
 #include "keysearch/solve/work_pool.h"
 #include "keysearch/tables/case_tables.h"
 
@@ -31,20 +30,14 @@ struct LengthOffer {
 
 class CaseSolver {
  public:
-  // The case spreads over the pool only as far as its memory budget lets
-  // it (see case_lanes.h); one lane runs as without a pool. The tables are
-  // built on the pool only where every thread may work on the case: a
-  // table built in slices leaves each slice's freed memory with the thread
-  // that took it.
+  // With a pool the case's lengths spread over every thread (memory grows
+  // by one length's scratch a thread: docs/design.md, "Memory"), and its
+  // tables are built on the pool too.
   CaseSolver(const CaseInput& in, WorkPool* pool, const SearchMode& mode)
       : in_(in),
-        lanes_(pool == nullptr ? 1 : CaseLanes(in.c.size(), pool->threads() + 1)),
-        pool_(lanes_ > 1 ? pool : nullptr),
-        join_pool_(pool),
+        pool_(pool),
         mode_(mode),
-        tables_(in.c, in.word[0], in.word[1],
-                pool_ != nullptr && lanes_ > pool_->threads() ? pool_ : nullptr, kMaxClasses,
-                mode.min_class_text,
+        tables_(in.c, in.word[0], in.word[1], pool, kMaxClasses, mode.min_class_text,
                 static_cast<int>(std::min<long long>(LengthsToTry(in), INT_MAX))),
         arbiter_(in.c) {
     if (!mode.window_meetings) tables_.SkipWindowMeetings();
@@ -63,7 +56,7 @@ class CaseSolver {
       s.direct_budget = LONG_MAX;  // never stops early, so never joins
     } else {
       s.tables = &tables_;
-      s.pool = join_pool_;
+      s.pool = pool_;
     }
     return s;
   }
@@ -78,12 +71,7 @@ class CaseSolver {
   Verdict Finish(bool open) const;
 
   const CaseInput& in_;
-  const int lanes_;  // threads at once, the caller's among them
-  WorkPool* pool_;
-  // The joins of one length take the pool's free threads whatever the
-  // lanes: their scratch is a few hundred kilobytes a thread, not a
-  // length's tables.
-  WorkPool* join_pool_;
+  WorkPool* pool_;  // the lengths' threads and their joins', or none
   const SearchMode mode_;
   CaseTables tables_;
   Arbiter arbiter_;
@@ -192,7 +180,7 @@ Verdict CaseSolver::RunOnPool(int max_length) {
       if (!helper) return;  // the caller arbitrates between its lengths
     }
   };
-  const int helpers = std::min({pool_->threads(), max_length - 1, lanes_ - 1});
+  const int helpers = std::min(pool_->threads(), max_length - 1);
   for (int h = 0; h < helpers; ++h) {
     pool_->Submit([shared, work] { work(*shared, true); });
   }

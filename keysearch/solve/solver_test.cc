@@ -7,7 +7,6 @@
 #include <string>
 
 #include "keysearch/cipher/placements.h"
-#include "keysearch/solve/case_lanes.h"
 #include "keysearch/solve/work_pool.h"
 #include "keysearch/testing/brute_model.h"
 #include "keysearch/testing/search_cases.h"
@@ -226,33 +225,40 @@ TEST(SolverTest, FastSearchAgreesWithPlainScan) {
   for (int kind = 0; kind < 3; ++kind) EXPECT_GT(reached[kind], 30) << "verdict kind " << kind;
 }
 
-// Texts long enough that a case takes one thread, some of the pool's, or
-// all of them (see case_lanes.h): each spread case against the same case on
-// one thread.
-TEST(SolverTest, CasesSpreadAsFarAsTheirMemoryAllowsAgreeWithOneThread) {
+// Cases of every size spread their lengths over the pool: each against the
+// same case on one thread. The texts are random with a periodic stretch,
+// a long period, or long runs of one letter, where the lengths cost the
+// most and their scratch is the largest.
+TEST(SolverTest, CasesSpreadOverThePoolAgreeWithOneThread) {
   std::mt19937 rng(43);
   auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   WorkPool pool(15);
   int reached[3] = {0, 0, 0};
-  struct Size {
-    int n;
-    int lanes_lo, lanes_hi;  // the regime the size must reach
-  };
-  for (const Size size : {Size{3000, 16, 16}, Size{30000, 2, 15}, Size{90000, 1, 1}}) {
-    const int lanes = CaseLanes(static_cast<size_t>(size.n), pool.threads() + 1);
-    ASSERT_GE(lanes, size.lanes_lo) << size.n;
-    ASSERT_LE(lanes, size.lanes_hi) << size.n;
+  for (const int n : {3000, 30000, 100009}) {
     for (int i = 0; i < 6; ++i) {
-      // Random text with a periodic stretch, and words cut from the
-      // stretch with a letter changed: they fit nowhere, but nearly fit
-      // everywhere, so that every length is searched; or cut from the text
-      // under a random shift, which one key of some length may explain.
+      // Words cut from the stretch with a letter changed: they fit nowhere,
+      // but nearly fit everywhere, so that every length is searched; or cut
+      // from the text under a random shift, which one key of some length
+      // may explain.
       std::string c;
-      for (int q = 0; q < size.n; ++q) c += static_cast<char>('A' + pick(0, 25));
-      std::string unit;
-      for (int k = pick(1, 5); k > 0; --k) unit += static_cast<char>('A' + pick(0, 2));
-      const int stretch = size.n / 2, from = pick(0, size.n - stretch);
-      for (int q = 0; q < stretch; ++q) c[from + q] = unit[q % unit.size()];
+      for (int q = 0; q < n; ++q) c += static_cast<char>('A' + pick(0, 25));
+      int stretch = n / 2, from = pick(0, n - stretch);
+      if (i % 3 == 0) {
+        std::string unit;
+        for (int k = pick(1, 5); k > 0; --k) unit += static_cast<char>('A' + pick(0, 2));
+        for (int q = 0; q < stretch; ++q) c[from + q] = unit[q % unit.size()];
+      } else if (i % 3 == 1) {
+        const int period = pick(500, 2500);
+        for (int q = period; q < n; ++q) c[q] = c[q - period];
+        stretch = n, from = 0;
+      } else {
+        for (int q = 0; q < n;) {
+          const int run = pick(50, 400);
+          const char letter = static_cast<char>('A' + pick(0, 11));
+          for (int t = 0; t < run && q < n; ++t) c[q++] = letter;
+        }
+        stretch = n, from = 0;
+      }
       auto word = [&] {
         const int len = pick(12, 40);
         if (i % 2 == 0) {
@@ -260,7 +266,7 @@ TEST(SolverTest, CasesSpreadAsFarAsTheirMemoryAllowsAgreeWithOneThread) {
           w[pick(0, len - 1)] = 'Z';
           return w;
         }
-        std::string w = c.substr(pick(0, size.n - len), len);
+        std::string w = c.substr(pick(0, n - len), len);
         const int shift = pick(0, 25);
         for (char& ch : w) ch = static_cast<char>('A' + (ch - 'A' + shift) % 26);
         return w;
@@ -269,11 +275,12 @@ TEST(SolverTest, CasesSpreadAsFarAsTheirMemoryAllowsAgreeWithOneThread) {
       // Up to the longer word's length (the long-word search at every
       // length), or past both.
       const size_t longer = std::max(in.word[0].size(), in.word[1].size());
-      in.K = i % 3 == 0 ? static_cast<long long>(longer)
-                        : static_cast<long long>(longer + in.word[0].size()) + pick(-4, 1);
-      ++reached[static_cast<int>(Solve(in).kind)];
-      ASSERT_EQ(FormatVerdict(Solve(in, &pool)), FormatVerdict(Solve(in)))
-          << size.n << ": " << in.K << " " << in.word[0] << " " << in.word[1];
+      in.K = i < 3 ? static_cast<long long>(longer)
+                   : static_cast<long long>(longer + in.word[0].size()) + pick(-4, 1);
+      const Verdict alone = Solve(in);
+      ++reached[static_cast<int>(alone.kind)];
+      ASSERT_EQ(FormatVerdict(Solve(in, &pool)), FormatVerdict(alone))
+          << n << ": " << in.K << " " << in.word[0] << " " << in.word[1];
     }
   }
   EXPECT_GT(reached[0] + reached[1], 0) << "no case ran every length";
