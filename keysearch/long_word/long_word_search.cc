@@ -123,6 +123,7 @@ std::vector<Key> LongWordSearch::Run(int limit) {
   const bool met =
       !direct && !whole_ && tables_ != nullptr && AgreeingFromTables(other_fits, &agreeing);
   if (!direct && !met) {
+    FirstTrialOfEachKey();
     if (whole_ || static_cast<long>(trials_.size()) * L_ <= static_cast<long>(other_fits.size())) {
       TrialFingerprints();
     }
@@ -133,6 +134,22 @@ std::vector<Key> LongWordSearch::Run(int limit) {
                     : shift_and_ ? Phase::kLongShiftAnd
                                  : Phase::kLongDirect);
   return ConsistentTrials(limit, met ? &agreeing : nullptr, other_fits, direct);
+}
+
+void LongWordSearch::FirstTrialOfEachKey() {
+  // Trials of one key are consistent together or not at all, and a key is
+  // kept once: on text of long runs of one letter some thousand keys stand
+  // for tens of thousands of trials, so the index probes each key's runs
+  // once, not each trial's (1.7 against 34 thousand trials of 94 runs at
+  // L = 94). Where few trials repeat a key the grouping gives up after a
+  // sample.
+  if (trials_.size() <= kLearningTrials) return;
+  const TrialKeyGroups groups = GroupTrialsByKey(c_, word_[lw_], L_, trials_, /*give_up=*/true);
+  if (groups.first.size() == trials_.size()) return;
+  std::vector<int> firsts;
+  firsts.reserve(groups.first.size());
+  for (int i : groups.first) firsts.push_back(trials_[i]);
+  trials_ = std::move(firsts);
 }
 
 // A word exactly L letters long fits everywhere, and a longer one may fit

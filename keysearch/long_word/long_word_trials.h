@@ -79,6 +79,9 @@ class LongWordSearch {
   // each of other_fits, or by shift-and; otherwise through the index).
   std::vector<Key> ConsistentTrials(int limit, const std::vector<char>* agreeing,
                                     const std::vector<int>& other_fits, bool direct);
+  // Leaves in trials_ only the first trial of each key (the keys kept are
+  // the same), where enough trials repeat one.
+  void FirstTrialOfEachKey();
   // Fills trial_fp_ with the fingerprints of every trial's runs.
   void TrialFingerprints();
   // Whether the meetings or gram walks of the case's tables decide the
