@@ -141,9 +141,10 @@ void LongWordSearch::FirstTrialOfEachKey() {
   // kept once: on text of long runs of one letter some thousand keys stand
   // for tens of thousands of trials, so the index probes each key's runs
   // once, not each trial's (1.7 against 34 thousand trials of 94 runs at
-  // L = 94). Where few trials repeat a key the grouping gives up after a
-  // sample.
-  if (trials_.size() <= kLearningTrials) return;
+  // L = 94). Grouping costs a key's letters a trial, about what a trial's
+  // one fingerprint costs where both words cover the key, so not there;
+  // where few trials repeat a key it gives up after a sample.
+  if (whole_ || trials_.size() <= kLearningTrials) return;
   const TrialKeyGroups groups = GroupTrialsByKey(c_, word_[lw_], L_, trials_, /*give_up=*/true);
   if (groups.first.size() == trials_.size()) return;
   std::vector<int> firsts;

@@ -9,6 +9,7 @@
 
 #include "keysearch/long_word/full_word_pairs.h"
 #include "keysearch/long_word/long_word_trials.h"
+#include "keysearch/long_word/trial_key_groups.h"
 
 namespace keysearch {
 namespace {
@@ -17,11 +18,12 @@ namespace {
 // under it: a direct transcription, slow but plain.
 std::vector<Key> Direct(const std::string& c, const std::string& w0, const std::string& w1, int L,
                         int limit) {
-  std::set<Key> keys;
+  std::set<Key> keys, tried;
   for (const std::string* w : {&w0, &w1}) {
     if (static_cast<int>(w->size()) < L) continue;
     for (int p : wynajdz(c, *w, L)) {
       const Key k = TrialKey(c, *w, p, L);
+      if (!tried.insert(k).second) continue;
       const std::string text = generate(c, k);
       if (text.find(w0) != std::string::npos && text.find(w1) != std::string::npos) keys.insert(k);
     }
@@ -234,6 +236,44 @@ TEST(LongWordSearchTest, NearlyRepeatingTrialsGiveTheSameKeys) {
         << "case " << i << ": " << w0 << " " << w1 << " L " << L;
   }
   EXPECT_GT(nonempty, 30);
+}
+
+// Long runs of one letter under words cut from them: thousands of trials
+// stand for a few dozen keys, far apart in the trials' order, and the index
+// probes each key once. Both words shorter than the text's runs or
+// spanning several, the shorter one past the lanes or within them.
+TEST(LongWordSearchTest, RunsOfOneLetterGiveTheSameKeys) {
+  std::mt19937 rng(29);
+  auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  int nonempty = 0, repeating = 0;
+  for (int i = 0; i < 80; ++i) {
+    const int n = pick(1500, 4000), alphabet = pick(2, 6), longest = pick(20, 200);
+    std::string c;
+    while (static_cast<int>(c.size()) < n) {
+      c += std::string(pick(10, longest), static_cast<char>('A' + pick(0, alphabet - 1)));
+    }
+    c.resize(n);
+    const int L = pick(12, 60);
+    auto cut = [&](int len) {
+      std::string w = c.substr(pick(0, n - len), len);
+      if (pick(0, 2) == 0) w[pick(0, len - 1)] = static_cast<char>('A' + pick(0, 25));
+      return w;
+    };
+    std::string w0 = cut(L + pick(0, 10)), w1 = cut(pick(1, L - 1));
+    if (pick(0, 1)) std::swap(w0, w1);
+    const std::string& longer = w0.size() >= w1.size() ? w0 : w1;
+    const std::vector<int> trials = wynajdz(c, longer, L);
+    repeating += GroupTrialsByKey(c, longer, L, trials).first.size() * 8 < trials.size();
+    const std::vector<Key> want = Direct(c, w0, w1, L, 2);
+    nonempty += !want.empty();
+    CaseTables tables(c, w0, w1, nullptr, 0, 0);
+    ASSERT_EQ(SmallestConsistentKeys(c, w0, w1, L, 2), want)
+        << "case " << i << ": " << w0 << " " << w1 << " L " << L;
+    ASSERT_EQ(SmallestConsistentKeys(c, w0, w1, L, 2, nullptr, &tables), want)
+        << "case " << i << " with tables: " << w0 << " " << w1 << " L " << L;
+  }
+  EXPECT_GT(repeating, 25);
+  EXPECT_GT(nonempty, 20);
 }
 
 }  // namespace

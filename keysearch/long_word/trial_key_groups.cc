@@ -61,7 +61,13 @@ class KeyGrouper {
     for (size_t i = 0; i < trials_.size(); ++i) {
       if (give_up && i == check) {
         if (4 * (i - out_.first.size()) < i) {
-          for (; i < trials_.size(); ++i) NewGroup(i);
+          // Every later trial a group of its own, in one pass.
+          const size_t groups = out_.first.size();
+          out_.first.resize(groups + (trials_.size() - i));
+          for (size_t k = i; k < trials_.size(); ++k) {
+            out_.group[k] = static_cast<int>(groups + (k - i));
+            out_.first[groups + (k - i)] = static_cast<int>(k);
+          }
           break;
         }
         check *= 2;
