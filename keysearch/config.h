@@ -20,12 +20,17 @@ constexpr int kMaxCipherLetters = 100009;
 // needs a length above |W0| + |W1| + 1 <= 219 (LengthsToTry).
 constexpr int kMaxKeyLength = 256;
 
-// ---- Memory (docs/design.md, "Memory").
+// ---- Threads on one case (docs/design.md, "Memory").
 //
 // A case's tables serve all its key lengths and are built once; each thread
-// on a key length holds that length's scratch beside them. There is no
-// constant to tune: a case takes every thread it is given, and `-j` is the
-// bound on its memory.
+// on a key length holds that length's scratch beside them, up to about
+// 10 MB at 100009 letters. A case's lengths are few and uneven in cost, and
+// past four threads the lengths taken ahead of the verdict and the memory
+// of more threads cost about what they save: on the slowest texts known 4
+// threads run 2-4 times faster than one, 15 little faster than 4, and on
+// texts whose cost is one length or one table 8 or 15 ran 10-16% slower
+// than one. A batch still uses every thread, a case at a time or several.
+constexpr int kMaxCaseThreads = 4;
 
 // ---- Vectors.
 

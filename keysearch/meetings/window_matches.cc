@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "keysearch/config.h"
 #include "keysearch/meetings/aligned_pairs.h"
 #include "keysearch/meetings/meeting_search.h"
 #include "keysearch/solve/work_pool.h"
@@ -26,7 +27,8 @@ WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::st
   }
   // Slices of the other word's placements, merged in order, so that every
   // list stays in the order a single pass gives.
-  const int slices = pool == nullptr || c.size() < 4096 ? 1 : 2 * pool->threads();
+  const int threads = pool == nullptr ? 1 : std::min(pool->threads(), kMaxCaseThreads);
+  const int slices = threads == 1 || c.size() < 4096 ? 1 : 2 * threads;
   MeetingSearch search(c, word0, word1, limit, read_limit > 0 ? read_limit : 16 * limit, letters,
                        stride, wanted_, slices, probe_limit);
   search.ClassifyWindows();
@@ -43,8 +45,13 @@ WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::st
       search.ReleaseIndex(lead);
     }
   } else {
+    // Lead 0's probes before lead 1's, as on one thread, so that the
+    // table's limits run out at about the same place.
     pool->ParallelFor(2, build);
-    pool->ParallelFor(2 * slices, probe);
+    for (int lead = 0; lead < 2; ++lead) {
+      pool->ParallelFor(
+          slices, [&](int i) { probe(lead * slices + i); }, threads);
+    }
   }
   if (search.full()) return;
   search.Merge(by_offset_, dropped_);

@@ -30,9 +30,9 @@ struct LengthOffer {
 
 class CaseSolver {
  public:
-  // With a pool the case's lengths spread over every thread (memory grows
-  // by one length's scratch a thread: docs/design.md, "Memory"), and its
-  // tables are built on the pool too.
+  // With a pool the case's lengths spread over up to kMaxCaseThreads
+  // threads (memory grows by one length's scratch a thread), and so do its
+  // tables.
   CaseSolver(const CaseInput& in, WorkPool* pool, const SearchMode& mode)
       : in_(in),
         pool_(pool),
@@ -180,7 +180,7 @@ Verdict CaseSolver::RunOnPool(int max_length) {
       if (!helper) return;  // the caller arbitrates between its lengths
     }
   };
-  const int helpers = std::min(pool_->threads(), max_length - 1);
+  const int helpers = std::min({pool_->threads(), max_length - 1, kMaxCaseThreads - 1});
   for (int h = 0; h < helpers; ++h) {
     pool_->Submit([shared, work] { work(*shared, true); });
   }
