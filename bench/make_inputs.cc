@@ -202,6 +202,8 @@
 //                            found over texts of low factor complexity
 //   keysearch_runs.in        runs of 291-454 letters over 19 letters, words
 //                            I x 109 and E..ERTE..E (31), K = 2^31 - 1
+//   keysearch_runs_pairs.in  runs of 71-176 letters over 9 letters, words of
+//                            a few runs (101 and 91 letters), K = 179
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -901,6 +903,23 @@ int main(int argc, char** argv) {
     ok &= Write(dir, "keysearch_runs.in",
                 "2147483647 " + std::string(109, 'I') + " " + std::string(24, 'E') + "RT" +
                     std::string(5, 'E') + " " + text + "\n0\n");
+  }
+  {
+    // Runs of one letter, 71-176 letters each, over 9 letters, under two
+    // words of a few runs each, K = 179: most lengths have both words
+    // shorter than the key, and the gram walks refine pair after pair of
+    // runs. The family of the slowest pair-search case the slow-input
+    // search found (0.57 s on one thread). Its own generator.
+    std::mt19937_64 own(71);
+    auto pick = [&own](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(own); };
+    std::string text;
+    while (text.size() < 100009) {
+      text += std::string(pick(71, 176), static_cast<char>('A' + pick(0, 8)));
+    }
+    text.resize(100009);
+    ok &= Write(dir, "keysearch_runs_pairs.in",
+                "179 Z" + std::string(81, 'F') + std::string(18, 'E') + "F " + std::string(23, 'F') +
+                    std::string(10, 'I') + std::string(56, 'E') + "II " + text + "\n0\n");
   }
   {
     namespace sc = sparse_changes_case;
