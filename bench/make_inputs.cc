@@ -917,9 +917,10 @@ int main(int argc, char** argv) {
       text += std::string(pick(71, 176), static_cast<char>('A' + pick(0, 8)));
     }
     text.resize(100009);
-    ok &= Write(dir, "keysearch_runs_pairs.in",
-                "179 Z" + std::string(81, 'F') + std::string(18, 'E') + "F " + std::string(23, 'F') +
-                    std::string(10, 'I') + std::string(56, 'E') + "II " + text + "\n0\n");
+    ok &=
+        Write(dir, "keysearch_runs_pairs.in",
+              "179 Z" + std::string(81, 'F') + std::string(18, 'E') + "F " + std::string(23, 'F') +
+                  std::string(10, 'I') + std::string(56, 'E') + "II " + text + "\n0\n");
   }
   {
     namespace sc = sparse_changes_case;

@@ -1,5 +1,6 @@
 #include "keysearch/cli/driver.h"
 
+#include <cassert>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -82,13 +83,18 @@ class Dispatcher {
       out_.Deliver(slot, std::move(block));
       return true;
     }
+    // A large case read before this one goes first, on one thread: with
+    // more cases to come, the threads are better spent a case each.
+    if (!HandLarge(/*spread=*/false)) return false;
     const long long work = e.fault ? 0 : Work(e.input);
     if (work >= options_.inline_work) {
-      // Anything gathered before it comes first.
+      // Anything gathered before it comes first. It waits for the next
+      // case or for the reader to wait: only then does it take the threads
+      // for its lengths.
       if (!Hand(/*to_pool=*/true)) return false;
-      chunk_.push_back(std::move(e));
+      large_.push_back(std::move(e));
       e = Entry();
-      return Hand(true, /*spread=*/true);
+      return true;
     }
     // A bad case is charged as an empty one, so that a run of them still
     // goes out chunk by chunk.
@@ -103,10 +109,21 @@ class Dispatcher {
   }
 
   // Answers whatever is gathered: on the threads once they exist, else
-  // here. Called before the reader waits for input, and at the end.
-  bool Flush() { return Hand(started_); }
+  // here, and a large case last read with the threads for its lengths.
+  // Called before the reader waits for input, and at the end.
+  bool Flush() { return HandLarge(/*spread=*/true) && Hand(started_); }
 
  private:
+  // Hands the large case waiting, if any, to the pool; with `spread`, its
+  // lengths may take the pool's idle threads.
+  bool HandLarge(bool spread) {
+    if (large_.empty()) return true;
+    assert(chunk_.empty());  // nothing is gathered while a large case waits
+    chunk_ = std::move(large_);
+    large_.clear();
+    return Hand(/*to_pool=*/true, spread);
+  }
+
   bool Hand(bool to_pool, bool spread = false) {
     if (chunk_.empty()) return true;
     const long long slot = out_.Reserve();
@@ -134,6 +151,7 @@ class Dispatcher {
   WorkPool pool_;  // its threads start with the first task
   bool started_ = false;
   std::vector<Entry> chunk_;
+  std::vector<Entry> large_;  // a large case not yet handed, or none
   long long chunk_work_ = 0;
   size_t chunk_letters_ = 0;
 };

@@ -180,7 +180,9 @@ Verdict CaseSolver::RunOnPool(int max_length) {
       if (!helper) return;  // the caller arbitrates between its lengths
     }
   };
-  const int helpers = std::min({pool_->threads(), max_length - 1, kMaxCaseThreads - 1});
+  // Only idle workers: in a batch that keeps every thread busy, helpers
+  // would only take lengths past the verdict and memory from other cases.
+  const int helpers = std::min({pool_->Idle(), max_length - 1, kMaxCaseThreads - 1});
   for (int h = 0; h < helpers; ++h) {
     pool_->Submit([shared, work] { work(*shared, true); });
   }

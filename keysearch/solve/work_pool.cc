@@ -37,6 +37,11 @@ void WorkPool::Push(std::function<void()> task, bool urgent) {
   ready_.notify_one();
 }
 
+int WorkPool::Idle() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return std::max(0, threads_ - running_ - static_cast<int>(queue_.size()));
+}
+
 void WorkPool::Submit(std::function<void()> task) { Push(std::move(task), false); }
 
 void WorkPool::Work() {
@@ -78,7 +83,9 @@ void WorkPool::ParallelFor(int count, const std::function<void(int)>& body, int 
     if (l.done == l.count) l.done_cv.notify_all();
   };
   // Helpers go to the front of the queue: a started loop holds up its case.
-  const int helpers = std::min({threads_, count - 1, most - 1});
+  // Only workers idle now: on a busy pool (a batch of cases) a helper would
+  // wait for a thread that the caller would beat to the work.
+  const int helpers = std::min({Idle(), count - 1, most - 1});
   for (int h = 0; h < helpers; ++h) Push([loop, take] { take(*loop); }, true);
   take(*loop);
   std::unique_lock<std::mutex> lock(loop->mu);

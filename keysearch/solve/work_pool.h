@@ -25,12 +25,16 @@ class WorkPool {
 
   int threads() const { return threads_; }
 
+  // Workers neither running a task nor claimed by a queued one: how many a
+  // task may hand work to now without holding up the tasks queued before.
+  int Idle();
+
   // Queues `task` to run on a worker.
   void Submit(std::function<void()> task);
 
   // Runs body(i) for every i in [0, count), on the calling thread and on
-  // whichever workers are free, at most `most` threads in all; returns when
-  // all have finished.
+  // whichever workers are idle when it starts, at most `most` threads in
+  // all; returns when all have finished.
   void ParallelFor(int count, const std::function<void(int)>& body, int most = INT_MAX);
 
  private:
