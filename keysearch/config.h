@@ -22,15 +22,28 @@ constexpr int kMaxKeyLength = 256;
 
 // ---- Threads on one case (docs/design.md, "Memory").
 //
-// A case's tables serve all its key lengths and are built once; each thread
-// on a key length holds that length's scratch beside them, up to about
-// 10 MB at 100009 letters. A case's lengths are few and uneven in cost, and
-// past four threads the lengths taken ahead of the verdict and the memory
-// of more threads cost about what they save: on the slowest texts known 4
-// threads run 2-4 times faster than one, 15 little faster than 4, and on
-// texts whose cost is one length or one table 8 or 15 ran 10-16% slower
-// than one. A batch still uses every thread, a case at a time or several.
-constexpr int kMaxCaseThreads = 4;
+// A case's tables serve all its key lengths and are built once; each
+// further thread on the case holds one length's scratch beside them,
+// measured within kLaneBaseBytes + kLaneBytesPerLetter * N for a text of N
+// letters (about 10 MB at 100009). A case takes as many threads as keep
+// those within kCaseThreadBytes, and kCaseThreads whatever its size: short
+// texts every thread, the longest four. Past four, the lengths of a long
+// text taken ahead of the verdict and the memory of more threads cost
+// about what they save: on the slowest texts known 4 threads run 2-4 times
+// faster than one and 15 little faster than 4, and on texts whose cost is
+// one length or one table 8 or 15 ran 10-16% slower than one.
+constexpr int kCaseThreads = 4;
+constexpr long kCaseThreadBytes = 32L << 20;
+constexpr long kLaneBaseBytes = 256L << 10;
+constexpr long kLaneBytesPerLetter = 128;
+
+// The threads (1 .. threads) a case of `letters` ciphertext letters may
+// use at once.
+constexpr int CaseThreads(long letters, int threads) {
+  const long fit = 1 + kCaseThreadBytes / (kLaneBaseBytes + kLaneBytesPerLetter * letters);
+  const long most = fit > kCaseThreads ? fit : kCaseThreads;
+  return threads < 1 ? 1 : most < threads ? static_cast<int>(most) : threads;
+}
 
 // ---- Vectors.
 

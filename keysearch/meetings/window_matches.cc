@@ -27,7 +27,8 @@ WindowMatches::WindowMatches(std::string_view c, std::string_view word0, std::st
   }
   // Slices of the other word's placements, merged in order, so that every
   // list stays in the order a single pass gives.
-  const int threads = pool == nullptr ? 1 : std::min(pool->threads(), kMaxCaseThreads);
+  const int threads =
+      pool == nullptr ? 1 : CaseThreads(static_cast<long>(c.size()), pool->threads() + 1);
   const int slices = threads == 1 || c.size() < 4096 ? 1 : 2 * threads;
   MeetingSearch search(c, word0, word1, limit, read_limit > 0 ? read_limit : 16 * limit, letters,
                        stride, wanted_, slices, probe_limit);

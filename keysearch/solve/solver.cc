@@ -30,7 +30,7 @@ struct LengthOffer {
 
 class CaseSolver {
  public:
-  // With a pool the case's lengths spread over up to kMaxCaseThreads
+  // With a pool the case's lengths spread over up to CaseThreads
   // threads (memory grows by one length's scratch a thread), and so do its
   // tables.
   CaseSolver(const CaseInput& in, WorkPool* pool, const SearchMode& mode)
@@ -182,7 +182,8 @@ Verdict CaseSolver::RunOnPool(int max_length) {
   };
   // Only idle workers: in a batch that keeps every thread busy, helpers
   // would only take lengths past the verdict and memory from other cases.
-  const int helpers = std::min({pool_->Idle(), max_length - 1, kMaxCaseThreads - 1});
+  const int most = CaseThreads(static_cast<long>(in_.c.size()), pool_->threads() + 1);
+  const int helpers = std::min({pool_->Idle(), max_length - 1, most - 1});
   for (int h = 0; h < helpers; ++h) {
     pool_->Submit([shared, work] { work(*shared, true); });
   }
