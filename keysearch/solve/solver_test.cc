@@ -225,6 +225,30 @@ TEST(SolverTest, FastSearchAgreesWithPlainScan) {
   for (int kind = 0; kind < 3; ++kind) EXPECT_GT(reached[kind], 30) << "verdict kind " << kind;
 }
 
+// The threads a case takes: every one for short texts, kCaseThreads for the
+// longest, fewer as the text grows, and their scratch within the budget
+// wherever the case takes more than kCaseThreads.
+TEST(SolverTest, CaseThreadsKeepTheirScratchWithinTheBudget) {
+  for (int threads : {1, 2, 3, 4, 8, 16, 64}) {
+    int before = threads;
+    for (long n = 1; n <= 100009; n += (n < 2000 ? 1 : 97)) {
+      const int t = CaseThreads(n, threads);
+      const std::string where = "n=" + std::to_string(n) + " threads=" + std::to_string(threads);
+      ASSERT_GE(t, std::min(threads, kCaseThreads)) << where;
+      ASSERT_LE(t, threads) << where;
+      ASSERT_LE(t, before) << where;
+      if (t > kCaseThreads) {
+        ASSERT_LE((t - 1) * (kLaneBaseBytes + kLaneBytesPerLetter * n), kCaseThreadBytes) << where;
+      }
+      before = t;
+    }
+  }
+  EXPECT_EQ(CaseThreads(2000, 16), 16);
+  EXPECT_EQ(CaseThreads(100009, 16), kCaseThreads);
+  EXPECT_EQ(CaseThreads(100009, 2), 2);
+  EXPECT_EQ(CaseThreads(5, 0), 1);
+}
+
 // Cases of every size spread their lengths over the pool: each against the
 // same case on one thread. The texts are random with a periodic stretch,
 // a long period, or long runs of one letter, where the lengths cost the
