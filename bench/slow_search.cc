@@ -5,11 +5,17 @@
 // stretch, and texts of low factor complexity without a short period: a
 // long period, long runs of one letter, Fibonacci and Thue-Morse words;
 // K near |W0| + |W1|), times the whole search of each on one thread, and
-// mutates the slowest found so far. Prints each new slowest case's time and
-// family, writes the slowest to OUT, and at the end the slowest of each
-// family of text.
+// mutates the slowest found so far. Each search runs in a child process,
+// so that its peak memory is measured too. Prints each new slowest case's
+// time, peak and family, writes the slowest to OUT and the one of the
+// largest peak to OUT.peak, and at the end the slowest and the largest
+// peak of each family of text.
 //
 //   slow_search SECONDS SEED OUT
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -29,6 +35,7 @@ struct Candidate {
   CaseInput in;
   std::string family;
   double seconds = 0;
+  long peak_kb = 0;  // the child's peak resident set
 };
 
 class Generator {
@@ -220,14 +227,49 @@ class Generator {
   std::mt19937 rng_;
 };
 
-// The wall time of one search; the verdict's size is added to *sink so the
-// work cannot be dropped.
-double Time(const CaseInput& in, size_t* sink) {
-  const auto start = std::chrono::steady_clock::now();
-  const keysearch::Verdict v = keysearch::Solve(in);
-  const auto end = std::chrono::steady_clock::now();
-  *sink += v.wynik.size();
-  return std::chrono::duration<double>(end - start).count();
+// One search, in a child process so that its peak memory is its own: the
+// wall time and the child's peak resident set (KB, the few MB the parent
+// holds at the fork among them). Falls back to the search in this process,
+// with no peak, where the fork fails.
+struct Measured {
+  double seconds = 0;
+  long peak_kb = 0;
+};
+
+Measured Measure(const CaseInput& in) {
+  int fds[2];
+  const pid_t pid = pipe(fds) == 0 ? fork() : -1;
+  if (pid == 0) {
+    close(fds[0]);
+    const auto start = std::chrono::steady_clock::now();
+    const keysearch::Verdict v = keysearch::Solve(in);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const bool ok = write(fds[1], &seconds, sizeof seconds) == sizeof seconds;
+    _exit(ok && v.wynik.size() < (size_t{1} << 30) ? 0 : 1);
+  }
+  Measured m;
+  if (pid < 0) {
+    const auto start = std::chrono::steady_clock::now();
+    keysearch::Solve(in);
+    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return m;
+  }
+  close(fds[1]);
+  if (read(fds[0], &m.seconds, sizeof m.seconds) != sizeof m.seconds) m.seconds = 0;
+  close(fds[0]);
+  int status = 0;
+  struct rusage usage {};
+  if (wait4(pid, &status, 0, &usage) == pid) m.peak_kb = usage.ru_maxrss;
+  return m;
+}
+
+void Save(const char* path, const CaseInput& in) {
+  std::FILE* out = std::fopen(path, "w");
+  if (out == nullptr) return;
+  std::fprintf(out, "%lld %s %s %s\n0\n", in.K, in.word[0].c_str(), in.word[1].c_str(),
+               in.c.c_str());
+  std::fclose(out);
 }
 
 }  // namespace
@@ -242,40 +284,48 @@ int main(int argc, char** argv) {
   std::vector<Candidate> slowest;  // the few slowest, slowest first
   const auto start = std::chrono::steady_clock::now();
   long tried = 0;
-  size_t sink = 0;
   std::map<std::string, Candidate> by_family;  // the slowest of each family of text
+  std::map<std::string, Candidate> largest;    // the largest peak of each family
+  long largest_kb = 0;
+  const std::string peak_out = std::string(argv[3]) + ".peak";
   while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < budget) {
     Candidate cand = slowest.empty() || gen.Pick(0, 1)
                          ? gen.Draw()
                          : gen.Mutate(slowest[gen.Pick(0, static_cast<int>(slowest.size()) - 1)]);
-    cand.seconds = Time(cand.in, &sink);
+    const Measured m = Measure(cand.in);
+    cand.seconds = m.seconds;
+    cand.peak_kb = m.peak_kb;
     ++tried;
     if (slowest.empty() || cand.seconds > slowest[0].seconds) {
-      std::printf("%8.3f s  K=%lld |W0|=%zu |W1|=%zu |C|=%zu  %s\n", cand.seconds, cand.in.K,
-                  cand.in.word[0].size(), cand.in.word[1].size(), cand.in.c.size(),
-                  cand.family.c_str());
+      std::printf("%8.3f s %6.1f MB  K=%lld |W0|=%zu |W1|=%zu |C|=%zu  %s\n", cand.seconds,
+                  cand.peak_kb / 1024.0, cand.in.K, cand.in.word[0].size(), cand.in.word[1].size(),
+                  cand.in.c.size(), cand.family.c_str());
       std::fflush(stdout);
-      std::FILE* out = std::fopen(argv[3], "w");
-      if (out != nullptr) {
-        std::fprintf(out, "%lld %s %s %s\n0\n", cand.in.K, cand.in.word[0].c_str(),
-                     cand.in.word[1].c_str(), cand.in.c.c_str());
-        std::fclose(out);
-      }
+      Save(argv[3], cand.in);
+    }
+    if (cand.peak_kb > largest_kb) {
+      largest_kb = cand.peak_kb;
+      Save(peak_out.c_str(), cand.in);
     }
     const std::string shape = cand.family.substr(0, cand.family.find_first_of("/ "));
     Candidate& worst = by_family[shape];
     if (cand.seconds > worst.seconds) worst = cand;
+    Candidate& big = largest[shape];
+    if (cand.peak_kb > big.peak_kb) big = cand;
     slowest.push_back(cand);
     std::sort(slowest.begin(), slowest.end(),
               [](const Candidate& a, const Candidate& b) { return a.seconds > b.seconds; });
     if (slowest.size() > 8) slowest.pop_back();
   }
-  std::printf("tried %ld cases; slowest %.3f s (%s)%s\n", tried, slowest[0].seconds,
-              slowest[0].family.c_str(), sink == 1 ? " " : "");
+  std::printf("tried %ld cases; slowest %.3f s (%s); largest peak %.1f MB\n", tried,
+              slowest[0].seconds, slowest[0].family.c_str(), largest_kb / 1024.0);
   for (const auto& [shape, worst] : by_family) {
-    std::printf("family %-12s slowest %.3f s  K=%lld |W0|=%zu |W1|=%zu |C|=%zu  %s\n",
-                shape.c_str(), worst.seconds, worst.in.K, worst.in.word[0].size(),
-                worst.in.word[1].size(), worst.in.c.size(), worst.family.c_str());
+    const Candidate& big = largest[shape];
+    std::printf(
+        "family %-14s slowest %.3f s  K=%lld |W0|=%zu |W1|=%zu |C|=%zu  %s;  largest peak %.1f "
+        "MB\n",
+        shape.c_str(), worst.seconds, worst.in.K, worst.in.word[0].size(), worst.in.word[1].size(),
+        worst.in.c.size(), worst.family.c_str(), big.peak_kb / 1024.0);
   }
   return 0;
 }
