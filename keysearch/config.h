@@ -1,8 +1,9 @@
-// The limits of the input and the tuning constants of the key search that
-// more than one module reads, each with its reason, in one place. Changing
-// a tuning constant changes only the speed, never an answer: every phase
-// that a constant steers is exact whichever way it goes (docs/design.md).
-// Constants that one module alone reads stay beside their code.
+// The limits of the input, the tuning constants that more than one module
+// reads, and the budgets of the search's phases and roads, each with its
+// reason, in one place. Changing a tuning constant changes only the speed,
+// never an answer: every phase that a constant steers is exact whichever
+// way it goes (docs/design.md). Sizes of a module's own scratch and
+// samples stay beside their code.
 #ifndef KEYSEARCH_CONFIG_H_
 #define KEYSEARCH_CONFIG_H_
 
@@ -44,6 +45,53 @@ constexpr int CaseThreads(long letters, int threads) {
   const long most = fit > kCaseThreads ? fit : kCaseThreads;
   return threads < 1 ? 1 : most < threads ? static_cast<int>(most) : threads;
 }
+
+// ---- Budgets of the search's phases and roads (docs/design.md, "Cost").
+// Counted in steps (a candidate visited, a position read) unless named.
+
+// The case's tables. A table that overflowed is built again without its
+// heavy probe windows, where nothing else but the join would serve the
+// text: its meetings may reach this many times the usual limit (16N, 13 MB).
+constexpr size_t kHeavyProbeRoom = 2;
+// From this many key lengths on, each reading every meeting list, the lists
+// are grouped by difference (WindowMatches::GroupByDifference).
+constexpr int kGroupLengths = 32;
+// The late window meetings are built once this many overlaps of the case
+// have asked for them (CaseTables::LateMeetingsFor).
+constexpr int kLateDeltas = 32;
+// Noisy periodic text lists hundreds of gram windows of up to a pair per
+// gram each, and they stay for the whole case: past this many pairs (4 MB)
+// the runs left without a window go to the caller's other phases.
+constexpr long kMostListedPairs = 1L << 19;
+// A difference list is kept up to this many pairs a letter of the text: a
+// length visits about pairs / L of it, where a join costs some hundred
+// steps a letter.
+constexpr size_t kPairsPerLetter = 128;
+
+// The pair search. Each thread joining holds a scratch of about 100 kB: no
+// more threads than this join at once.
+constexpr int kJoinThreads = 8;
+// The repeat shifts need runs of at least this many letters on both words,
+// and scan the text at most kMostRepeatScans times a length: a scan costs
+// about N / 64 steps, so these cost at most a few joins of one delta each,
+// and block-built text needs hundreds.
+constexpr int kMinShiftLetters = 4;
+constexpr int kMostRepeatScans = 512;
+
+// The long-word search's roads. Up to kPlaintextTrials trials, each is
+// decrypted and searched for the other word; up to kDirectPairs pairs of a
+// trial and another placement, the pairs are compared one by one; from
+// kLearningTrials trials on, each probed one by one learns from the ones
+// before it (ProbedTrials), and trials are grouped by key.
+constexpr size_t kPlaintextTrials = 8;
+constexpr long kDirectPairs = 4096;
+constexpr size_t kLearningTrials = 256;
+// What a probe of one trial's run costs in the walks' steps: about 25
+// against 3 ns.
+constexpr long kProbeWork = 8;
+// What probing any delta costs a length per placement of the other word
+// (its run's fingerprint, and the prefix sums of the text).
+constexpr long kProbeFixed = 6;
 
 // ---- Vectors.
 

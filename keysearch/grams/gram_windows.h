@@ -86,10 +86,6 @@ class GramWindows {
   GramWindows(std::string_view c, std::string_view word0, std::string_view word1,
               long most_listed_pairs = kMostListedPairs, bool many_grams = true);
 
-  // Noisy periodic text lists hundreds of windows of up to a pair per gram
-  // each, and they stay for the whole case: past this many pairs (4 MB)
-  // the runs left without a window go to the caller's other phases.
-  static constexpr long kMostListedPairs = 1L << 19;
   // The gram pairs of every window listed so far.
   long listed_pairs() const { return listed_pairs_.load(std::memory_order_relaxed); }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "keysearch/cipher/placements.h"
+#include "keysearch/config.h"
 #include "keysearch/long_word/long_word_search.h"
 #include "keysearch/long_word/probed_trials.h"
 #include "keysearch/long_word/run_fingerprints.h"
@@ -187,20 +188,6 @@ class LongWordSearch {
   std::vector<Key> ByPlaintext(int limit) const;
   // Inserts key into the ascending list *best of at most `limit` keys.
   static void Keep(Key key, int limit, std::vector<Key>* best);
-  // Up to this many trials, each is decrypted and searched for the other word.
-  static constexpr size_t kPlaintextTrials = 8;
-  // Up to this many pairs of a trial and another placement, the pairs are
-  // compared one by one.
-  static constexpr long kDirectPairs = 4096;
-  // From this many trials on, each probed one by one learns from the ones
-  // before it (ProbedTrials).
-  static constexpr size_t kLearningTrials = 256;
-  // What a probe of one trial's run costs in the walks' units of work (a
-  // position or a candidate): about 25 against 3 ns.
-  static constexpr long kProbeWork = 8;
-  // What probing any delta costs a length per placement of the other word
-  // (its run's fingerprint, and the prefix sums of the text).
-  static constexpr long kProbeFixed = 6;
 
   std::string_view c_;
   std::string_view word_[2];

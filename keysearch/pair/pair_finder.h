@@ -262,10 +262,6 @@ class PairFinder {
   // Joins every delta of `deltas`, on the pool where the search has one,
   // and offers the first pair found.
   void JoinDeltas(const std::vector<int>& deltas);
-  // Each thread joining holds a scratch of about 100 kB: no more threads
-  // than this join at once, so that a case near the memory budget stays
-  // within it on any machine.
-  static constexpr int kJoinThreads = 8;
   // The tables the joins of `deltas` may read, built on the calling thread:
   // the allocator keeps what a thread frees for that thread, so tables
   // built on the pool's threads, length after length, would stay on each.
@@ -298,10 +294,6 @@ class PairFinder {
   // The most letters in a row that the text repeats m * L later (m != 0),
   // up to kLanes - 1; one scan of the text, kept for the length.
   int RepeatRun(int m);
-  static constexpr int kMinShiftLetters = 4;
-  // Per length: a scan costs about N / 64 steps, so these cost at most a
-  // few joins of one delta each, and block-built text needs hundreds.
-  static constexpr int kMostRepeatScans = 512;
   // By m + n / L + 1: whether some kLanes-letter gram of the text stands
   // at two positions m * L apart (m = 0 always; see repeat_shifts.h);
   // empty where no delta is to be skipped. Kept for the length.

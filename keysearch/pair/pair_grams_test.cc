@@ -136,7 +136,7 @@ TEST(PairSearchTest, CappedGramListingAgreesWithOrderedScan) {
     const std::string w1 = CutWithChanges(rng, c, 20 + rng() % 40);
     const int L = PairLength(rng, w0, w1);
     PairSearch direct{c, {w0, w1}, L, 1L << 40};
-    for (const long cap : {0L, 200L, GramWindows::kMostListedPairs}) {
+    for (const long cap : {0L, 200L, kMostListedPairs}) {
       CaseTables grams(c, w0, w1, nullptr, 0, 0);
       grams.CapGramPairs(cap);
       PairSearch grammed = ThroughGrams(direct, &grams);

@@ -187,10 +187,6 @@ class CaseTables {
   // windows at the runs' ends (WindowMatches::FromEnds) for the overlaps
   // they leave unserved, built once; nullptr where unusable or not needed.
   const WindowMatches* EndWindows();
-  // For a table that overflowed: built again without its heavy probe
-  // windows, where nothing else but the join would serve the text.
-  // Its meetings may reach this many times the usual limit (16N: 13 MB).
-  static constexpr size_t kHeavyProbeRoom = 2;
   void DropHeavyProbes(LazyWindows& lazy, std::vector<char> wanted[2]);
   // Whether a table whose probes were partly dropped wants other offsets
   // of the overlaps those served; *wanted then holds them.
@@ -221,9 +217,6 @@ class CaseTables {
   int max_classes_;
   size_t min_class_text_;
   int max_length_;
-  // From this many key lengths on, each reading every meeting list, the
-  // lists are grouped by difference (WindowMatches::GroupByDifference).
-  static constexpr int kGroupLengths = 32;
   LazyWindows windows_{kWindowLetters, kWindowStride},
       long_windows_{kLongWindowLetters, kLongWindowStride},
       // Where these serve, the grams would too, cheaply unless the
@@ -247,7 +240,6 @@ class CaseTables {
   bool FewLetters();
   std::once_flag few_letters_once_;
   bool few_letters_ = false;
-  static constexpr int kLateDeltas = 32;
   std::atomic<int> late_deltas_{0};
   std::once_flag grams_once_;
   std::optional<GramWindows> grams_;
@@ -256,7 +248,7 @@ class CaseTables {
   std::string padded_text_;
   GramLetters letters_;
   DifferenceTable difference_pairs_;
-  long gram_pairs_cap_ = GramWindows::kMostListedPairs;
+  long gram_pairs_cap_ = kMostListedPairs;
   bool keep_heavy_probes_ = false;
   bool few_grams_only_ = false;
 };

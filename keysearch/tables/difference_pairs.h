@@ -136,9 +136,6 @@ class DifferenceTable {
   // builds none that the sample shows longer (a later caller may).
   const DifferencePairs* For(std::string_view difference, size_t most_pairs = SIZE_MAX);
   static constexpr int kAsksToBuild = 2;
-  // A length visits about pairs / L of a list, where a join costs some
-  // hundred steps a letter.
-  static constexpr size_t kPairsPerLetter = 128;
 
   // How many lists were kept so far.
   int kept() const { return kept_.load(std::memory_order_relaxed); }
