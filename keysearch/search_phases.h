@@ -40,6 +40,7 @@ enum class Phase {
   kLongFromTables,   // agreeing placements from the meetings or grams
   kLongKeyProbes,    // deltas no walk served, one probe per trial key
   kLongIndex,        // fingerprints of the trials' runs against an index
+  kLongKeyGroups,    // before the index: the trials of each key probed once
   kCount,
 };
 

@@ -151,6 +151,7 @@ void LongWordSearch::FirstTrialOfEachKey() {
   firsts.reserve(groups.first.size());
   for (int i : groups.first) firsts.push_back(trials_[i]);
   trials_ = std::move(firsts);
+  MarkPhase(trace_, Phase::kLongKeyGroups);
 }
 
 // A word exactly L letters long fits everywhere, and a longer one may fit

@@ -98,6 +98,17 @@ CaseInput PeriodThreeTrials(Draw& d) {
   return Case(154, w0, w1, d.Changed(unit, 8000, 80));
 }
 
+// Runs of 60-180 letters over five letters, a cut of 60 letters and one of
+// 20 with a letter off the text's, K = 60.
+CaseInput Runs(Draw& d) {
+  std::string c;
+  while (c.size() < 4000) c += std::string(d.Pick(60, 180), d.Letter(5));
+  c.resize(4000);
+  std::string w1 = d.Cut(c, 20);
+  w1[d.Pick(0, 19)] = 'Z';
+  return Case(60, d.Cut(c, 60), w1, c);
+}
+
 TEST(SearchPhasesTest, EveryPhaseServesItsFamily) {
   const PhaseRow rows[] = {
       // Texts of at most 64 letters.
@@ -172,6 +183,9 @@ TEST(SearchPhasesTest, EveryPhaseServesItsFamily) {
          const std::string p = d.Letters(3000);
          return Case(109, d.Cut(p, 109), d.Cut(p, 109), d.Encrypt(p, 109));
        }},
+      // Runs of one letter under cuts of them: hundreds of trials of the
+      // long word stand for a few keys.
+      {Phase::kLongKeyGroups, kPlain, [](Draw& d) { return Runs(d); }},
       // A changed period of three under a word of it with one letter off and
       // a word that opens with a run of one letter: the long word's trials
       // meet nearly everywhere, and the deltas no walk serves are probed.
