@@ -67,7 +67,8 @@ class CaseSolver {
   LengthOffer Offer(int L, bool speculate);
   bool Arbitrate(int L, const LengthOffer& offer);
   bool ArbitratePairs(int L, const LengthOffer& offer);
-  Verdict RunOnPool(int max_length);
+  // With `helpers` (at least one) tasks on the pool beside the caller.
+  Verdict RunOnPool(int max_length, int helpers);
   Verdict Finish(bool open) const;
 
   const CaseInput& in_;
@@ -138,13 +139,22 @@ bool CaseSolver::Arbitrate(int L, const LengthOffer& offer) {
 Verdict CaseSolver::Run() {
   const int max_length = static_cast<int>(LengthsToTry(in_));
   if (max_length < 1) return Finish(true);  // a bound of K < 1 tries no length
-  if (pool_ == nullptr) {
+  // Only idle workers help: in a batch that keeps every thread busy,
+  // helpers would only take lengths past the verdict and memory from other
+  // cases. With none the lengths run in order, searching no more than the
+  // arbiter asks.
+  const int helpers =
+      pool_ == nullptr
+          ? 0
+          : std::min({pool_->Idle(), max_length - 1,
+                      CaseThreads(static_cast<long>(in_.c.size()), pool_->threads() + 1) - 1});
+  if (helpers <= 0) {
     for (int L = 1; L <= max_length; ++L) {
       if (!Arbitrate(L, Offer(L, false))) return Finish(false);
     }
     return Finish(true);
   }
-  return RunOnPool(max_length);
+  return RunOnPool(max_length, helpers);
 }
 
 // The lengths of a case as a pipeline: helpers on the pool and the calling
@@ -153,7 +163,7 @@ Verdict CaseSolver::Run() {
 // ends early stops the helpers after the lengths they are on. The caller
 // also takes lengths itself, so the case finishes even when every worker of
 // the pool is busy elsewhere.
-Verdict CaseSolver::RunOnPool(int max_length) {
+Verdict CaseSolver::RunOnPool(int max_length, int helpers) {
   struct Shared {
     std::mutex mu;
     std::condition_variable changed;
@@ -180,10 +190,6 @@ Verdict CaseSolver::RunOnPool(int max_length) {
       if (!helper) return;  // the caller arbitrates between its lengths
     }
   };
-  // Only idle workers: in a batch that keeps every thread busy, helpers
-  // would only take lengths past the verdict and memory from other cases.
-  const int most = CaseThreads(static_cast<long>(in_.c.size()), pool_->threads() + 1);
-  const int helpers = std::min({pool_->Idle(), max_length - 1, most - 1});
   for (int h = 0; h < helpers; ++h) {
     pool_->Submit([shared, work] { work(*shared, true); });
   }
