@@ -93,8 +93,11 @@ void PairFinder::JoinDeltas(const std::vector<int>& deltas) {
   // keeps what a thread frees for that thread, so memory taken on the
   // pool's threads, length after length, would stay with each of them.
   BuildJoinTables(deltas);
+  // A scratch for each thread that may join: the caller and the workers
+  // idle now, no more, as ParallelFor hands work only to idle ones (and,
+  // given `threads` as its most, never runs more at once).
   const int threads =
-      std::min({kJoinThreads, search_.pool->threads() + 1, static_cast<int>(deltas.size())});
+      std::min({kJoinThreads, search_.pool->Idle() + 1, static_cast<int>(deltas.size())});
   std::vector<JoinScratch> scratch(threads);
   for (JoinScratch& j : scratch) j.Reserve((n_ - 1) / L_ + 1);
   std::mutex mu;
