@@ -170,7 +170,7 @@ constexpr int kMostDifferenceLetters = 64;
 // marked one by one, the shifts decide nothing and are left empty.
 constexpr long kMostShiftPairsPerLetter = 8;
 
-// ---- The pair search (pair_finder.h).
+// ---- The pair search (pair/pair_finder.h and its phases).
 
 // Up to this many first placements left in a residue class, the join tries
 // them one by one instead.

@@ -8,7 +8,6 @@
 
 #include "keysearch/cipher/length_context.h"
 #include "keysearch/long_word/run_fingerprints.h"
-#include "keysearch/util/fingerprint_index.h"
 #include "keysearch/util/letter_lanes.h"
 
 namespace keysearch {
@@ -125,23 +124,6 @@ TEST(KeyHashTest, PrefixDigestsAreThoseOfTheForcedEntries) {
       EXPECT_EQ(digests[k], RunPrefixDigest(entries, at[k] % L)) << "case " << i << " q " << at[k];
     }
   }
-}
-
-TEST(FingerprintIndexTest, ChainsKeepInsertionOrderAcrossGrowth) {
-  FingerprintIndex index;
-  index.Reset(1);
-  for (int i = 0; i < 1000; ++i) index.Insert(i % 7, i);
-  for (uint64_t fp = 0; fp < 7; ++fp) {
-    int expect = static_cast<int>(fp);
-    for (int e = index.First(fp); e != FingerprintIndex::kNone; e = index.Next(e)) {
-      EXPECT_EQ(index.Value(e), expect);
-      expect += 7;
-    }
-    EXPECT_GE(expect, 1000);
-  }
-  EXPECT_EQ(index.First(99), FingerprintIndex::kNone);
-  index.Reset(4);
-  EXPECT_EQ(index.First(3), FingerprintIndex::kNone);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 // meet there. A key length only adds that the two positions share a
 // residue. So for each diagonal this picks once the window whose meeting
 // gram pairs stand for the fewest placement pairs, and every key length
-// enumerates only those, residue by residue (see PairFinder::FromGrams).
+// enumerates only those, residue by residue (see GramPhase, pair/pair_grams.h).
 //
 // Meant for low-entropy text, where the window meetings overflow; exact on
 // any text, but where grams of a length are mostly distinct that length is

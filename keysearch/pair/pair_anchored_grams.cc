@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "keysearch/grams/gram_windows.h"
-#include "keysearch/pair/pair_finder.h"
+#include "keysearch/pair/pair_grams.h"
 
 namespace keysearch {
 namespace pair_search_internal {
@@ -238,8 +238,8 @@ long NamingCost(const Sides& sa, const Sides& sb, const Anchor& b, int L, int la
 
 }  // namespace
 
-bool PairFinder::FromTwoWindows(int delta, const std::vector<AnchorWindow>& windows, long single,
-                                long* budget) {
+bool GramPhase::FromTwoWindows(int delta, const std::vector<AnchorWindow>& windows, long single,
+                               long* budget) {
   // Naming costs at least a window's light placements: past a quarter of
   // the single window's meetings it does not pay. Of the windows under
   // that, the few with the fewest light placements are considered.
@@ -256,7 +256,7 @@ bool PairFinder::FromTwoWindows(int delta, const std::vector<AnchorWindow>& wind
   std::vector<Anchor> anchors;
   std::vector<Sides> sides;
   for (const AnchorWindow* w : picked) {
-    anchors.emplace_back(*w->window, w->j0, w->j1, n_, last0_, last1_);
+    anchors.emplace_back(*w->window, w->j0, w->j1, s_.n, s_.last0, s_.last1);
     sides.push_back(anchors.back().Summary(budget));
     if (*budget < 0) return false;
   }
@@ -267,27 +267,27 @@ bool PairFinder::FromTwoWindows(int delta, const std::vector<AnchorWindow>& wind
   for (size_t a = 0; a < sides.size(); ++a) {
     for (size_t b = 0; b < sides.size(); ++b) {
       if (a == b) continue;
-      const long cost = NamingCost(sides[a], sides[b], anchors[b], L_, last0_, last1_);
+      const long cost = NamingCost(sides[a], sides[b], anchors[b], s_.L, s_.last0, s_.last1);
       if (cost < best) best = cost, best_a = static_cast<int>(a), best_b = static_cast<int>(b);
     }
   }
   // Worth it only well below what the single window's meetings cost:
   // where every gram is light the two come to the same pairs.
   if (best_a < 0 || best > *budget || best > single / 4) return false;
-  TwoWindowCandidates named(L_, delta, first_p0_, std::min(best_p0_, last0_), last1_);
+  TwoWindowCandidates named(s_.L, delta, s_.first_p0, s_.p0_last(), s_.last1);
   *budget -= best;
   if (!named.Collect(anchors[best_a], sides[best_a], anchors[best_b], *budget)) return false;
   *budget -= static_cast<long>(named.pairs().size());
   // In any order: each candidate that beats the best so far is tried.
-  const Overlap& o = overlap_[delta];
+  const Overlap& o = s_.overlap[delta];
   for (const PlacementPair& c : named.pairs()) {
-    if (c.p0 > best_p0_ || (c.p0 == best_p0_ && c.p1 >= best_p1_)) continue;
-    if (after_ && c.p0 == after_->p0 && c.p1 <= after_->p1) continue;
-    if (!PassesWindows(windows, c.p0, c.p1) || Excluded(o, c.p0, c.p1) ||
-        !Agree(search_, o, c.p0, c.p1, budget)) {
+    if (!s_.Before(c.p0, c.p1)) continue;
+    if (s_.NotAfter(c.p0, c.p1)) continue;
+    if (!PassesWindows(windows, c.p0, c.p1) || s_.Excluded(o, c.p0, c.p1) ||
+        !s_.Agree(o, c.p0, c.p1, budget)) {
       continue;
     }
-    Offer(c.p0, c.p1);
+    s_.Offer(c.p0, c.p1);
   }
   return *budget >= 0;
 }

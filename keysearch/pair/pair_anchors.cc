@@ -1,18 +1,8 @@
-// The anchor phase of FirstNewPair, for a case that has only a few lengths
-// whose words are both shorter than the key: there the window meetings,
-// found once for every length, cost more than they save.
-//
-// An anchor is a window of kAnchorLetters key entries at a fixed residue,
-// one every `spacing` residues. Two placements that agree on a run at least
-// spacing + kAnchorLetters - 1 letters long cover some anchor whole and
-// force the same entries there, so indexing word 1's placements by the
-// entries they force on each anchor they cover, and probing with word 0's,
-// names every candidate of such a delta: O(N * |w| / spacing) steps for
-// the length instead of a join per delta.
+#include "keysearch/pair/pair_anchors.h"
+
 #include <algorithm>
 #include <climits>
 
-#include "keysearch/pair/pair_finder.h"
 #include "keysearch/util/letter_lanes.h"
 
 namespace keysearch {
@@ -62,41 +52,47 @@ class AnchorIndex {
 
 }  // namespace
 
-int PairFinder::AnchorSpacing() const {
+bool AnchorPhase::Applies() const {
+  return s_.search.tables != nullptr && s_.search.tables->PairLengths() <= kAnchorLengths &&
+         !s_.search.tables->WindowsFound();
+}
+
+int AnchorPhase::Spacing() const {
   int shortest = INT_MAX;
-  for (int delta = 0; delta < L_; ++delta) {
-    shortest = std::min(shortest, LongestRun(overlap_[delta]));
+  for (int delta = 0; delta < s_.L; ++delta) {
+    shortest = std::min(shortest, LongestRun(s_.overlap[delta]));
   }
   return std::max(kAnchorLetters, shortest - kAnchorLetters + 1);
 }
 
-bool PairFinder::FromAnchors(std::vector<char>* covered) {
-  const int spacing = AnchorSpacing();
+bool AnchorPhase::Serve(std::vector<char>* covered) {
+  const int spacing = Spacing();
   // At most about three anchors per placement, so that the index stays a
   // few megabytes; closer anchors are for words that barely overlap, which
   // the other phases serve.
-  if (3 * spacing < std::max(len0_, len1_)) return false;
-  const int anchors = (L_ + spacing - 1) / spacing;
-  covered->assign(L_, 0);
-  for (int delta = 0; delta < L_; ++delta) {
-    (*covered)[delta] = LongestRun(overlap_[delta]) >= spacing + kAnchorLetters - 1;
+  if (3 * spacing < std::max(s_.len0, s_.len1)) return false;
+  const int anchors = (s_.L + spacing - 1) / spacing;
+  covered->assign(s_.L, 0);
+  for (int delta = 0; delta < s_.L; ++delta) {
+    (*covered)[delta] = LongestRun(s_.overlap[delta]) >= spacing + kAnchorLetters - 1;
   }
-  PadForLanes();
+  s_.PadForLanes();
   const Lanes mask = LaneMask(kAnchorLetters);
   // Calls f(key) for each anchor that word a placed at p (residue s)
   // covers whole.
   auto for_anchors = [&](int a, int p, int s, auto&& f) {
     for (int k = 0; k < anchors; ++k) {
       int j = k * spacing - s;
-      if (j < 0) j += L_;
-      if (j + kAnchorLetters > (a == 0 ? len0_ : len1_)) continue;
-      const Lanes e = Entries(LoadLanes(&lane_text_[p + j]), LoadLanes(&lane_word_[a][j]), mask);
+      if (j < 0) j += s_.L;
+      if (j + kAnchorLetters > (a == 0 ? s_.len0 : s_.len1)) continue;
+      const Lanes e =
+          Entries(LoadLanes(s_.lane_text() + p + j), LoadLanes(s_.lane_word(a) + j), mask);
       f(AnchorKey(k, e) & kKeyBits);
     }
   };
   std::vector<uint64_t> entries;
-  entries.reserve(static_cast<size_t>(last1_ + 1) * (len1_ / spacing + 1));
-  for (int p1 = 0, s = 0; p1 <= last1_; ++p1, s = s + 1 == L_ ? 0 : s + 1) {
+  entries.reserve(static_cast<size_t>(s_.last1 + 1) * (s_.len1 / spacing + 1));
+  for (int p1 = 0, s = 0; p1 <= s_.last1; ++p1, s = s + 1 == s_.L ? 0 : s + 1) {
     for_anchors(1, p1, s,
                 [&](uint64_t key) { entries.push_back(key | static_cast<uint32_t>(p1)); });
   }
@@ -104,19 +100,19 @@ bool PairFinder::FromAnchors(std::vector<char>* covered) {
   entries = std::vector<uint64_t>();
   // On random text a probe meets only true partners; where many pairs share
   // anchors without agreeing (repetitive text) the other phases do better.
-  long budget = 4L * n_ + 4096;
-  const FastMod mod(L_);  // a candidate's delta without a division
-  const int lift = (n_ / L_ + 1) * L_;
-  for (int p0 = first_p0_, s = first_p0_ % L_; p0 <= std::min(best_p0_, last0_) && budget >= 0;
-       ++p0, s = s + 1 == L_ ? 0 : s + 1) {
-    const int min_p1 = after_ && p0 == after_->p0 ? after_->p1 + 1 : 0;
+  long budget = 4L * s_.n + 4096;
+  const FastMod mod(s_.L);  // a candidate's delta without a division
+  const int lift = (s_.n / s_.L + 1) * s_.L;
+  for (int p0 = s_.first_p0, s = s_.first_p0 % s_.L; p0 <= s_.p0_last() && budget >= 0;
+       ++p0, s = s + 1 == s_.L ? 0 : s + 1) {
+    const int min_p1 = s_.after && p0 == s_.after->p0 ? s_.after->p1 + 1 : 0;
     for_anchors(0, p0, s, [&](uint64_t key) {
       index.ForKey(key, [&](int p1) {
         if (p1 < min_p1) return true;
-        if ((p0 == best_p0_ && p1 >= best_p1_) || --budget < 0) return false;
-        const Overlap& o = overlap_[mod(p1 - p0 + lift)];
-        if (Excluded(o, p0, p1) || !Agree(search_, o, p0, p1, &budget)) return true;
-        Offer(p0, p1);
+        if (!s_.Before(p0, p1) || --budget < 0) return false;
+        const Overlap& o = s_.overlap[mod(p1 - p0 + lift)];
+        if (s_.Excluded(o, p0, p1) || !s_.Agree(o, p0, p1, &budget)) return true;
+        s_.Offer(p0, p1);
         return false;  // later partners of this anchor come after it
       });
     });

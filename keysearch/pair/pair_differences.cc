@@ -1,13 +1,10 @@
-// The difference phase of FirstNewPair: the candidates of a delta from the
-// text's position pairs whose long grams differ as the words' letters do on
-// a window of the overlap's longest run (see difference_pairs.h), one list
-// for every length and every window that differs alike.
+#include "keysearch/pair/pair_differences.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string_view>
 
-#include "keysearch/pair/pair_finder.h"
 #include "keysearch/tables/difference_pairs.h"
 
 namespace keysearch {
@@ -28,9 +25,9 @@ int FirstWindow(std::string_view differences, int letters) {
 
 }  // namespace
 
-bool PairFinder::FromDifferences(int delta, long most_visits) {
-  if (search_.tables == nullptr) return false;
-  const Overlap& o = overlap_[delta];
+bool DifferencePhase::ServeWithin(int delta, long most_visits) {
+  if (s_.search.tables == nullptr) return false;
+  const Overlap& o = s_.overlap[delta];
   int a = 0;
   for (int i = 1; i < o.runs; ++i) {
     if (o.run[i].n > o.run[a].n) a = i;
@@ -41,46 +38,45 @@ bool PairFinder::FromDifferences(int delta, long most_visits) {
   char differences[kMaxKeyLength];
   for (int i = 0; i < r.n; ++i) {
     differences[i] =
-        static_cast<char>((search_.word[0][r.j0 + i] - search_.word[1][r.j1 + i] + 26) % 26);
+        static_cast<char>((s_.search.word[0][r.j0 + i] - s_.search.word[1][r.j1 + i] + 26) % 26);
   }
   const std::string_view all(differences, r.n);
   const int t = FirstWindow(all, letters);
   const size_t most_pairs =
-      most_visits == LONG_MAX ? SIZE_MAX : static_cast<size_t>(most_visits) * L_;
+      most_visits == LONG_MAX ? SIZE_MAX : static_cast<size_t>(most_visits) * s_.L;
   const DifferencePairs* pairs =
-      search_.tables->Differences().For(all.substr(t, letters), most_pairs);
-  if (pairs == nullptr || static_cast<long>(pairs->pairs() / L_) > most_visits) return false;
-  VisitDifferencePairs(delta, a, t, letters, *pairs);
+      s_.search.tables->Differences().For(all.substr(t, letters), most_pairs);
+  if (pairs == nullptr || static_cast<long>(pairs->pairs() / s_.L) > most_visits) return false;
+  Visit(delta, a, t, letters, *pairs);
   // The list leaves out the pairs on the same text (y = x), which meet
   // wherever the words' letters are equal on the window.
-  return FromAligned(delta, a);
+  return s_.OfferAligned(delta, a);
 }
 
-void PairFinder::VisitDifferencePairs(int delta, int run, int t, int letters,
-                                      const DifferencePairs& pairs) {
-  const Overlap& o = overlap_[delta];
+void DifferencePhase::Visit(int delta, int run, int t, int letters, const DifferencePairs& pairs) {
+  const Overlap& o = s_.overlap[delta];
   const int at0 = o.run[run].j0 + t, at1 = o.run[run].j1 + t;
   // A candidate agrees on the window; on periodic text it mostly agrees
   // along its run too and fails on the other run: that lane first, then
   // the letters next to the window.
-  PadForLanes();
-  const BesideWindow beside = ChecksBeside(o, run, t, letters);
+  s_.PadForLanes();
+  const PairState::BesideWindow beside = s_.ChecksBeside(o, run, t, letters);
   // The lists a length reads, few, each ordered once for it.
   auto order =
       std::find_if(orders_.begin(), orders_.end(),
                    [&](const DifferencePairs::ResidueOrder& k) { return k.list == &pairs; });
   if (order == orders_.end()) {
     orders_.emplace_back();
-    pairs.OrderByResidue(L_, &orders_.back());
+    pairs.OrderByResidue(s_.L, &orders_.back());
     order = orders_.end() - 1;
   }
   pairs.ForEachAtMultiples(*order, [&](int x, int y) {
     const int p0 = x - at0, p1 = y - at1;
-    if (!Open(p0, p1) || !beside.across.Agrees(p0, p1) || !beside.near.Agrees(p0, p1) ||
-        Excluded(o, p0, p1) || !Agree(search_, o, p0, p1)) {
+    if (!s_.Open(p0, p1) || !beside.across.Agrees(p0, p1) || !beside.near.Agrees(p0, p1) ||
+        s_.Excluded(o, p0, p1) || !s_.Agree(o, p0, p1)) {
       return;
     }
-    Offer(p0, p1);
+    s_.Offer(p0, p1);
   });
 }
 

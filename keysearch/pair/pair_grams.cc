@@ -1,21 +1,14 @@
-// The gram phase of FirstNewPair: on low-entropy text, the candidates of a
-// delta come from the gram pairs that meet on one window of its overlap
-// (see gram_windows.h), matched residue by residue, and are confirmed
-// letter by letter.
+#include "keysearch/pair/pair_grams.h"
+
 #include <algorithm>
 #include <climits>
-
-#include "keysearch/grams/gram_letters.h"
-#include "keysearch/grams/gram_phases.h"
-#include "keysearch/grams/gram_windows.h"
-#include "keysearch/pair/pair_finder.h"
 
 namespace keysearch {
 namespace pair_search_internal {
 
-PairFinder::WordBreaks PairFinder::BreaksOf(const Overlap& o) const {
+GramPhase::WordBreaks GramPhase::BreaksOf(const Overlap& o) const {
   WordBreaks breaks;
-  const std::string_view w0 = search_.word[0], w1 = search_.word[1];
+  const std::string_view w0 = s_.search.word[0], w1 = s_.search.word[1];
   for (int i = 0; i < o.runs; ++i) {
     const Overlap::Run& r = o.run[i];
     for (int t = 1; t < r.n && breaks.count < WordBreaks::kMost; ++t) {
@@ -29,48 +22,36 @@ PairFinder::WordBreaks PairFinder::BreaksOf(const Overlap& o) const {
   return breaks;
 }
 
-bool PairFinder::BreaksAgree(const WordBreaks& breaks, int p0, int p1) const {
+bool GramPhase::BreaksAgree(const WordBreaks& breaks, int p0, int p1) const {
   for (int k = 0; k < breaks.count; ++k) {
     const int j0 = breaks.j0[k], j1 = breaks.j1[k];
-    if (EntriesDiffer(search_.c[p0 + j0], search_.word[0][j0], search_.c[p1 + j1],
-                      search_.word[1][j1])) {
+    if (EntriesDiffer(s_.search.c[p0 + j0], s_.search.word[0][j0], s_.search.c[p1 + j1],
+                      s_.search.word[1][j1])) {
       return false;
     }
   }
   return true;
 }
 
-PairFinder::BesideWindow PairFinder::ChecksBeside(const Overlap& o, int run, int t,
-                                                  int letters) const {
-  const Overlap::Run& r = o.run[run];
-  const int after_window = t + letters;
-  const int near_begin = after_window < r.n ? after_window : std::max(0, t - kNearLetters);
-  const int near_end = after_window < r.n ? std::min(r.n, after_window + kNearLetters) : t;
-  const Overlap::Run* other = o.runs == 2 ? &o.run[1 - run] : nullptr;
-  return {LaneCheck(*this, r.j0 + near_begin, r.j1 + near_begin, near_end - near_begin),
-          LaneCheck(*this, other ? other->j0 : 0, other ? other->j1 : 0,
-                    other ? std::min(other->n, kLanes) : 0)};
-}
-
-bool PairFinder::GramChecks(int delta, GramWindows* grams, const GramWindow& window, int run_index,
-                            long budget, std::vector<AnchorWindow>* checks) {
+bool GramPhase::GramChecks(int delta, GramWindows* grams, const GramWindow& window, int run_index,
+                           long budget, std::vector<AnchorWindow>* checks) {
   // Where a window's meetings stand for many pairs of a residue (repetitive
   // text), most of them fail elsewhere in the overlap: every other window
   // of both runs tests a candidate first, two loads each.
-  if (window.weight / L_ <= n_ / 64) return false;
-  const Overlap& o = overlap_[delta];
+  if (window.weight / s_.L <= s_.n / 64) return false;
+  const Overlap& o = s_.overlap[delta];
   OtherWindows(o, grams, window, checks);
   // Nearly constant text: two windows together name far fewer pairs.
   if (checks->empty() || window.partner.empty()) return false;
   const Overlap::Run& run = o.run[run_index];
   std::vector<AnchorWindow> all = *checks;
   all.push_back({&window, run.j0 + window.t, run.j1 + window.t});
-  const long single = search_.two_windows_always ? LONG_MAX : window.weight / L_;
+  const long single = s_.search.two_windows_always ? LONG_MAX : window.weight / s_.L;
   return FromTwoWindows(delta, all, single, &budget);
 }
 
-void PairFinder::OtherWindows(const Overlap& o, GramWindows* grams, const GramWindow& window,
-                              std::vector<AnchorWindow>* checks) {
+void GramPhase::OtherWindows(const Overlap& o, GramWindows* grams, const GramWindow& window,
+                             std::vector<AnchorWindow>* checks) {
   for (int i = 0; i < o.runs; ++i) {
     for (const GramWindow* w : grams->Checks(o.run[i])) {
       if (w != &window) checks->push_back({w, o.run[i].j0 + w->t, o.run[i].j1 + w->t});
@@ -78,8 +59,8 @@ void PairFinder::OtherWindows(const Overlap& o, GramWindows* grams, const GramWi
   }
 }
 
-bool PairFinder::PhasesNarrow(const GramWindow& window, const std::vector<AnchorWindow>& checks,
-                              long most_tests) {
+bool GramPhase::PhasesNarrow(const GramWindow& window, const std::vector<AnchorWindow>& checks,
+                             long most_tests) {
   // Periodic words over periodic text: where a word breaks the period the
   // runs' windows want different phases, and nearly every candidate of the
   // one window fails at the others (gram_phases.h).
@@ -88,19 +69,19 @@ bool PairFinder::PhasesNarrow(const GramWindow& window, const std::vector<Anchor
   return keysearch::PhasesNarrow(window, others, most_tests, &phases_);
 }
 
-PairFinder::GramWalk PairFinder::ChooseGramWalk(int delta, GramWindows* grams, long budget) {
-  const Overlap& o = overlap_[delta];
+GramPhase::GramWalk GramPhase::ChooseGramWalk(int delta, GramWindows* grams, long budget) {
+  const Overlap& o = s_.overlap[delta];
   GramWalk walk;
   // Listed past the budget where the phases (PhasesNarrow) or the
   // majority letters (RefineLetters) may leave it few candidates (see
   // GramWindows::For).
-  const GramWindow* window = grams->ForOverlap(o, &walk.run_index, budget * L_);
+  const GramWindow* window = grams->ForOverlap(o, &walk.run_index, budget * s_.L);
   if (window == nullptr) return walk;
-  if (window->weight / L_ > budget) {
+  if (window->weight / s_.L > budget) {
     // Narrowing a window this heavy may cost about a join (noisy periodic
     // text): the text's difference pairs first, which one list serves at
     // every length, where a length visits few of them.
-    if (FromDifferences(delta, n_ / 4)) {
+    if (differences_.ServeWithin(delta, s_.n / 4)) {
       walk.served = true;
       return walk;
     }
@@ -112,11 +93,11 @@ PairFinder::GramWalk PairFinder::ChooseGramWalk(int delta, GramWindows* grams, l
         weight = phases_.weight;
       }
     }
-    if (weight / L_ > budget) {
+    if (weight / s_.L > budget) {
       // Pairs whose letters agree at every check mostly end the walk at
       // their first candidates: the budget tells.
       const bool split = RefineLetters(o, walk.run_index, *window, walk.only);
-      if ((refined_.weight - refined_.consistent) / L_ > budget) return walk;
+      if ((refined_.weight - refined_.consistent) / s_.L > budget) return walk;
       if (split) walk.refined = &refined_;
     }
   } else {
@@ -125,10 +106,10 @@ PairFinder::GramWalk PairFinder::ChooseGramWalk(int delta, GramWindows* grams, l
       return walk;
     }
     // Worth it where the window's pairs stand for many candidates each.
-    const long most = window->weight / L_ / 16;
+    const long most = window->weight / s_.L / 16;
     if (PhasesNarrow(*window, walk.checks, most)) walk.only = &phases_.pairs;
     // And the majority letters, where the walk would take many candidates.
-    if (window->weight / L_ > n_ / 64 && RefineLetters(o, walk.run_index, *window, walk.only)) {
+    if (window->weight / s_.L > s_.n / 64 && RefineLetters(o, walk.run_index, *window, walk.only)) {
       walk.refined = &refined_;
     }
   }
@@ -136,61 +117,62 @@ PairFinder::GramWalk PairFinder::ChooseGramWalk(int delta, GramWindows* grams, l
   return walk;
 }
 
-bool PairFinder::RefineLetters(const Overlap& o, int run, const GramWindow& window,
-                               const std::vector<std::pair<int, int>>* only) {
+bool GramPhase::RefineLetters(const Overlap& o, int run, const GramWindow& window,
+                              const std::vector<std::pair<int, int>>* only) {
   const std::vector<LetterCheck> checks =
-      LetterChecks(o, run, window, search_.word[0], search_.word[1]);
-  return RefineByLetters(search_.tables->Letters(), window, only ? *only : window.pairs, checks, L_,
-                         &refined_);
+      LetterChecks(o, run, window, s_.search.word[0], s_.search.word[1]);
+  return RefineByLetters(s_.search.tables->Letters(), window, only ? *only : window.pairs, checks,
+                         s_.L, &refined_);
 }
 
-bool PairFinder::FromGrams(int delta) {
-  GramWindows* grams = search_.tables != nullptr ? search_.tables->Grams() : nullptr;
+bool GramPhase::Serve(int delta) {
+  GramWindows* grams = s_.search.tables != nullptr ? s_.search.tables->Grams() : nullptr;
   if (grams == nullptr) return false;
-  const Overlap& o = overlap_[delta];
+  const Overlap& o = s_.overlap[delta];
   // The join costs a few steps per placement and delta; past that many the
   // groups are no cheaper (every pair of a residue is a candidate). A larger
   // budget (8N) lost more on periodic text, where the meetings keep failing
   // elsewhere, than it won on nearly constant text, which the two-window
   // phase serves.
-  long budget = 2L * n_ + 64L * L_;
+  long budget = 2L * s_.n + 64L * s_.L;
   const GramWalk walk = ChooseGramWalk(delta, grams, budget);
   if (walk.served) {
-    MarkPhase(search_.trace, Phase::kTwoWindows);
+    MarkPhase(s_.search.trace, Phase::kTwoWindows);
     return true;
   }
   if (walk.window == nullptr) return false;
   const GramWindow* window = walk.window;
   const Overlap::Run* run = &o.run[walk.run_index];
-  auto p0_last = [this] { return std::min(best_p0_, last0_); };
+  auto p0_last = [this] { return s_.p0_last(); };
   // A candidate's letters under the window agree by construction: the
   // lanes beside it next, after the other windows' checks (two loads
   // each; fewer pass).
-  PadForLanes();
-  const BesideWindow beside = ChecksBeside(o, walk.run_index, window->t, window->groups->letters());
+  s_.PadForLanes();
+  const PairState::BesideWindow beside =
+      s_.ChecksBeside(o, walk.run_index, window->t, window->groups->letters());
   // On periodic text the letters of a candidate's two placements mostly
   // differ alike along a run, and the pair fails where the words' letters
   // stop differing alike: those few offsets next.
   const WordBreaks breaks = BreaksOf(o);
   auto visit = [&](int p0, int p1) {
     --budget;  // a candidate costs a step even where a check drops it
-    if (after_ && p0 == after_->p0 && p1 <= after_->p1) return Next::kPartner;
-    if (p0 == best_p0_ && p1 >= best_p1_) return Next::kGroup;
+    if (s_.NotAfter(p0, p1)) return Next::kPartner;
+    if (p0 == s_.best_p0() && p1 >= s_.best_p1()) return Next::kGroup;
     if (p1 < 0 || !PassesWindows(walk.checks, p0, p1) || !beside.near.Agrees(p0, p1) ||
         !beside.across.Agrees(p0, p1) || (breaks.count > 0 && !BreaksAgree(breaks, p0, p1)) ||
-        Excluded(o, p0, p1) || !Agree(search_, o, p0, p1, &budget)) {
+        s_.Excluded(o, p0, p1) || !s_.Agree(o, p0, p1, &budget)) {
       return Next::kPartner;
     }
-    Offer(p0, p1);
+    s_.Offer(p0, p1);
     return Next::kPlacement;
   };
-  if (!WalkRefined(by_residue_, *window, walk.refined, walk.only, *run, L_, first_p0_, p0_last,
-                   last1_, chains_, &budget, visit)) {
+  if (!WalkRefined(by_residue_, *window, walk.refined, walk.only, *run, s_.L, s_.first_p0, p0_last,
+                   s_.last1, chains_, &budget, visit)) {
     return false;
   }
   // The walk leaves out the pairs aligned on the run.
-  if (!FromAligned(delta, walk.run_index)) return false;
-  if (walk.refined != nullptr) MarkPhase(search_.trace, Phase::kRefinedLetters);
+  if (!s_.OfferAligned(delta, walk.run_index)) return false;
+  if (walk.refined != nullptr) MarkPhase(s_.search.trace, Phase::kRefinedLetters);
   return true;
 }
 

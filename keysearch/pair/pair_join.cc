@@ -1,12 +1,10 @@
-// The join phase of FirstNewPair: placements of one residue class and its
-// partner class narrowed by filters on the letters of their overlap, then
-// matched through a small index and confirmed letter by letter.
+#include "keysearch/pair/pair_join.h"
+
 #include <algorithm>
 #include <mutex>
 #include <optional>
 #include <string>
 
-#include "keysearch/pair/pair_finder.h"
 #include "keysearch/solve/work_pool.h"
 #include "keysearch/util/letter_lanes.h"
 
@@ -61,7 +59,7 @@ class ClassSweep {
 
 }  // namespace
 
-void PairFinder::JoinScratch::Reserve(int count) {
+void JoinPhase::JoinScratch::Reserve(int count) {
   fp0.reserve(count);
   fp1.reserve(count);
   candidate_fp.reserve(count);
@@ -72,38 +70,38 @@ void PairFinder::JoinScratch::Reserve(int count) {
   unexplained_p1.Reset(count);
 }
 
-void PairFinder::JoinDeltas(const std::vector<int>& deltas) {
+void JoinPhase::Serve(const std::vector<int>& deltas) {
   if (deltas.empty()) return;
   // The padded copies are made here, before any thread reads them.
-  PadForLanes();
+  s_.PadForLanes();
   // Each join starts from the first pair known (not written while they
   // run); one after another, each from the last one's too.
   auto join = [this](int delta, JoinScratch& j) {
-    for (int s0 = 0; s0 < L_; ++s0) JoinResidueClass(delta, s0, j);
+    for (int s0 = 0; s0 < s_.L; ++s0) JoinResidueClass(delta, s0, j);
   };
-  if (search_.pool == nullptr || deltas.size() < 2) {
+  if (s_.search.pool == nullptr || deltas.size() < 2) {
     JoinScratch j;
-    j.Offer(best_p0_, best_p1_);
+    j.Offer(s_.best_p0(), s_.best_p1());
     for (const int delta : deltas) join(delta, j);
-    Offer(j.best_p0, j.best_p1);  // no later than the pair known
+    s_.Offer(j.best_p0, j.best_p1);  // no later than the pair known
     return;
   }
-  std::vector<std::pair<int, int>> found(deltas.size(), {best_p0_, best_p1_});
+  std::vector<std::pair<int, int>> found(deltas.size(), {s_.best_p0(), s_.best_p1()});
   // Everything the joins keep is made on this thread: the allocator
   // keeps what a thread frees for that thread, so memory taken on the
   // pool's threads, length after length, would stay with each of them.
-  BuildJoinTables(deltas);
+  BuildTables(deltas);
   // A scratch for each thread that may join: the caller and the workers
   // idle now, no more, as ParallelFor hands work only to idle ones (and,
   // given `threads` as its most, never runs more at once).
   const int threads =
-      std::min({kJoinThreads, search_.pool->Idle() + 1, static_cast<int>(deltas.size())});
+      std::min({kJoinThreads, s_.search.pool->Idle() + 1, static_cast<int>(deltas.size())});
   std::vector<JoinScratch> scratch(threads);
-  for (JoinScratch& j : scratch) j.Reserve((n_ - 1) / L_ + 1);
+  for (JoinScratch& j : scratch) j.Reserve((s_.n - 1) / s_.L + 1);
   std::mutex mu;
   std::vector<JoinScratch*> free_scratch;
   for (JoinScratch& j : scratch) free_scratch.push_back(&j);
-  search_.pool->ParallelFor(
+  s_.search.pool->ParallelFor(
       static_cast<int>(deltas.size()),
       [&](int i) {
         JoinScratch* j;
@@ -113,7 +111,7 @@ void PairFinder::JoinDeltas(const std::vector<int>& deltas) {
           free_scratch.pop_back();
         }
         j->keys_delta = -1;
-        j->Offer(best_p0_, best_p1_);
+        j->Offer(s_.best_p0(), s_.best_p1());
         join(deltas[i], *j);
         found[i] = {j->best_p0, j->best_p1};
         std::lock_guard<std::mutex> lock(mu);
@@ -122,15 +120,15 @@ void PairFinder::JoinDeltas(const std::vector<int>& deltas) {
       threads);
   // The first pair over every delta, as the joins one after another find.
   const auto first = *std::min_element(found.begin(), found.end());
-  if (first < std::make_pair(best_p0_, best_p1_)) Offer(first.first, first.second);
+  if (first < std::make_pair(s_.best_p0(), s_.best_p1())) s_.Offer(first.first, first.second);
 }
 
-void PairFinder::BuildJoinTables(const std::vector<int>& deltas) {
+void JoinPhase::BuildTables(const std::vector<int>& deltas) {
   // As LaneKeys and the whole-overlap keys ask for them: only where a run
   // is longer than a lane.
   bool whole = false, start[2] = {false, false};
   for (const int delta : deltas) {
-    const Overlap& o = overlap_[delta];
+    const Overlap& o = s_.overlap[delta];
     if (LongestRun(o) <= kLanes) continue;
     whole = true;
     for (int i = 0; i < o.runs; ++i) {
@@ -138,11 +136,11 @@ void PairFinder::BuildJoinTables(const std::vector<int>& deltas) {
       const int at[2] = {o.run[i].j0, o.run[i].j1};
       for (int a = 0; a < 2; ++a) {
         start[a] = start[a] || at[a] == 0;
-        if (o.runs == 2) ConstantKeys(LoadLanes(&lane_word_[a][at[a]]), LaneMask(kLanes));
+        if (o.runs == 2) s_.ConstantKeys(LoadLanes(s_.lane_word(a) + at[a]), LaneMask(kLanes));
       }
     }
   }
-  if (whole) Tables();
+  if (whole) s_.Tables();
   for (int a = 0; a < 2; ++a) {
     if (start[a]) WordStartKeys(a, 0);
   }
@@ -150,17 +148,17 @@ void PairFinder::BuildJoinTables(const std::vector<int>& deltas) {
 
 // Tries the first `count0` placements of residue class s0 from k0_begin on,
 // in order, against every placement of the partner class, in order.
-void PairFinder::TryDirectly(int delta, int s0, int k0_begin, int count0, JoinScratch& j) const {
-  const Overlap& o = overlap_[delta];
-  const int s1 = (s0 + delta) % L_;
+void JoinPhase::TryDirectly(int delta, int s0, int k0_begin, int count0, JoinScratch& j) const {
+  const Overlap& o = s_.overlap[delta];
+  const int s1 = (s0 + delta) % s_.L;
   for (int k = 0; k < count0; ++k) {
-    const int p0 = s0 + (k0_begin + k) * L_;
-    if (p0 > std::min(j.best_p0, last0_)) return;
-    const int min_p1 = after_ && p0 == after_->p0 ? after_->p1 + 1 : 0;
-    for (int p1 = s1; p1 <= last1_; p1 += L_) {
-      if (p1 < min_p1 || Excluded(o, p0, p1)) continue;
+    const int p0 = s0 + (k0_begin + k) * s_.L;
+    if (p0 > std::min(j.best_p0, s_.last0)) return;
+    const int min_p1 = s_.after && p0 == s_.after->p0 ? s_.after->p1 + 1 : 0;
+    for (int p1 = s1; p1 <= s_.last1; p1 += s_.L) {
+      if (p1 < min_p1 || s_.Excluded(o, p0, p1)) continue;
       if (p0 == j.best_p0 && p1 >= j.best_p1) break;
-      if (Agree(search_, o, p0, p1)) {
+      if (s_.Agree(o, p0, p1)) {
         j.Offer(p0, p1);
         return;  // later p0 of this class come after it
       }
@@ -170,14 +168,14 @@ void PairFinder::TryDirectly(int delta, int s0, int k0_begin, int count0, JoinSc
 
 // Narrows the placements of residue class s0 and its partner class to the
 // candidates whose overlap keys occur on both sides.
-void PairFinder::JoinResidueClass(int delta, int s0, JoinScratch& j) {
+void JoinPhase::JoinResidueClass(int delta, int s0, JoinScratch& j) {
   // Pairs with p0 in residue class s0 meet exactly the p1 of class s0 + delta.
-  const int p0_begin = first_p0_ + ((s0 - first_p0_) % L_ + L_) % L_;
-  const int s1 = (s0 + delta) % L_;
-  if (p0_begin > std::min(j.best_p0, last0_) || s1 > last1_) return;
-  const int count1 = (last1_ - s1) / L_ + 1;
-  const int k0_begin = p0_begin / L_;
-  const int count0 = (std::min(j.best_p0, last0_) - s0) / L_ + 1 - k0_begin;
+  const int p0_begin = s_.first_p0 + ((s0 - s_.first_p0) % s_.L + s_.L) % s_.L;
+  const int s1 = (s0 + delta) % s_.L;
+  if (p0_begin > std::min(j.best_p0, s_.last0) || s1 > s_.last1) return;
+  const int count1 = (s_.last1 - s1) / s_.L + 1;
+  const int k0_begin = p0_begin / s_.L;
+  const int count0 = (std::min(j.best_p0, s_.last0) - s0) / s_.L + 1 - k0_begin;
   if (count0 <= 0) return;
   // Once an early pair bounds p0, a class has only a few placements left to
   // try: trying them against each partner directly costs less than
@@ -189,7 +187,7 @@ void PairFinder::JoinResidueClass(int delta, int s0, JoinScratch& j) {
   // Nearly every placement pair disagrees early. The first letters of the
   // longest run, filtered both ways, leave only the pairs worth a table;
   // where the runs are short those letters are the whole overlap.
-  const Overlap& o = overlap_[delta];
+  const Overlap& o = s_.overlap[delta];
   const bool exact = LongestRun(o) <= kLanes;
   // Where some keys failed to filter one residue class of this delta, they
   // fail on the others too: those start from the next keys at once.
@@ -227,12 +225,12 @@ void PairFinder::JoinResidueClass(int delta, int s0, JoinScratch& j) {
 
 // Fingerprints of the whole overlap o for the placements that
 // JoinResidueClass(delta, s0) takes, into the join's buffers.
-void PairFinder::WholeOverlapKeys(int delta, int s0, int k0_begin, int count0, int count1,
-                                  const uint64_t** fp0, const uint64_t** fp1, JoinScratch& j) {
-  const Overlap& o = overlap_[delta];
-  const int s1 = (s0 + delta) % L_;
-  ClassSweep(Tables(), o, 1, s1, 0).Fill(count1, j.fp1);
-  ClassSweep(Tables(), o, 0, s0, k0_begin).Fill(count0, j.fp0);
+void JoinPhase::WholeOverlapKeys(int delta, int s0, int k0_begin, int count0, int count1,
+                                 const uint64_t** fp0, const uint64_t** fp1, JoinScratch& j) {
+  const Overlap& o = s_.overlap[delta];
+  const int s1 = (s0 + delta) % s_.L;
+  ClassSweep(s_.Tables(), o, 1, s1, 0).Fill(count1, j.fp1);
+  ClassSweep(s_.Tables(), o, 0, s0, k0_begin).Fill(count0, j.fp0);
   *fp1 = j.fp1.data();
   *fp0 = j.fp0.data();
 }
@@ -241,8 +239,8 @@ void PairFinder::WholeOverlapKeys(int delta, int s0, int k0_begin, int count0, i
 // among the partner's fp1, into candidates_. The filter reads the digests
 // from bit 40, the one in front of the index from bit 16, so that their
 // false positives do not coincide; the index itself uses the low bits.
-void PairFinder::FilterCandidates(const uint64_t* fp0, int count0, const uint64_t* fp1, int count1,
-                                  JoinScratch& j) {
+void JoinPhase::FilterCandidates(const uint64_t* fp0, int count0, const uint64_t* fp1, int count1,
+                                 JoinScratch& j) {
   j.in1.Reset(count1, 40);
   for (int k = 0; k < count1; ++k) j.in1.Add(fp1[k]);
   j.candidates.clear();
@@ -257,9 +255,9 @@ void PairFinder::FilterCandidates(const uint64_t* fp0, int count0, const uint64_
 // otherwise of the first kLanes letters of each run where each_run holds,
 // else of those of the longest run, which begins one of the words and so
 // is shared by many deltas on that side.
-const uint64_t* PairFinder::LaneKeys(int a, const Overlap& o, bool each_run, int s, int k_begin,
-                                     int count, std::vector<uint64_t>& buffer) {
-  PadForLanes();
+const uint64_t* JoinPhase::LaneKeys(int a, const Overlap& o, bool each_run, int s, int k_begin,
+                                    int count, std::vector<uint64_t>& buffer) {
+  s_.PadForLanes();
   buffer.resize(count);
   if (o.runs == 0) {
     std::fill(buffer.begin(), buffer.end(), 0);
@@ -281,35 +279,35 @@ const uint64_t* PairFinder::LaneKeys(int a, const Overlap& o, bool each_run, int
   for (int i = 0; i < runs; ++i) {
     const Overlap::Run& r = o.run[i == 0 ? first : 1 - first];
     offset[i] = a == 0 ? r.j0 : r.j1;
-    word[i] = LoadLanes(lane_word_[a].data() + offset[i]);
+    word[i] = LoadLanes(s_.lane_word(a) + offset[i]);
     mask[i] = LaneMask(std::min(r.n, kLanes));
   }
   const bool from_start = !exact && starts_word(first);
   if (from_start && runs == 1) return WordStartKeys(a, s) + k_begin;
-  const char* at = lane_text_.data() + s + static_cast<size_t>(k_begin) * L_;
+  const char* at = s_.lane_text() + s + static_cast<size_t>(k_begin) * s_.L;
   if (!exact && runs == 2) {
     // The two runs' digests combine alike in either order, so that each
     // side may take from the start keys the run that starts its word.
     const uint64_t* start = from_start ? WordStartKeys(a, s) + k_begin : nullptr;
     // A run on one letter of the word takes its digests by text position.
-    const uint64_t* by_position = ConstantKeys(word[1], mask[1]);
+    const uint64_t* by_position = s_.ConstantKeys(word[1], mask[1]);
     if (by_position != nullptr) {
-      const uint64_t* at1 = by_position + s + static_cast<size_t>(k_begin) * L_ + offset[1];
-      for (int k = 0; k < count; ++k, at += L_, at1 += L_) {
+      const uint64_t* at1 = by_position + s + static_cast<size_t>(k_begin) * s_.L + offset[1];
+      for (int k = 0; k < count; ++k, at += s_.L, at1 += s_.L) {
         const uint64_t h0 =
             start ? start[k] : Fold(Entries(LoadLanes(at + offset[0]), word[0], mask[0]));
         buffer[k] = h0 ^ *at1;
       }
       return buffer.data();
     }
-    for (int k = 0; k < count; ++k, at += L_) {
+    for (int k = 0; k < count; ++k, at += s_.L) {
       const uint64_t h0 =
           start ? start[k] : Fold(Entries(LoadLanes(at + offset[0]), word[0], mask[0]));
       buffer[k] = h0 ^ Fold(Entries(LoadLanes(at + offset[1]), word[1], mask[1]));
     }
     return buffer.data();
   }
-  for (int k = 0; k < count; ++k, at += L_) {
+  for (int k = 0; k < count; ++k, at += s_.L) {
     uint64_t h = Fold(Entries(LoadLanes(at + offset[0]), word[0], mask[0]));
     if (runs == 2) {
       h ^= Fold(Entries(LoadLanes(at + offset[1]), word[1], mask[1]), 0x9FB21C651E98DF25ull);
@@ -319,32 +317,17 @@ const uint64_t* PairFinder::LaneKeys(int a, const Overlap& o, bool each_run, int
   return buffer.data();
 }
 
-const uint64_t* PairFinder::ConstantKeys(Lanes word, Lanes mask) {
-  if (DifferingLanes(mask, LaneMask(kLanes)) != 0) return nullptr;
-  for (int i = 1; i < kLanes; ++i) {
-    if (word[i] != word[0]) return nullptr;
-  }
-  std::vector<uint64_t>& keys = constant_keys_[word[0] - 'A'];
-  std::call_once(constant_once_[word[0] - 'A'], [&] {
-    const int n = static_cast<int>(search_.c.size());
-    keys.resize(n);
-    for (int x = 0; x < n; ++x)
-      keys[x] = Fold(Entries(LoadLanes(lane_text_.data() + x), word, mask));
-  });
-  return keys.data();
-}
-
-const uint64_t* PairFinder::WordStartKeys(int a, int s) {
+const uint64_t* JoinPhase::WordStartKeys(int a, int s) {
   std::call_once(start_once_[a], [&] {
-    const int last = a == 0 ? last0_ : last1_;
-    const Lanes word = LoadLanes(lane_word_[a].data()), mask = LaneMask(kLanes);
-    start_at_[a].assign(L_ + 1, 0);
+    const int last = a == 0 ? s_.last0 : s_.last1;
+    const Lanes word = LoadLanes(s_.lane_word(a)), mask = LaneMask(kLanes);
+    start_at_[a].assign(s_.L + 1, 0);
     // Exactly one key a placement: the table lives for the length, and a
     // doubling vector would keep up to twice that.
     start_keys_[a].reserve(last + 1);
-    for (int r = 0; r < L_; ++r) {
-      for (int p = r; p <= last; p += L_) {
-        start_keys_[a].push_back(Fold(Entries(LoadLanes(lane_text_.data() + p), word, mask)));
+    for (int r = 0; r < s_.L; ++r) {
+      for (int p = r; p <= last; p += s_.L) {
+        start_keys_[a].push_back(Fold(Entries(LoadLanes(s_.lane_text() + p), word, mask)));
       }
       start_at_[a][r + 1] = static_cast<int>(start_keys_[a].size());
     }
@@ -355,38 +338,38 @@ const uint64_t* PairFinder::WordStartKeys(int a, int s) {
 // Indexes the partner class's placements that passed both filters by the
 // fingerprint of the whole overlap, probes it with each candidate in order,
 // and confirms letter by letter.
-void PairFinder::ProbeCandidates(int delta, int s0, int k0_begin, int count1, const uint64_t* fp0,
-                                 const uint64_t* fp1, bool whole_keys, JoinScratch& j) {
-  const Overlap& o = overlap_[delta];
-  const int s1 = (s0 + delta) % L_;
-  const bool full = CoversAll(o);
+void JoinPhase::ProbeCandidates(int delta, int s0, int k0_begin, int count1, const uint64_t* fp0,
+                                const uint64_t* fp1, bool whole_keys, JoinScratch& j) {
+  const Overlap& o = s_.overlap[delta];
+  const int s1 = (s0 + delta) % s_.L;
+  const bool full = s_.CoversAll(o);
   // Keys of the first letters only: the index takes fingerprints of the
   // whole overlap, for the few placements that passed.
   std::optional<ClassSweep> whole0, whole1;
   if (!whole_keys) {
-    whole0.emplace(Tables(), o, 0, s0, k0_begin);
-    whole1.emplace(Tables(), o, 1, s1, 0);
+    whole0.emplace(s_.Tables(), o, 0, s0, k0_begin);
+    whole1.emplace(s_.Tables(), o, 1, s1, 0);
   }
   j.candidate_fp.clear();
   for (int k : j.candidates) j.candidate_fp.push_back(whole_keys ? fp0[k] : (*whole0)[k]);
   j.any_p1.Reset(count1);
   if (full) j.unexplained_p1.Reset(count1);
-  for (int k = 0, p1 = s1; k < count1; ++k, p1 += L_) {
+  for (int k = 0, p1 = s1; k < count1; ++k, p1 += s_.L) {
     if (!j.in0.MayContain(fp1[k])) continue;
     const uint64_t fp = whole_keys ? fp1[k] : (*whole1)[k];
     j.any_p1.Insert(fp, p1);
-    if (full && !explained1_[p1]) j.unexplained_p1.Insert(fp, p1);
+    if (full && !s_.Explained1(p1)) j.unexplained_p1.Insert(fp, p1);
   }
   for (size_t i = 0; i < j.candidates.size(); ++i) {
-    const int p0 = s0 + (k0_begin + j.candidates[i]) * L_;
-    if (p0 > std::min(j.best_p0, last0_)) return;
-    ClassIndex& index = full && explained0_[p0] ? j.unexplained_p1 : j.any_p1;
-    const int min_p1 = after_ && p0 == after_->p0 ? after_->p1 + 1 : 0;
+    const int p0 = s0 + (k0_begin + j.candidates[i]) * s_.L;
+    if (p0 > std::min(j.best_p0, s_.last0)) return;
+    FingerprintIndex& index = full && s_.Explained0(p0) ? j.unexplained_p1 : j.any_p1;
+    const int min_p1 = s_.after && p0 == s_.after->p0 ? s_.after->p1 + 1 : 0;
     for (int e = index.First(j.candidate_fp[i]); e >= 0; e = index.Next(e)) {
       const int p1 = index.Value(e);
       if (p1 < min_p1) continue;
       if (p0 == j.best_p0 && p1 >= j.best_p1) break;  // chains ascend
-      if (Agree(search_, o, p0, p1)) {
+      if (s_.Agree(o, p0, p1)) {
         j.Offer(p0, p1);
         return;  // later p0 of this class come after it
       }

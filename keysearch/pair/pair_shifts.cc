@@ -1,56 +1,44 @@
-// The deltas whose pairs the text alone rules out (see
-// PairFinder::NoRepeatAtBothShifts), and the repeat shifts they are
-// decided by.
+#include "keysearch/pair/pair_shifts.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-#include "keysearch/pair/pair_finder.h"
+#include "keysearch/grams/gram_windows.h"
 #include "keysearch/tables/repeat_shifts.h"
 #include "keysearch/util/letter_lanes.h"
 
 namespace keysearch {
 namespace pair_search_internal {
 
-void PairFinder::PadForLanes() {
-  if (!lane_text_.empty()) return;
-  if (search_.tables != nullptr) {
-    lane_text_ = search_.tables->PaddedText();
-  } else {
-    own_text_ = Padded(search_.c);
-    lane_text_ = own_text_;
-  }
-  for (int w = 0; w < 2; ++w) lane_word_[w] = Padded(search_.word[w]);
-}
-
-const std::vector<char>& PairFinder::RepeatShifts() {
+const std::vector<char>& RepeatShiftPhase::RepeatShifts() {
   if (repeat_shifts_) return *repeat_shifts_;
-  const int n = static_cast<int>(search_.c.size());
+  const int n = static_cast<int>(s_.search.c.size());
   // The gram windows' 16-letter grams where they are there already: no
   // digest of every position to make, and no hashing.
-  GramWindows* grams = search_.tables != nullptr ? search_.tables->Grams() : nullptr;
+  GramWindows* grams = s_.search.tables != nullptr ? s_.search.tables->Grams() : nullptr;
   if (const GramGroups* g = grams != nullptr ? grams->BuiltGroups(kLanes) : nullptr) {
-    repeat_shifts_ = RepeatShiftsByGroups(*g, n, L_);
+    repeat_shifts_ = RepeatShiftsByGroups(*g, n, s_.L);
     return *repeat_shifts_;
   }
-  PadForLanes();
+  s_.PadForLanes();
   Lanes a{};
   for (int i = 0; i < kLanes; ++i) a[i] = 'A';
   // Any one letter's digests tell the grams apart alike.
-  repeat_shifts_ = RepeatShiftsByDigest(ConstantKeys(a, LaneMask(kLanes)), n, L_);
+  repeat_shifts_ = RepeatShiftsByDigest(s_.ConstantKeys(a, LaneMask(kLanes)), n, s_.L);
   return *repeat_shifts_;
 }
 
-int PairFinder::RepeatRun(int m) {
-  const int n = static_cast<int>(search_.c.size()), span = n / L_ + 1;
+int RepeatShiftPhase::RepeatRun(int m) {
+  const int n = static_cast<int>(s_.search.c.size()), span = n / s_.L + 1;
   if (repeat_run_.empty()) repeat_run_.assign(2 * span + 1, -2);
   int& run = repeat_run_[span + m];
   if (run != -2) return run;
   ++repeat_scans_;
   // A stretch repeated m * L later is one repeated -m * L earlier.
-  const int shift = std::abs(m) * L_;
-  const char* c = search_.c.data();
+  const int shift = std::abs(m) * s_.L;
+  const char* c = s_.search.c.data();
   // No shorter run asks for more than kLanes - 1, and on repetitive text
   // such a stretch comes early. 64 positions a step, as a mask of the
   // letters equal to those `shift` later.
@@ -72,10 +60,10 @@ int PairFinder::RepeatRun(int m) {
   return run;
 }
 
-bool PairFinder::NoRepeatAtBothShifts(int delta) {
-  const Overlap& o = overlap_[delta];
+bool RepeatShiftPhase::Serve(int delta) {
+  const Overlap& o = s_.overlap[delta];
   if (o.runs != 2) return false;
-  const std::string_view w0 = search_.word[0], w1 = search_.word[1];
+  const std::string_view w0 = s_.search.word[0], w1 = s_.search.word[1];
   const int longer = o.run[1].n > o.run[0].n ? 1 : 0;
   if (o.run[longer].n < kLanes || o.run[1 - longer].n < kMinShiftLetters) return false;
   for (int i = 0; i < 2; ++i) {
@@ -84,9 +72,9 @@ bool PairFinder::NoRepeatAtBothShifts(int delta) {
   }
   // Run i of a pair stands on text p0 + j0 and p1 + j1, m_i * L apart.
   const int apart = (o.run[1].j1 - o.run[1].j0) - (o.run[0].j1 - o.run[0].j0);
-  if (apart % L_ != 0) return false;
+  if (apart % s_.L != 0) return false;
   // The shorter run's shift is the longer's plus s.
-  const int s = (longer == 0 ? 1 : -1) * apart / L_;
+  const int s = (longer == 0 ? 1 : -1) * apart / s_.L;
   const std::vector<char>& shifts = RepeatShifts();
   if (shifts.empty()) return false;
   const int size = static_cast<int>(shifts.size()), span = (size - 1) / 2;

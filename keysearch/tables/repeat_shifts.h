@@ -2,7 +2,7 @@
 // letters: shift m (|m| <= N / L + 1) is marked where some gram stands at
 // two positions m * L apart, and maybe where none does (never the other
 // way round), for the pair search's test of deltas the text alone rules
-// out (PairFinder::NoRepeatAtBothShifts).
+// out (RepeatShiftPhase, pair/pair_shifts.h).
 //
 // Per residue class, each gram's positions form a chain. While a chain is
 // short every pair of it is marked; past kExactChain positions every

@@ -14,7 +14,10 @@ class FingerprintIndex {
  public:
   static constexpr int kNone = -1;
 
-  // Empties the index and sizes it for about `expected` insertions.
+  // Empties the index and sizes it for about `expected` insertions. O(1)
+  // where an earlier Reset made room for as many: slots carry the
+  // generation that filled them, so the join's L * L residue classes a
+  // length never clear memory.
   void Reset(int expected);
 
   // Appends `value` to the chain of `fp`. Inline: indexing a length's
@@ -24,19 +27,21 @@ class FingerprintIndex {
     value_.push_back(value);
     next_.push_back(kNone);
     Slot& slot = slot_[Find(fp)];
-    if (slot.head == kNone) {
-      slot.key = fp;
-      slot.head = entry;
+    if (slot.generation != generation_) {
+      slot = Slot{fp, entry, entry, generation_};
     } else {
       next_[slot.tail] = entry;
+      slot.tail = entry;
     }
-    slot.tail = entry;
     // Keep the load factor at or below one half: the expected count is a hint.
     if (value_.size() * 2 > mask_ + 1) Grow();
   }
 
   // The first entry of fp's chain, or kNone.
-  int First(uint64_t fp) const { return slot_[Find(fp)].head; }
+  int First(uint64_t fp) const {
+    const Slot& slot = slot_[Find(fp)];
+    return slot.generation == generation_ ? slot.head : kNone;
+  }
 
   // The entry after `entry` in the same chain, or kNone.
   int Next(int entry) const { return next_[entry]; }
@@ -47,21 +52,22 @@ class FingerprintIndex {
   // A slot's key and chain ends side by side, so that a lookup costs one
   // cache line, not one per field.
   struct Slot {
-    uint64_t key;
-    int head;  // kNone marks an empty slot
-    int tail;
+    uint64_t key = 0;
+    int head = kNone, tail = kNone;
+    unsigned generation = 0;  // live only where it is the index's
   };
   size_t Find(uint64_t fp) const {
     // Fingerprints are already mixed, so their low bits serve as the probe start.
     size_t i = fp & mask_;
-    while (slot_[i].head != kNone && slot_[i].key != fp) i = (i + 1) & mask_;
+    while (slot_[i].generation == generation_ && slot_[i].key != fp) i = (i + 1) & mask_;
     return i;
   }
   // Doubles the table, reinserting every entry in order.
   void Grow();
 
   uint64_t mask_ = 0;
-  std::vector<Slot> slot_;
+  unsigned generation_ = 0;
+  std::vector<Slot> slot_;  // at least mask_ + 1; those past it unused
   std::vector<int> value_;
   std::vector<int> next_;
 };
