@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "keysearch/cipher/overlap.h"
+#include "keysearch/grams/delta_source.h"
 #include "keysearch/grams/gram_letters.h"
 #include "keysearch/grams/gram_windows.h"
 #include "keysearch/grams/residue_groups.h"
@@ -13,59 +14,49 @@
 namespace keysearch {
 namespace {
 
-// Where the candidates of one delta come from: its window meetings, or the
-// gram pairs of one run's window.
-struct DeltaSource {
-  const std::vector<WindowMeeting>* meetings = nullptr;
-  const std::vector<MeetingGroup>* groups = nullptr;  // of meetings, where it has them
+// Where the candidates of one delta come from (delta_source.h), with
+// what the long word's walks add to the choice.
+struct PlannedSource {
+  DeltaSource from;
   int aligned_run = -1;  // the run whose aligned pairs count too, if any
-  const GramWindow* window = nullptr;
-  int run = 0;  // with the window: the run it lies in
   // With the window, whether the majority letters refute some of its pairs
   // (gram_letters.h). Taken again for the walk, not kept: on some texts a
   // window's pairs run to tens of thousands, and a length has L deltas.
   bool refined = false;
   long weight = 0;  // with the window: the candidates it names, after the refinement
+  bool served() const { return from.meetings.list != nullptr || from.window != nullptr; }
 };
 
 // The split of source's window pairs by their letters at overlap o into
 // *out; false where none is refuted.
-bool Refine(const DeltaSource& source, const Overlap& o, int L, std::string_view word0,
+bool Refine(const PlannedSource& source, const Overlap& o, int L, std::string_view word0,
             std::string_view word1, CaseTables* tables, RefinedPairs* out) {
-  const std::vector<LetterCheck> checks = LetterChecks(o, source.run, *source.window, word0, word1);
-  return RefineByLetters(tables->Letters(), *source.window, source.window->pairs, checks, L, out);
+  const GramWindow& window = *source.from.window;
+  const std::vector<LetterCheck> checks = LetterChecks(o, source.from.run, window, word0, word1);
+  return RefineByLetters(tables->Letters(), window, window.pairs, checks, L, out);
 }
 
-// The source of overlap o: meetings where some table covers it, else the
-// gram window that stands for the fewest pairs, if that is not about every
-// pair of a residue class anyway.
-DeltaSource SourceFor(const Overlap& o, int n, int L, std::string_view word0,
-                      std::string_view word1, CaseTables* tables) {
-  DeltaSource source;
-  const MeetingSource meetings = tables->MeetingsFor(o);
-  source.meetings = meetings.list;
-  source.groups = meetings.groups;
-  source.aligned_run = meetings.aligned_run;
-  if (source.meetings != nullptr) return source;
-  GramWindows* grams = tables->Grams();
-  if (grams == nullptr || !grams->usable()) return source;
-  // Listed past the budget where the majority letters may leave it few
-  // candidates (see GramWindows::For).
-  source.window = grams->ForOverlap(o, &source.run, 2L * n * L);
-  if (source.window == nullptr) return source;
-  long weight = source.window->weight;
-  // Worth it where the walk would take many candidates a delta.
+// The source of overlap o (ChooseDeltaSource), with its window dropped
+// where even after the majority letters it names past a walk's budget a
+// residue.
+PlannedSource SourceFor(const Overlap& o, int n, int L, std::string_view word0,
+                        std::string_view word1, CaseTables* tables) {
+  PlannedSource source;
+  source.from = ChooseDeltaSource(tables, o, n, L);
+  source.aligned_run = source.from.meetings.aligned_run;
+  if (source.from.window == nullptr) return source;
+  long weight = source.from.window->weight;
   RefinedPairs refined;
-  if (weight / L > n / 64 && Refine(source, o, L, word0, word1, tables, &refined)) {
+  if (WorthRefining(weight, n, L) && Refine(source, o, L, word0, word1, tables, &refined)) {
     weight = refined.weight;
     source.refined = true;
   }
-  if (weight / L > 2L * n) {
-    source.window = nullptr;
+  if (weight / L > WalkSteps(n, L)) {
+    source.from.window = nullptr;
     return source;
   }
   source.weight = weight;
-  source.aligned_run = source.run;
+  source.aligned_run = source.from.run;
   return source;
 }
 
@@ -109,12 +100,12 @@ struct Marker {
 // by the mirrored walk): a placement is settled once marked, so that one
 // marked, or not wanted, ends its partners at once. False where the walk
 // ran out of steps.
-bool WalkForLongWord(const DeltaSource& source, const RefinedPairs* refined, const Overlap& o,
+bool WalkForLongWord(const PlannedSource& source, const RefinedPairs* refined, const Overlap& o,
                      int L, int lw, int last0, int last1, int n, ResidueTables& by_residue,
                      ResidueChains& chains, Marker& marker, std::vector<char>* agreeing) {
   long budget = 4L * n + 64L * L;
-  const Overlap::Run& r = o.run[source.run];
-  const GramWindow& window = *source.window;
+  const Overlap::Run& r = o.run[source.from.run];
+  const GramWindow& window = *source.from.window;
   if (lw == 0) {
     return WalkRefined(
         by_residue, window, refined, nullptr, r, L, 0, [&] { return last0; }, last1, chains,
@@ -138,18 +129,18 @@ bool WalkForLongWord(const DeltaSource& source, const RefinedPairs* refined, con
 // AgreeingFromMeetings says; false where a delta has no source and cannot
 // be left, or the walks' work passes limits.max_work.
 bool PlanSources(int n, int L, int len0, int len1, std::string_view cut0, std::string_view cut1,
-                 CaseTables* tables, const MeetingBudget& limits, std::vector<DeltaSource>* sources,
-                 std::vector<int>* unserved) {
-  sources->assign(L, DeltaSource());
+                 CaseTables* tables, const MeetingBudget& limits,
+                 std::vector<PlannedSource>* sources, std::vector<int>* unserved) {
+  sources->assign(L, PlannedSource());
   std::vector<long> delta_work(L, 0);
   auto room = [&] { return unserved != nullptr && 4 * static_cast<int>(unserved->size()) < L; };
   for (int delta = 0; delta < L; ++delta) {
-    DeltaSource& source = (*sources)[delta];
+    PlannedSource& source = (*sources)[delta];
     source = SourceFor(OverlapAt(delta, len0, len1, L), n, L, cut0, cut1, tables);
-    if (source.meetings != nullptr) {
-      delta_work[delta] = static_cast<long>(source.meetings->size()) / L;
-    } else if (source.window != nullptr) {
-      delta_work[delta] = source.window->positions + source.weight / L;
+    if (source.from.meetings.list != nullptr) {
+      delta_work[delta] = static_cast<long>(source.from.meetings.list->size()) / L;
+    } else if (source.from.window != nullptr) {
+      delta_work[delta] = source.from.window->positions + source.weight / L;
     } else if (room()) {
       unserved->push_back(delta);
     } else {
@@ -162,7 +153,7 @@ bool PlanSources(int n, int L, int len0, int len1, std::string_view cut0, std::s
   // hold nearly all of its walks' work, and where the trials repeat a few
   // keys, nearly every delta costs more walked than probed.
   auto heavy = [&](int delta) {
-    return (*sources)[delta].window != nullptr && delta_work[delta] > limits.probe_delta;
+    return (*sources)[delta].from.window != nullptr && delta_work[delta] > limits.probe_delta;
   };
   long spared = 0;
   for (int delta = 0; delta < L; ++delta) {
@@ -171,7 +162,7 @@ bool PlanSources(int n, int L, int len0, int len1, std::string_view cut0, std::s
   const bool convert = unserved != nullptr && (!unserved->empty() || spared > limits.probe_fixed);
   for (int delta = 0; delta < L && convert; ++delta) {
     if (!heavy(delta)) continue;
-    (*sources)[delta] = DeltaSource();
+    (*sources)[delta] = PlannedSource();
     delta_work[delta] = 0;
     unserved->push_back(delta);
   }
@@ -195,7 +186,7 @@ bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::strin
   const int lw = len0 == L ? 0 : 1;
   const std::string_view cut0 = word0.substr(0, len0), cut1 = word1.substr(0, len1);
   const int last0 = n - static_cast<int>(word0.size()), last1 = n - static_cast<int>(word1.size());
-  std::vector<DeltaSource> sources;
+  std::vector<PlannedSource> sources;
   if (!PlanSources(n, L, len0, len1, cut0, cut1, tables, limits, &sources, unserved)) return false;
   // An entry not wanted starts marked: Mark then passes its pairs over.
   agreeing->assign(std::max((lw == 0 ? last0 : last1) + 1, 0), wanted != nullptr);
@@ -209,10 +200,10 @@ bool AgreeingFromMeetings(std::string_view c, std::string_view word0, std::strin
   for (int delta = 0; delta < L; ++delta) {
     const Overlap o = OverlapAt(delta, len0, len1, L);
     Marker marker{c, word0, word1, o, lw, agreeing};
-    const DeltaSource& source = sources[delta];
-    if (source.meetings == nullptr && source.window == nullptr) continue;  // unserved
-    if (source.meetings != nullptr) {
-      ForEachMeetingOnResidue(*source.meetings, source.groups, L, delta, n,
+    const PlannedSource& source = sources[delta];
+    if (!source.served()) continue;  // unserved
+    if (source.from.meetings.list != nullptr) {
+      ForEachMeetingOnResidue(*source.from.meetings.list, source.from.meetings.groups, L, delta, n,
                               [&](const WindowMeeting& m) {
                                 if (m.p0 <= last0 && m.p1 <= last1) marker.Mark(m.p0, m.p1);
                               });

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "keysearch/grams/delta_source.h"
+
 namespace keysearch {
 namespace pair_search_internal {
 
@@ -73,9 +75,8 @@ GramPhase::GramWalk GramPhase::ChooseGramWalk(int delta, GramWindows* grams, lon
   const Overlap& o = s_.overlap[delta];
   GramWalk walk;
   // Listed past the budget where the phases (PhasesNarrow) or the
-  // majority letters (RefineLetters) may leave it few candidates (see
-  // GramWindows::For).
-  const GramWindow* window = grams->ForOverlap(o, &walk.run_index, budget * s_.L);
+  // majority letters (RefineLetters) may leave it few candidates.
+  const GramWindow* window = GramSourceFor(s_.search.tables, o, s_.n, s_.L, &walk.run_index);
   if (window == nullptr) return walk;
   if (window->weight / s_.L > budget) {
     // Narrowing a window this heavy may cost about a join (noisy periodic
@@ -109,7 +110,8 @@ GramPhase::GramWalk GramPhase::ChooseGramWalk(int delta, GramWindows* grams, lon
     const long most = window->weight / s_.L / 16;
     if (PhasesNarrow(*window, walk.checks, most)) walk.only = &phases_.pairs;
     // And the majority letters, where the walk would take many candidates.
-    if (window->weight / s_.L > s_.n / 64 && RefineLetters(o, walk.run_index, *window, walk.only)) {
+    if (WorthRefining(window->weight, s_.n, s_.L) &&
+        RefineLetters(o, walk.run_index, *window, walk.only)) {
       walk.refined = &refined_;
     }
   }
@@ -129,12 +131,9 @@ bool GramPhase::Serve(int delta) {
   GramWindows* grams = s_.search.tables != nullptr ? s_.search.tables->Grams() : nullptr;
   if (grams == nullptr) return false;
   const Overlap& o = s_.overlap[delta];
-  // The join costs a few steps per placement and delta; past that many the
-  // groups are no cheaper (every pair of a residue is a candidate). A larger
-  // budget (8N) lost more on periodic text, where the meetings keep failing
-  // elsewhere, than it won on nearly constant text, which the two-window
-  // phase serves.
-  long budget = 2L * s_.n + 64L * s_.L;
+  // Past about a join's cost the groups are no cheaper (every pair of a
+  // residue is a candidate).
+  long budget = WalkSteps(s_.n, s_.L);
   const GramWalk walk = ChooseGramWalk(delta, grams, budget);
   if (walk.served) {
     MarkPhase(s_.search.trace, Phase::kTwoWindows);
