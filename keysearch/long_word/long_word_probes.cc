@@ -7,7 +7,7 @@
 
 #include "keysearch/cipher/length_context.h"
 #include "keysearch/cipher/overlap.h"
-#include "keysearch/long_word/long_word_trials.h"
+#include "keysearch/long_word/long_word_tables.h"
 
 namespace keysearch {
 namespace long_word_internal {
@@ -18,47 +18,47 @@ namespace long_word_internal {
 // sums of the text where many trials are probed, else of each trial's key
 // (L terms a trial, where the text's take N); a match is confirmed on the
 // delta's overlap, as the walks' are.
-struct LongWordSearch::DeltaRuns {
-  DeltaRuns(const LongWordSearch& search, const std::vector<int>& deltas, size_t trials)
+struct TablesRoad::DeltaRuns {
+  DeltaRuns(const LongWordState& search, const std::vector<int>& deltas, size_t trials)
       : s(search), letter(deltas.size()), overlap(deltas.size()) {
-    if (trials * s.L_ > s.c_.size()) context.emplace(s.c_, s.word_[0], s.word_[1], s.L_);
-    const int len0 = std::min(static_cast<int>(s.word_[0].size()), s.L_);
-    const int len1 = std::min(static_cast<int>(s.word_[1].size()), s.L_);
+    if (trials * s.L > s.c.size()) context.emplace(s.c, s.word[0], s.word[1], s.L);
+    const int len0 = std::min(static_cast<int>(s.word[0].size()), s.L);
+    const int len1 = std::min(static_cast<int>(s.word[1].size()), s.L);
     for (size_t k = 0; k < deltas.size(); ++k) {
-      letter[k] = s.lw_ == 0 ? deltas[k] : (s.L_ - deltas[k]) % s.L_;
-      overlap[k] = OverlapAt(deltas[k], len0, len1, s.L_);
+      letter[k] = s.lw == 0 ? deltas[k] : (s.L - deltas[k]) % s.L;
+      overlap[k] = OverlapAt(deltas[k], len0, len1, s.L);
     }
   }
   size_t size() const { return letter.size(); }
   // Makes the trial at p the one the other calls ask of.
   void Set(int trial) {
     p = trial;
-    p_mod = p % s.L_;
-    p_row = p / s.L_;
-    if (!context) key_runs.Set(TrialKey(s.c_, s.word_[s.lw_], p, s.L_), s.span_);
+    p_mod = p % s.L;
+    p_row = p / s.L;
+    if (!context) key_runs.Set(TrialKey(s.c, s.word[s.lw], p, s.L), s.span);
   }
   // The residue where delta k's run of a trial at a residue p_mod starts:
   // the other word's placement has it.
   int Residue(int at_mod, size_t k) const {
     const int r = at_mod + letter[k];
-    return r < s.L_ ? r : r - s.L_;
+    return r < s.L ? r : r - s.L;
   }
   // The fingerprint of delta k's run of the trial Set last.
   uint64_t Fingerprint(size_t k) const {
     if (!context) return key_runs.Fingerprint(Residue(p_mod, k));
-    return context->ForcedFromLetter(s.lw_, p_mod, p_row, letter[k], s.span_)
-        .Fingerprint(RunSalt(Residue(p_mod, k), s.span_, s.L_));
+    return context->ForcedFromLetter(s.lw, p_mod, p_row, letter[k], s.span)
+        .Fingerprint(RunSalt(Residue(p_mod, k), s.span, s.L));
   }
   // Whether the other word at q forces delta k's run of the trial at t;
   // the residue test keeps a colliding fingerprint from comparing letters
   // of another delta.
   bool Agree(int t, size_t k, int q) const {
-    if (q % s.L_ != Residue(t % s.L_, k)) return false;
-    return AgreeUncounted(s.c_, s.word_[0], s.word_[1], overlap[k], s.lw_ == 0 ? t : q,
-                          s.lw_ == 0 ? q : t, 0);
+    if (q % s.L != Residue(t % s.L, k)) return false;
+    return AgreeUncounted(s.c, s.word[0], s.word[1], overlap[k], s.lw == 0 ? t : q,
+                          s.lw == 0 ? q : t, 0);
   }
 
-  const LongWordSearch& s;
+  const LongWordState& s;
   std::optional<LengthContext> context;
   KeyRuns key_runs;
   std::vector<int> letter;  // delta k's run starts at the long word's letter[k]
@@ -66,43 +66,43 @@ struct LongWordSearch::DeltaRuns {
   int p = 0, p_mod = 0, p_row = 0;
 };
 
-void LongWordSearch::ProbeUnserved(const std::vector<int>& other_fits, const TrialKeyGroups& groups,
-                                   const std::vector<int>& deltas, std::vector<char>* agreeing) {
-  assert(!lanes_ && !whole_);
+void TablesRoad::ProbeUnserved(const std::vector<int>& other_fits, const TrialKeyGroups& groups,
+                               const std::vector<int>& deltas, std::vector<char>* agreeing) {
+  assert(!s_.lanes && !s_.whole);
   // Trials with one key agree together: each key is probed once, by its
   // first trial, unless the walks found it for any of them.
   std::vector<char> group_mark(groups.first.size(), 0);
-  for (size_t i = 0; i < trials_.size(); ++i)
-    group_mark[groups.group[i]] |= (*agreeing)[trials_[i]];
+  for (size_t i = 0; i < s_.trials.size(); ++i)
+    group_mark[groups.group[i]] |= (*agreeing)[s_.trials[i]];
   std::vector<int> open;  // the first trials of the groups no walk marked
   open.reserve(std::count(group_mark.begin(), group_mark.end(), 0));
   for (size_t g = 0; g < groups.first.size(); ++g) {
-    if (!group_mark[g]) open.push_back(trials_[groups.first[g]]);
+    if (!group_mark[g]) open.push_back(s_.trials[groups.first[g]]);
   }
-  DeltaRuns runs(*this, deltas, open.size());
+  DeltaRuns runs(s_, deltas, open.size());
   std::vector<int> kept;
-  const std::vector<int>& others = DistinctOthers(other_fits, &kept);
+  const std::vector<int>& others = s_.DistinctOthers(other_fits, &kept);
   std::vector<char> found(open.size(), 0);
   // The smaller side is indexed, the larger streamed past it: the index
   // is the part that misses the cache.
-  const bool index_runs = probes_ == ProbeIndex::kSmaller
+  const bool index_runs = s_.probes == ProbeIndex::kSmaller
                               ? open.size() * runs.size() <= others.size()
-                              : probes_ == ProbeIndex::kTrialRuns;
+                              : s_.probes == ProbeIndex::kTrialRuns;
   if (index_runs) {
     ProbeByOthers(runs, others, open, &found);
   } else {
-    IndexRuns(others, /*one_by_one=*/false);
+    index_.Build(others, /*trial_fp=*/{}, /*one_by_one=*/false);
     ProbeByTrials(runs, open, &found);
   }
   // A key is kept once, by whichever of its trials is marked: its first.
   for (size_t i = 0; i < open.size(); ++i) (*agreeing)[open[i]] = found[i];
   for (size_t g = 0; g < groups.first.size(); ++g) {
-    if (group_mark[g]) (*agreeing)[trials_[groups.first[g]]] = 1;
+    if (group_mark[g]) (*agreeing)[s_.trials[groups.first[g]]] = 1;
   }
 }
 
-void LongWordSearch::ProbeByOthers(DeltaRuns& runs, const std::vector<int>& others,
-                                   const std::vector<int>& open, std::vector<char>* found) const {
+void TablesRoad::ProbeByOthers(DeltaRuns& runs, const std::vector<int>& others,
+                               const std::vector<int>& open, std::vector<char>* found) const {
   const size_t n = open.size() * runs.size();
   FingerprintIndex index;
   FingerprintFilter maybe;
@@ -116,7 +116,7 @@ void LongWordSearch::ProbeByOthers(DeltaRuns& runs, const std::vector<int>& othe
       maybe.Add(fp);
     }
   }
-  const std::vector<uint64_t> fp = RunFingerprints(c_, word_[ow_], L_, span_, others);
+  const std::vector<uint64_t> fp = RunFingerprints(s_.c, s_.word[s_.ow], s_.L, s_.span, others);
   size_t left = open.size();
   for (size_t x = 0; x < others.size() && left > 0; ++x) {
     if (!maybe.MayContain(fp[x])) continue;
@@ -129,13 +129,13 @@ void LongWordSearch::ProbeByOthers(DeltaRuns& runs, const std::vector<int>& othe
   }
 }
 
-void LongWordSearch::ProbeByTrials(DeltaRuns& runs, const std::vector<int>& open,
-                                   std::vector<char>* found) const {
+void TablesRoad::ProbeByTrials(DeltaRuns& runs, const std::vector<int>& open,
+                               std::vector<char>* found) const {
   for (size_t i = 0; i < open.size(); ++i) {
     runs.Set(open[i]);
     for (size_t k = 0; k < runs.size() && !(*found)[i]; ++k) {
-      (*found)[i] =
-          IndexedMatch(runs.Fingerprint(k), [&](int q) { return runs.Agree(open[i], k, q); });
+      (*found)[i] = index_.IndexedMatch(runs.Fingerprint(k),
+                                        [&](int q) { return runs.Agree(open[i], k, q); });
     }
   }
 }

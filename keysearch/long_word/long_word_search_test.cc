@@ -8,7 +8,7 @@
 #include <set>
 
 #include "keysearch/long_word/full_word_pairs.h"
-#include "keysearch/long_word/long_word_trials.h"
+#include "keysearch/long_word/long_word_state.h"
 #include "keysearch/long_word/trial_key_groups.h"
 
 namespace keysearch {

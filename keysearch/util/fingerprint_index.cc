@@ -21,12 +21,14 @@ void FingerprintIndex::Reset(int expected) {
 }
 
 void FingerprintIndex::Grow() {
+  // Each entry goes back in, in order, under its chain's check, which is
+  // its own check (the high half zero).
   const std::vector<int> values = value_;
   std::vector<uint64_t> fps(values.size());
   for (size_t i = 0; i <= mask_; ++i) {
     const Slot& s = slot_[i];
     if (s.generation != generation_) continue;
-    for (int e = s.head; e != kNone; e = next_[e]) fps[e] = s.key;
+    for (int e = s.head; e != kNone; e = next_[e]) fps[e] = s.check;
   }
   Reset(static_cast<int>(values.size() * 2));
   for (size_t e = 0; e < values.size(); ++e) Insert(fps[e], values[e]);

@@ -1,6 +1,12 @@
 // A multimap from 64-bit fingerprints to int values that keeps, for each
 // fingerprint, its values in insertion order, and a compact filter that
 // answers most lookups of absent fingerprints without touching the map.
+//
+// Fingerprints are told apart by 32 bits of them (both halves folded), so
+// that a slot is 16 bytes and a table of N placements stays within the
+// cache's reach: two fingerprints equal there share a chain, about one
+// pair in 2^32. Every caller confirms what it finds letter by letter, as
+// it must for colliding fingerprints anyway.
 #ifndef KEYSEARCH_UTIL_FINGERPRINT_INDEX_H_
 #define KEYSEARCH_UTIL_FINGERPRINT_INDEX_H_
 
@@ -28,7 +34,7 @@ class FingerprintIndex {
     next_.push_back(kNone);
     Slot& slot = slot_[Find(fp)];
     if (slot.generation != generation_) {
-      slot = Slot{fp, entry, entry, generation_};
+      slot = Slot{Check(fp), entry, entry, generation_};
     } else {
       next_[slot.tail] = entry;
       slot.tail = entry;
@@ -52,14 +58,19 @@ class FingerprintIndex {
   // A slot's key and chain ends side by side, so that a lookup costs one
   // cache line, not one per field.
   struct Slot {
-    uint64_t key = 0;
+    uint32_t check = 0;  // Check(fp)
     int head = kNone, tail = kNone;
     unsigned generation = 0;  // live only where it is the index's
   };
+  static uint32_t Check(uint64_t fp) {
+    return static_cast<uint32_t>(fp) ^ static_cast<uint32_t>(fp >> 32);
+  }
   size_t Find(uint64_t fp) const {
-    // Fingerprints are already mixed, so their low bits serve as the probe start.
-    size_t i = fp & mask_;
-    while (slot_[i].generation == generation_ && slot_[i].key != fp) i = (i + 1) & mask_;
+    // Fingerprints are already mixed, so the check's low bits serve as the
+    // probe start (and Grow, which knows only the check, finds it again).
+    const uint32_t check = Check(fp);
+    size_t i = check & mask_;
+    while (slot_[i].generation == generation_ && slot_[i].check != check) i = (i + 1) & mask_;
     return i;
   }
   // Doubles the table, reinserting every entry in order.
