@@ -1,6 +1,7 @@
 #include "keysearch/tables/case_tables.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -26,17 +27,27 @@ CaseTables::CaseTables(std::string_view c, std::string_view word0, std::string_v
   for (LazyWindows* lazy :
        {&windows_, &long_windows_, &wide_windows_, &short_windows_, &tiny_windows_}) {
     const size_t letters = static_cast<size_t>(lazy->letters);
-    lazy->useless =
-        std::min(w0_.size(), w1_.size()) < letters || std::max(w0_.size(), w1_.size()) > c_.size();
+    if (std::min(w0_.size(), w1_.size()) < letters ||
+        std::max(w0_.size(), w1_.size()) > c_.size()) {
+      lazy->Advance(TableState::kUseless);
+    }
   }
 }
 
 void CaseTables::SkipWindowMeetings() {
   for (LazyWindows* lazy :
        {&windows_, &long_windows_, &wide_windows_, &short_windows_, &tiny_windows_}) {
-    lazy->useless = true;
-    lazy->overflowed = true;
+    // Before any table is asked for: as though each had overflowed.
+    lazy->state = TableState::kOverflowed;
   }
+}
+
+void CaseTables::LazyWindows::Advance(TableState to) {
+  const TableState from = state;
+  assert(from == TableState::kNotBuilt || from == TableState::kOverflowing);
+  assert(to != TableState::kNotBuilt && (from == TableState::kNotBuilt || to > from));
+  (void)from;
+  state = to;
 }
 
 template <typename Served>
@@ -132,7 +143,7 @@ double CaseTables::ChanceMeetings(const LazyWindows& lazy, const std::vector<cha
 }
 
 const WindowMatches* CaseTables::Get(LazyWindows& lazy) {
-  if (lazy.useless) return nullptr;
+  if (lazy.useless()) return nullptr;
   std::call_once(lazy.once, [&] {
     // Past 8 meetings per ciphertext letter (and a floor for short texts)
     // the per-length join is the cheaper road: the text is repetitive.
@@ -142,22 +153,23 @@ const WindowMatches* CaseTables::Get(LazyWindows& lazy) {
     std::vector<char> wanted[2];
     WantedOffsets(lazy, wanted);
     if (ChanceMeetings(lazy, wanted) > static_cast<double>(limit)) {
-      lazy.useless = true;
-      lazy.overflowed = true;
+      lazy.Advance(TableState::kOverflowed);
       return;
     }
     lazy.table.emplace(c_, w0_, w1_, limit, pool_, lazy.letters, lazy.stride, wanted,
                        LazyWindows::ReadLimit(c_.size()));
-    if (!lazy.table->usable()) lazy.overflowed = true, DropHeavyProbes(lazy, wanted);
-    lazy.useless = !lazy.table->usable();
+    if (!lazy.table->usable()) {
+      lazy.Advance(TableState::kOverflowing);
+      DropHeavyProbes(lazy, wanted);
+    }
     if (lazy.table->usable() && max_length_ >= kGroupLengths) lazy.table->GroupByDifference();
     // Dropped probes count as overflow too: the runs they served go to the
     // longer windows and the gram windows, as on wholly repetitive text.
-    lazy.overflowed = !lazy.table->usable() || lazy.table->dropped_any();
-    lazy.dropped = lazy.table->usable() && lazy.table->dropped_any();
-    lazy.found = lazy.table->usable();
+    lazy.Advance(!lazy.table->usable()       ? TableState::kOverflowed
+                 : lazy.table->dropped_any() ? TableState::kUsableWithoutHeavyProbes
+                                             : TableState::kUsable);
   });
-  return lazy.useless ? nullptr : &*lazy.table;
+  return lazy.useless() ? nullptr : &*lazy.table;
 }
 
 void CaseTables::DropHeavyProbes(LazyWindows& lazy, std::vector<char> wanted[2]) {
@@ -211,9 +223,10 @@ const WindowMatches* CaseTables::EndWindows() {
     const size_t limit = kHeavyProbeRoom * windows_.Limit(c_.size());
     end_windows_.table.emplace(WindowMatches::FromEnds(
         c_, w0_, w1_, limit, pool_, wanted, LazyWindows::ReadLimit(c_.size()), limit / 16));
-    end_windows_.found = end_windows_.table->usable();
+    end_windows_.Advance(end_windows_.table->usable() ? TableState::kUsable
+                                                      : TableState::kOverflowed);
   });
-  return end_windows_.found ? &*end_windows_.table : nullptr;
+  return end_windows_.found() ? &*end_windows_.table : nullptr;
 }
 
 const WindowMatches* CaseTables::Windows() { return Get(windows_); }
@@ -231,12 +244,12 @@ MeetingSource CaseTables::MeetingsFor(const Overlap& o) {
       const MeetingSource source = table ? table->ForOverlap(o) : MeetingSource{};
       if (source.list != nullptr) return source;
     }
-    if (lazy == &windows_ && windows_.dropped) {
+    if (lazy == &windows_ && windows_.dropped()) {
       const WindowMatches* ends = EndWindows();
       const MeetingSource source = ends ? ends->ForOverlap(o) : MeetingSource{};
       if (source.list != nullptr) return source;
     }
-    if (lazy->overflowed) {
+    if (lazy->overflowed()) {
       if (lazy != &windows_) return {};
       // Text of few letters: its longer windows may still meet rarely.
       LazyWindows* longer = nullptr;
@@ -254,7 +267,8 @@ MeetingSource CaseTables::MeetingsFor(const Overlap& o) {
 }
 
 MeetingSource CaseTables::LateMeetingsFor(const Overlap& o) {
-  if (!windows_.overflowed || LongestRun(o) < long_windows_.letters || profile_.DistinctLongGrams())
+  if (!windows_.overflowed() || LongestRun(o) < long_windows_.letters ||
+      profile_.DistinctLongGrams())
     return {};
   // Each delta that joins costs a few steps per placement; the long
   // windows cost some thousand per letter to build, even to overflow.
@@ -315,7 +329,7 @@ GramWindows* CaseTables::Grams() {
   // for grams to pay (on random text they cost a lookup per position and
   // window); words too short for any window have no meetings at all.
   const bool overflowed =
-      windows_.overflowed || short_windows_.overflowed || tiny_windows_.overflowed;
+      windows_.overflowed() || short_windows_.overflowed() || tiny_windows_.overflowed();
   if (!overflowed && !profile_.Repetitive() &&
       std::min(w0_.size(), w1_.size()) >= kTinyWindowLetters) {
     return nullptr;

@@ -2,8 +2,9 @@
 // placement classes. Each is built on first need, once, and may then be
 // shared by threads working on different key lengths.
 //
-// Each table moves through three states, never back: not built; built and
-// usable; built and useless (or never to be built). Which state a table is
+// Each table moves through its states forward only: not built; built and
+// usable; built and useless (or never to be built); the window meetings'
+// states are a type of their own, TableState below. Which state a table is
 // in depends on the text, the words and which overlaps asked before, never
 // on the threads; a table in any state leaves every answer as it is, since
 // the phase that would read it declines instead. When each is built, and
@@ -54,6 +55,28 @@
 namespace keysearch {
 
 class WorkPool;
+
+// The states of one table of window meetings. Every table starts
+// kNotBuilt, or kUseless where the words are too short for its windows,
+// and moves forward only, to one of the four last states:
+//
+//   kNotBuilt --+--> kUsable                    built within its limit
+//               +--> kOverflowed                past it, or so by chance
+//               +--> kOverflowing --+--> kUsableWithoutHeavyProbes
+//               |                   +--> kOverflowed
+//               +--> kUseless                   (tests: meetings skipped
+//                                                are kOverflowed instead)
+//
+// kOverflowing lasts while the table is built again without its heavy
+// probe windows; a reader then sees it overflowed but not yet useless.
+enum class TableState : unsigned char {
+  kNotBuilt,
+  kOverflowing,
+  kUsable,
+  kUsableWithoutHeavyProbes,
+  kOverflowed,
+  kUseless,
+};
 
 class CaseTables {
  public:
@@ -111,12 +134,12 @@ class CaseTables {
 
   // Whether Windows() (ShortWindows()) was built and found too many
   // meetings: shorter windows would meet more often still.
-  bool WindowsOverflowed() const { return windows_.overflowed; }
-  bool ShortWindowsOverflowed() const { return short_windows_.overflowed; }
+  bool WindowsOverflowed() const { return windows_.overflowed(); }
+  bool ShortWindowsOverflowed() const { return short_windows_.overflowed(); }
   // Whether Windows() is usable without some heavy probe windows.
-  bool WindowsDroppedProbes() const { return windows_.dropped; }
+  bool WindowsDroppedProbes() const { return windows_.dropped(); }
   // Whether EndWindows() was built and found usable.
-  bool EndWindowsFound() const { return end_windows_.found; }
+  bool EndWindowsFound() const { return end_windows_.found(); }
 
   // The key lengths of the case whose words are both shorter than the key.
   int PairLengths() const {
@@ -125,15 +148,15 @@ class CaseTables {
   }
 
   // Whether the long (wide) windows were built and found usable.
-  bool LongWindowsFound() const { return long_windows_.found; }
-  bool WideWindowsFound() const { return wide_windows_.found; }
+  bool LongWindowsFound() const { return long_windows_.found(); }
+  bool WideWindowsFound() const { return wide_windows_.found(); }
 
   // Whether Windows() has found usable meetings already.
-  bool WindowsFound() const { return windows_.found; }
+  bool WindowsFound() const { return windows_.found(); }
 
   // Whether Windows() can still return a table: true until it has been
   // built and found unusable.
-  bool WindowsMayHelp() const { return !windows_.useless; }
+  bool WindowsMayHelp() const { return !windows_.useless(); }
 
   // The placement classes, or nullptr where a word has too many or the
   // text is short.
@@ -175,10 +198,27 @@ class CaseTables {
     static size_t ReadLimit(size_t n) { return 16 * (8 * n + 4096); }
     std::once_flag once;
     std::optional<WindowMatches> table;
-    std::atomic<bool> useless{false};     // the words are too short, or too many meetings
-    std::atomic<bool> found{false};       // built and usable
-    std::atomic<bool> overflowed{false};  // built and past its limit
-    std::atomic<bool> dropped{false};     // usable without its heavy probes
+    // What the table is like now (see TableState); read by any thread.
+    std::atomic<TableState> state{TableState::kNotBuilt};
+    // Moves the table to `to`: only from kNotBuilt or kOverflowing, never
+    // back (asserted in a debug build).
+    void Advance(TableState to);
+    bool useless() const {
+      const TableState s = state;
+      return s == TableState::kOverflowed || s == TableState::kUseless;
+    }
+    bool found() const {
+      const TableState s = state;
+      return s == TableState::kUsable || s == TableState::kUsableWithoutHeavyProbes;
+    }
+    // Past its limit once: the runs it leaves go to longer windows and the
+    // gram windows, as on wholly repetitive text.
+    bool overflowed() const {
+      const TableState s = state;
+      return s == TableState::kOverflowing || s == TableState::kOverflowed ||
+             s == TableState::kUsableWithoutHeavyProbes;
+    }
+    bool dropped() const { return state == TableState::kUsableWithoutHeavyProbes; }
     std::once_flag sample_once;
     bool few_in_sample = false;  // see FewSampledMeetings
   };
