@@ -56,9 +56,6 @@ constexpr size_t kHeavyProbeRoom = 2;
 // From this many key lengths on, each reading every meeting list, the lists
 // are grouped by difference (WindowMatches::GroupByDifference).
 constexpr int kGroupLengths = 32;
-// The late window meetings are built once this many overlaps of the case
-// have asked for them (CaseTables::LateMeetingsFor).
-constexpr int kLateDeltas = 32;
 // Noisy periodic text lists hundreds of gram windows of up to a pair per
 // gram each, and they stay for the whole case: past this many pairs (4 MB)
 // the runs left without a window go to the caller's other phases.

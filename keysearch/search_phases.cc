@@ -20,8 +20,6 @@ const char* PhaseName(Phase phase) {
       return "repeat shifts";
     case Phase::kGrams:
       return "gram windows";
-    case Phase::kLateMeetings:
-      return "late meetings";
     case Phase::kDifferences:
       return "difference lists";
     case Phase::kJoin:

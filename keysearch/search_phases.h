@@ -27,7 +27,6 @@ enum class Phase {
   kMeetings,          // the window meetings of the overlap's runs
   kRepeatShifts,      // the text alone rules the delta out
   kGrams,             // a gram window's meeting pairs, residue by residue
-  kLateMeetings,      // 16-letter windows built late for deltas that joined
   kDifferences,       // the text's difference lists
   kJoin,              // the join by residue classes: complete, the floor
   // Marks inside the gram phase.

@@ -48,7 +48,7 @@ class PairFinder {
 
   PairState s_;
   DifferencePhase differences_first_;  // tests only: before all else
-  MeetingPhase meetings_, late_meetings_;
+  MeetingPhase meetings_;
   RepeatShiftPhase repeat_shifts_;
   DifferencePhase differences_;
   GramPhase grams_;
@@ -59,7 +59,7 @@ class PairFinder {
     Phase phase;
     DeltaPhase* serve;
   };
-  DeltaPhaseRow delta_phases_[6];
+  DeltaPhaseRow delta_phases_[5];
   int delta_phase_count_ = 0;
 };
 

@@ -8,8 +8,7 @@ namespace pair_search_internal {
 bool MeetingPhase::Serve(int delta) {
   if (s_.search.tables == nullptr) return false;
   const Overlap& o = s_.overlap[delta];
-  const MeetingSource source =
-      late_ ? s_.search.tables->LateMeetingsFor(o) : s_.search.tables->MeetingsFor(o);
+  const MeetingSource source = s_.search.tables->MeetingsFor(o);
   if (source.list == nullptr) return false;
   ForEachMeetingOnResidue(*source.list, source.groups, s_.L, delta, s_.n,
                           [&](const WindowMeeting& m) {

@@ -1,9 +1,7 @@
 // The meetings phase of the pair search: where a table of window meetings
 // covers a run of the delta's overlap (meetings/), every agreeing pair
 // meets on that run's windows, so the meetings at the delta's residue,
-// with the pairs aligned on the run, name every candidate. The late
-// variant reads the long windows built only once many deltas of the case
-// went to the join (CaseTables::LateMeetingsFor).
+// with the pairs aligned on the run, name every candidate.
 //
 // Budget: the meetings listed, which the case's tables cap at 8N a table
 // (128N entries read while building), plus 2N + 4096 steps of aligned
@@ -19,14 +17,12 @@ namespace pair_search_internal {
 
 class MeetingPhase : public DeltaPhase {
  public:
-  // With `late`, the late long windows; else the case's first tables.
-  MeetingPhase(PairState& s, bool late) : s_(s), late_(late) {}
+  explicit MeetingPhase(PairState& s) : s_(s) {}
 
   bool Serve(int delta) override;
 
  private:
   PairState& s_;
-  const bool late_;
 };
 
 }  // namespace pair_search_internal

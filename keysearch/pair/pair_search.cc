@@ -15,8 +15,7 @@ PairFinder::PairFinder(const PairSearch& search, std::optional<PlacementPair> af
                        const Key* stored)
     : s_(search, after, stored),
       differences_first_(s_, LONG_MAX),
-      meetings_(s_, /*late=*/false),
-      late_meetings_(s_, /*late=*/true),
+      meetings_(s_),
       repeat_shifts_(s_),
       differences_(s_, s_.n),
       grams_(s_, differences_),
@@ -37,9 +36,6 @@ PairFinder::PairFinder(const PairSearch& search, std::optional<PlacementPair> af
   add(Phase::kRepeatShifts, &repeat_shifts_);
   // Low-entropy text, whose meetings overflow: one window's gram pairs.
   if (tables) add(Phase::kGrams, &grams_);
-  // Noisy periodic text, whose grams are too many to group: long windows
-  // built once many deltas of the case have joined.
-  if (tables) add(Phase::kLateMeetings, &late_meetings_);
   // A join costs some hundred steps a letter; a visit some tens.
   if (tables) add(Phase::kDifferences, &differences_);
 }

@@ -160,11 +160,10 @@ TEST(PairSearchTest, WideWindowsServeShortBlocks) {
 // windows meet rarely; once enough deltas of the case have joined, those
 // name the candidates. Pairs planted on copied stretches meet only there;
 // the join alone is the reference.
-TEST(PairSearchTest, LateLongWindowsServeNoisyPeriodicText) {
+TEST(PairSearchTest, NoisyPeriodicTextAgreesWithTheJoin) {
   std::mt19937 rng(23);
-  // Past four samples of text the long windows are first tried on one;
-  // the longer text's period is longer, or its 6-letter grams would be few
-  // enough to group.
+  // Noisy periodic text whose 12-letter windows overflow, with planted
+  // pairs on long runs; the longer text's period is longer.
   const struct { int n, period; } sizes[] = {{24000, 42}, {40000, 84}};
   for (const auto [n, length] : sizes) {
     const std::string period = Text(rng, length, 26);
@@ -200,8 +199,6 @@ TEST(PairSearchTest, LateLongWindowsServeNoisyPeriodicText) {
       ASSERT_TRUE(Agree(c, w0, w1, o, p0, p1));
     }
     CaseTables tables(c, w0, w1, nullptr, 0, 0);
-    tables.KeepHeavyProbes();    // else the 12-letter windows serve without their heavy probes
-    tables.GroupFewGramsOnly();  // else the grams serve
     int found = 0;
     for (const int L : {104, 110, 114, 118}) {
       const PairSearch joined{c, {w0, w1}, L, 0};
@@ -217,7 +214,6 @@ TEST(PairSearchTest, LateLongWindowsServeNoisyPeriodicText) {
     }
     EXPECT_GE(found, 2) << "n " << n;
     EXPECT_TRUE(tables.WindowsOverflowed()) << "n " << n;
-    EXPECT_TRUE(tables.LongWindowsFound()) << "n " << n;
   }
 }
 

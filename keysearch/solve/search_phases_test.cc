@@ -2,8 +2,7 @@
 // each row builds a case of the family its phase stands for, solves it with
 // the phases traced, holds the verdict to a slower exact road's, and
 // asserts that the phase served at least once. Switching a phase off makes
-// its row fail (the late meetings, reached only where the gram windows are
-// held back, are covered by the pair search's own tests instead).
+// its row fail.
 #include "keysearch/search_phases.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +108,16 @@ CaseInput Runs(Draw& d) {
   return Case(60, d.Cut(c, 60), w1, c);
 }
 
+// The draws of a row, at most.
+constexpr int kDraws = 8;
+
+// A seed from a name (FNV-1a): the same on every build.
+uint64_t NameSeed(const char* name) {
+  uint64_t h = 0xCBF29CE484222325ull;
+  for (const char* p = name; *p != '\0'; ++p) h = (h ^ static_cast<uint8_t>(*p)) * 0x100000001B3ull;
+  return h;
+}
+
 TEST(SearchPhasesTest, EveryPhaseServesItsFamily) {
   const PhaseRow rows[] = {
       // Texts of at most 64 letters.
@@ -193,21 +202,29 @@ TEST(SearchPhasesTest, EveryPhaseServesItsFamily) {
       {Phase::kLongKeyProbes, kJoin, [](Draw& d) { return PeriodThreeTrials(d); }},
   };
   for (const PhaseRow& row : rows) {
-    Draw d(static_cast<uint64_t>(row.phase) + 1);
-    const CaseInput in = row.make(d);
-    PhaseTrace trace;
-    SearchMode traced;
-    traced.trace = &trace;
-    SearchMode reference;
-    if (row.reference == kPlain) {
-      reference.plain_scan = true;
-    } else {
-      reference.min_class_text = SIZE_MAX;
-      reference.window_meetings = false;
+    // A few draws of the family, each held to the reference, until the
+    // phase serves one: a family is a distribution, and one draw may miss.
+    // Seeded by the phase's name, so that the draws stay put when phases
+    // are added or removed.
+    bool served = false;
+    for (int draw = 0; draw < kDraws && !served; ++draw) {
+      Draw d(NameSeed(PhaseName(row.phase)) + static_cast<uint64_t>(draw));
+      const CaseInput in = row.make(d);
+      PhaseTrace trace;
+      SearchMode traced;
+      traced.trace = &trace;
+      SearchMode reference;
+      if (row.reference == kPlain) {
+        reference.plain_scan = true;
+      } else {
+        reference.min_class_text = SIZE_MAX;
+        reference.window_meetings = false;
+      }
+      EXPECT_EQ(Kind(Solve(in, nullptr, traced)), Kind(Solve(in, nullptr, reference)))
+          << PhaseName(row.phase) << " draw " << draw;
+      served = trace.served(row.phase) > 0;
     }
-    EXPECT_EQ(Kind(Solve(in, nullptr, traced)), Kind(Solve(in, nullptr, reference)))
-        << PhaseName(row.phase);
-    EXPECT_GT(trace.served(row.phase), 0) << PhaseName(row.phase);
+    EXPECT_TRUE(served) << PhaseName(row.phase);
   }
 }
 

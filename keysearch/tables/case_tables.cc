@@ -180,7 +180,6 @@ void CaseTables::DropHeavyProbes(LazyWindows& lazy, std::vector<char> wanted[2])
   // up to twice that limit: a word cut from the text meets the stretch at
   // every probe that is periodic there, once per position of the period's
   // phase, which is few for one probe but many over all.
-  if (keep_heavy_probes_) return;
   GramWindows* grams = Grams();
   if (grams != nullptr && grams->usable()) return;
   const size_t limit = kHeavyProbeRoom * lazy.Limit(c_.size()), probe_limit = limit / 16;
@@ -264,18 +263,6 @@ MeetingSource CaseTables::MeetingsFor(const Overlap& o) {
     }
   }
   return {};
-}
-
-MeetingSource CaseTables::LateMeetingsFor(const Overlap& o) {
-  if (!windows_.overflowed() || LongestRun(o) < long_windows_.letters ||
-      profile_.DistinctLongGrams())
-    return {};
-  // Each delta that joins costs a few steps per placement; the long
-  // windows cost some thousand per letter to build, even to overflow.
-  if (late_deltas_.fetch_add(1, std::memory_order_relaxed) < kLateDeltas) return {};
-  if (!FewSampledMeetings(long_windows_)) return {};
-  const WindowMatches* table = Get(long_windows_);
-  return table ? table->ForOverlap(o) : MeetingSource{};
 }
 
 const PlacementClasses* CaseTables::Classes() {

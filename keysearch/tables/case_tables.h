@@ -21,8 +21,7 @@
 //                  probes and an overlap is unlisted
 //   16-letter      the 12-letter ones overflowed and as above
 //     windows      the sampled 16-letter grams are
-//                  distinct (MeetingsFor), or 32
-//                  deltas joined (LateMeetingsFor)
+//                  distinct
 //   32-letter      the 12-letter ones overflowed on  the sample's meetings
 //     windows      binary text or short blocks       pass their limit
 //   gram windows   N >= 256 and a window table       not repetitive and no
@@ -97,9 +96,6 @@ class CaseTables {
   // The gram windows' cap on listed pairs, before they are first built;
   // tests use it to reach the cap on small texts.
   void CapGramPairs(long pairs) { gram_pairs_cap_ = pairs; }
-  // Leaves a table that overflowed as it is, never built again without its
-  // heavy probe windows; tests use it to reach the late long windows.
-  void KeepHeavyProbes() { keep_heavy_probes_ = true; }
   // Groups no grams where every length has many (random text with a
   // repetitive stretch), as on texts too short for the grams; tests use it
   // to reach the phases that serve such text without them.
@@ -123,14 +119,6 @@ class CaseTables {
   // meet more often still), and each table built only once a run is long
   // enough for it. No list where no table serves.
   MeetingSource MeetingsFor(const Overlap& o);
-
-  // For an overlap that neither MeetingsFor nor the gram windows serve:
-  // the meetings of the long windows where the others overflowed, once
-  // kLateDeltas such overlaps of the case have asked, and where the long
-  // windows meet within their limit on a sample of the text (near-periodic
-  // text with heavy noise, whose grams are too many to group). No list
-  // otherwise: the caller joins.
-  MeetingSource LateMeetingsFor(const Overlap& o);
 
   // Whether Windows() (ShortWindows()) was built and found too many
   // meetings: shorter windows would meet more often still.
@@ -280,7 +268,6 @@ class CaseTables {
   bool FewLetters();
   std::once_flag few_letters_once_;
   bool few_letters_ = false;
-  std::atomic<int> late_deltas_{0};
   std::once_flag grams_once_;
   std::optional<GramWindows> grams_;
   TextProfile profile_;  // what the text is like, whatever the words
@@ -289,7 +276,6 @@ class CaseTables {
   GramLetters letters_;
   DifferenceTable difference_pairs_;
   long gram_pairs_cap_ = kMostListedPairs;
-  bool keep_heavy_probes_ = false;
   bool few_grams_only_ = false;
 };
 
