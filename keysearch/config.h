@@ -83,6 +83,16 @@ constexpr int kMostRepeatScans = 512;
 constexpr size_t kPlaintextTrials = 8;
 constexpr long kDirectPairs = 4096;
 constexpr size_t kLearningTrials = 256;
+// A long-word length looks its trials' lane runs up in the case's index of
+// the other word's placements where runs times the chain a hit meets are
+// at most this many times the placements (IndexRoad::CaseFolds): a
+// placement indexed costs about as many steps as that many lookups.
+constexpr double kFoldIndexRuns = 4;
+// The case's index of those placements is built only once this many
+// lengths would have used it: cold, it costs about as many lengths' own
+// indexes (5 ms at 100009 letters), which a case of a few long-word
+// lengths would not win back.
+constexpr int kFoldIndexAsks = 2;
 // What a probe of one trial's run costs in the walks' steps: about 25
 // against 3 ns.
 constexpr long kProbeWork = 8;

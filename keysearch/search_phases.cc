@@ -40,6 +40,8 @@ const char* PhaseName(Phase phase) {
       return "long word: key probes";
     case Phase::kLongKeyGroups:
       return "long word: trials by key";
+    case Phase::kLongCaseFolds:
+      return "long word: case folds";
     case Phase::kLongIndex:
       return "long word: index";
     case Phase::kCount:

@@ -40,6 +40,7 @@ enum class Phase {
   kLongKeyProbes,    // deltas no walk served, one probe per trial key
   kLongIndex,        // fingerprints of the trials' runs against an index
   kLongKeyGroups,    // before the index: the trials of each key probed once
+  kLongCaseFolds,    // the index: the case's, of the other word's lane runs
   kCount,
 };
 

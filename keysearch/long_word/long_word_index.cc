@@ -10,20 +10,40 @@ namespace long_word_internal {
 
 std::vector<Key> IndexRoad::Serve(const std::vector<int>& other_fits, int limit) {
   FirstTrialOfEachKey();
-  // When the trials' runs are no more than the other word's placements,
-  // their fingerprints come first (TrialFingerprints).
-  if (s_.whole ||
-      static_cast<long>(s_.trials.size()) * s_.L <= static_cast<long>(other_fits.size())) {
-    TrialFingerprints();
+  if (const CaseTables::LaneFoldIndex* folds = CaseFolds(other_fits)) {
+    index_.UseCaseFolds(folds);
+    MarkPhase(s_.trace, Phase::kLongCaseFolds);
+  } else {
+    // When the trials' runs are no more than the other word's placements,
+    // their fingerprints come first (TrialFingerprints).
+    if (s_.whole ||
+        static_cast<long>(s_.trials.size()) * s_.L <= static_cast<long>(other_fits.size())) {
+      TrialFingerprints();
+    }
+    std::vector<int> kept;
+    index_.Build(s_.DistinctOthers(other_fits, &kept), trial_fp_, /*one_by_one=*/true);
   }
-  std::vector<int> kept;
-  index_.Build(s_.DistinctOthers(other_fits, &kept), trial_fp_, /*one_by_one=*/true);
   MarkPhase(s_.trace, Phase::kLongIndex);
   return s_.KeepConsistent(limit, [&](size_t i, Key* key) {
     if (trial_fp_.empty()) return Consistent(i, key);
     // Fingerprinted up front: a lookup a run, here in the loop.
     return MatchesAny(i, key, [&](int r0) { return trial_fp_[i * s_.RunsPerTrial() + r0]; });
   });
+}
+
+const CaseTables::LaneFoldIndex* IndexRoad::CaseFolds(const std::vector<int>& other_fits) const {
+  // Indexing every placement of the other word costs some tens of
+  // instructions a placement, a length; looking a run up in the case's
+  // index costs a few, plus a residue test for each placement of its chain
+  // where it hits. Where the trials' runs times the chain a hit meets stay
+  // within kFoldIndexRuns placements' worth, the case's index serves
+  // (random text: chains of one; text of a long period: one a period).
+  if (!s_.lanes || s_.tables == nullptr) return nullptr;
+  const double runs = static_cast<double>(s_.trials.size()) * s_.L;
+  const double room = kFoldIndexRuns * static_cast<double>(other_fits.size());
+  if (runs > room) return nullptr;  // even where every chain is one long
+  const CaseTables::LaneFoldIndex* folds = s_.tables->LaneFoldsIndexed(s_.ow, s_.span);
+  return folds != nullptr && runs * folds->hit_chain <= room ? folds : nullptr;
 }
 
 void IndexRoad::FirstTrialOfEachKey() {
@@ -93,7 +113,7 @@ bool IndexRoad::Consistent(size_t i, Key* key) {
   OneByOne& o = OneByOneScratch();
   o.runs.Set(o.text.data(), o.word[s_.lw].data(), s_.trials[i]);
   const bool any = o.probed.AnyRunMatches(o.runs.ByResidue(), [&](int r0) {
-    return index_.IndexedMatch(o.runs.Fingerprint(r0), [&](int q) {
+    return index_.IndexedMatchAt(o.runs.Fingerprint(r0), r0, [&](int q) {
       return o.runs.Forces(r0, o.text.data(), o.word[s_.ow].data(), q);
     });
   });
@@ -126,7 +146,7 @@ bool IndexRoad::LongRunsMatch(size_t i, Key* key) {
 template <typename RunFingerprint>
 bool IndexRoad::MatchesAny(size_t i, Key* key, RunFingerprint&& fingerprint) const {
   for (int r0 = 0; r0 < s_.RunsPerTrial(); ++r0) {
-    const bool match = index_.IndexedMatch(fingerprint(r0), [&](int q) {
+    const bool match = index_.IndexedMatchAt(fingerprint(r0), r0, [&](int q) {
       if (key->empty()) *key = s_.TrialKeyOf(i);
       return s_.SameOnRun(*key, q);
     });

@@ -37,6 +37,10 @@ class IndexRoad {
   std::vector<Key> Serve(const std::vector<int>& other_fits, int limit);
 
  private:
+  // The case's index of the other word's lane runs where this length's
+  // trials look their runs up there for less than indexing every placement
+  // again; else nullptr.
+  const CaseTables::LaneFoldIndex* CaseFolds(const std::vector<int>& other_fits) const;
   // Leaves in s_.trials only the first trial of each key (the keys kept
   // are the same), where enough trials repeat one.
   void FirstTrialOfEachKey();

@@ -276,5 +276,66 @@ TEST(LongWordSearchTest, RunsOfOneLetterGiveTheSameKeys) {
   EXPECT_GT(nonempty, 20);
 }
 
+// One case's tables across all its long-word lengths, so that the index of
+// the short word's placements by fold is built once and then serves the
+// lengths whose trials have few runs: held to the plain enumeration on text
+// of a long period (chains of one a period), random text, runs of one
+// letter (long chains) and binary text, with short words of repeated
+// letters too.
+TEST(LongWordSearchTest, CaseFoldIndexGivesTheSameKeys) {
+  std::mt19937 rng(31);
+  auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto letters = [&](int n, int alphabet) {
+    std::string s(n, 'A');
+    for (char& ch : s) ch = static_cast<char>('A' + pick(0, alphabet - 1));
+    return s;
+  };
+  int served = 0;  // of the six of a long period, where the trials are few
+  for (int i = 0; i < 24; ++i) {
+    const int n = pick(3000, 5000);
+    std::string c;
+    switch (i % 4) {
+      case 0: {  // a long period
+        const std::string block = letters(pick(100, 300), 26);
+        while (static_cast<int>(c.size()) < n) c += block;
+        break;
+      }
+      case 1:
+        c = letters(n, 26);
+        break;
+      case 2:
+        while (static_cast<int>(c.size()) < n) c += std::string(pick(5, 80), letters(1, 4)[0]);
+        break;
+      default:
+        c = letters(n, 2);
+        break;
+    }
+    c.resize(n);
+    const int longest = pick(30, 60);
+    const std::string w0 = c.substr(pick(0, n - longest), longest);
+    // Short words have many consistent keys, of which the two smallest are
+    // kept: a run's placement missed shows as another key.
+    std::string w1 = pick(0, 1) ? c.substr(pick(0, n - 12), pick(2, 12)) : letters(pick(2, 5), 26);
+    if (pick(0, 2) == 0) w1[0] = static_cast<char>('A' + pick(0, 25));
+    // Under a short key, so that a run's placements of one fold stand on
+    // residues whose entries differ.
+    const std::string key = letters(pick(1, 6), 26);
+    for (int x = 0; x < n; ++x) {
+      c[x] = static_cast<char>('A' + (c[x] - 'A' + key[x % key.size()] - 'A') % 26);
+    }
+    CaseTables tables(c, w0, w1, nullptr, 0, 0);
+    PhaseTrace trace;
+    for (int L = static_cast<int>(w1.size()) + 1; L <= longest; ++L) {
+      const std::vector<Key> want = Direct(c, w0, w1, L, 2);
+      ASSERT_EQ(
+          SmallestConsistentKeys(c, w0, w1, L, 2, nullptr, &tables, ProbeIndex::kSmaller, &trace),
+          want)
+          << "case " << i << ": " << w0 << " " << w1 << " L " << L;
+    }
+    served += i % 4 == 0 && trace.served(Phase::kLongCaseFolds) > 0;
+  }
+  EXPECT_GE(served, 5);
+}
+
 }  // namespace
 }  // namespace keysearch

@@ -29,6 +29,24 @@ class OtherRunIndex {
   void Build(const std::vector<int>& other_fits, const std::vector<uint64_t>& trial_fp,
              bool one_by_one);
 
+  // Instead of Build: the other word's placements from the case's index of
+  // their folds (lane runs only), for the lookups of IndexedMatchAt.
+  void UseCaseFolds(const CaseTables::LaneFoldIndex* folds) { folds_ = folds; }
+  // IndexedMatch for the lane run at residue r0 whose fingerprint is fp:
+  // with the case's folds, the placements with its fold on residue r0
+  // (one that agrees on another residue is the match of another run).
+  template <typename Confirm>
+  bool IndexedMatchAt(uint64_t fp, int r0, Confirm&& confirm) const {
+    if (folds_ == nullptr) return IndexedMatch(fp, confirm);
+    const uint64_t fold = fp ^ ResidueSalt(r0);
+    if (!folds_->maybe.MayContain(fold)) return false;
+    const FingerprintIndex& at = folds_->placements;
+    for (int e = at.First(fold); e != FingerprintIndex::kNone; e = at.Next(e)) {
+      const int q = at.Value(e);
+      if (q % s_.L == r0 && confirm(q)) return true;
+    }
+    return false;
+  }
   // Whether some indexed placement q of fingerprint fp passes confirm(q),
   // past the filter first.
   template <typename Confirm>
@@ -64,6 +82,7 @@ class OtherRunIndex {
   FingerprintFilter maybe_other_;
   FingerprintFilter maybe_prefix_;
   bool prefix_filter_ = false;
+  const CaseTables::LaneFoldIndex* folds_ = nullptr;  // see UseCaseFolds
 };
 
 }  // namespace long_word_internal

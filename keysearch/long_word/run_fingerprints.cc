@@ -17,9 +17,6 @@ std::vector<ShiftHash> WordParts(std::string_view w, int L, int span) {
   return part;
 }
 
-// Keeps apart runs that start on different residues.
-uint64_t ResidueSalt(int r) { return (static_cast<uint64_t>(r) + 1) * 0x9E3779B97F4A7C15ull; }
-
 }  // namespace
 
 // The fingerprint at q is a ciphertext sum over [q, q + span) plus a word part that depends on q

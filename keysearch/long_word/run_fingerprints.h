@@ -83,6 +83,12 @@ std::vector<uint64_t> LaneRunFolds(std::string_view padded, std::string_view w, 
 std::vector<uint64_t> LaneRunFingerprints(const std::vector<uint64_t>& folds, int L,
                                           const std::vector<int>& at);
 
+// Keeps apart lane runs that start on different residues: a lane run's
+// fingerprint is its fold (LaneRunFolds) ^ ResidueSalt(its residue).
+inline uint64_t ResidueSalt(int r) {
+  return (static_cast<uint64_t>(r) + 1) * 0x9E3779B97F4A7C15ull;
+}
+
 // The fingerprints of a trial key's cyclic runs of `span` <= 2 * kLanes
 // entries for every starting residue r0 < L, straight from the entries'
 // bytes: the key written twice, and each run one load or two. Exact up to

@@ -88,8 +88,8 @@ void PlacementClasses::Call::BuildTables() {
   for (size_t k = 0; k < w0.rep.size(); ++k) {
     std::fill(seen.begin(), seen.end(), 0);
     int distinct = 0;
-    const std::vector<int>& occ = w0.occ[k];
-    for (auto it = std::lower_bound(occ.begin(), occ.end(), lo0); it != occ.end(); ++it) {
+    const int *occ = w0.begin(static_cast<int>(k)), *occ_end = w0.end(static_cast<int>(k));
+    for (auto it = std::lower_bound(occ, occ_end, lo0); it != occ_end; ++it) {
       const int r = mod(*it);
       if (seen[r]) continue;
       seen[r] = 1;
@@ -114,9 +114,9 @@ void PlacementClasses::Call::BuildTables() {
     any.assign(L_, -1);
     free.assign(L_, -1);
     for (size_t k = 0; k < w1.rep.size(); ++k) {
-      const std::vector<int>& occ = w1.occ[k];
+      const int *occ = w1.begin(static_cast<int>(k)), *occ_end = w1.end(static_cast<int>(k));
       int distinct = 0;
-      for (auto it = std::lower_bound(occ.begin(), occ.end(), lo); it != occ.end(); ++it) {
+      for (auto it = std::lower_bound(occ, occ_end, lo); it != occ_end; ++it) {
         const int r = mod(*it);
         int& slot = first[k * L_ + r];
         if (slot >= 0) continue;

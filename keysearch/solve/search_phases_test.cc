@@ -192,6 +192,16 @@ TEST(SearchPhasesTest, EveryPhaseServesItsFamily) {
          const std::string p = d.Letters(3000);
          return Case(109, d.Cut(p, 109), d.Cut(p, 109), d.Encrypt(p, 109));
        }},
+      // A random block repeated, under a long cut of it and a short random
+      // word: many long-word lengths with few trials each, whose runs the
+      // case's index of the short word's placements serves.
+      {Phase::kLongCaseFolds, kPlain,
+       [](Draw& d) {
+         const std::string block = d.Letters(d.Pick(300, 700));
+         std::string c;
+         while (c.size() < 6000) c += block;
+         return Case(60, d.Cut(c, 60), d.Letters(d.Pick(6, 12)), c);
+       }},
       // Runs of one letter under cuts of them: hundreds of trials of the
       // long word stand for a few keys.
       {Phase::kLongKeyGroups, kPlain, [](Draw& d) { return Runs(d); }},

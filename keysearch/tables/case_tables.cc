@@ -269,7 +269,7 @@ const PlacementClasses* CaseTables::Classes() {
   // On short texts every search is cheap; grouping placements would cost
   // more than it saves.
   if (max_classes_ == 0 || c_.size() < min_class_text_) return nullptr;
-  std::call_once(classes_once_, [this] { classes_.emplace(c_, w0_, w1_, max_classes_); });
+  std::call_once(classes_once_, [this] { classes_.emplace(c_, w0_, w1_, max_classes_, pool_); });
   return classes_->usable() ? &*classes_ : nullptr;
 }
 
@@ -337,6 +337,30 @@ const std::vector<uint64_t>* CaseTables::LaneFolds(int a, int span) {
     lane_folds_span_[a] = span;
   });
   return lane_folds_span_[a] == span ? &lane_folds_[a] : nullptr;
+}
+
+const CaseTables::LaneFoldIndex* CaseTables::LaneFoldsIndexed(int a, int span) {
+  const std::vector<uint64_t>* folds = LaneFolds(a, span);
+  if (folds == nullptr) return nullptr;
+  if (fold_index_asks_[a].fetch_add(1, std::memory_order_relaxed) < kFoldIndexAsks) return nullptr;
+  std::call_once(fold_index_once_[a], [&] {
+    LaneFoldIndex& index = fold_index_[a];
+    const int n = static_cast<int>(folds->size());
+    index.placements.Reset(n);
+    index.maybe.Reset(n / 4, 40, size_t{1} << 22);
+    // Each chain's length, counted at its first entry as it grows: the
+    // squares' sum grows by 2c + 1 as a chain of c takes one more.
+    std::vector<int> length(n, 0);
+    double squares = 0;
+    for (int q = 0; q < n; ++q) {
+      int& c = length[index.placements.Insert((*folds)[q], q)];
+      squares += 2.0 * c + 1;
+      ++c;
+      index.maybe.Add((*folds)[q]);
+    }
+    index.hit_chain = n > 0 ? squares / n : 0;
+  });
+  return &fold_index_[a];
 }
 
 }  // namespace keysearch

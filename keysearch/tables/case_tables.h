@@ -50,6 +50,7 @@
 #include "keysearch/tables/difference_pairs.h"
 #include "keysearch/tables/placement_classes.h"
 #include "keysearch/tables/text_profile.h"
+#include "keysearch/util/fingerprint_index.h"
 
 namespace keysearch {
 
@@ -169,6 +170,19 @@ class CaseTables {
   // (nullptr for another). The long-word search fingerprints the shorter
   // word's placements from it once a case instead of once a length.
   const std::vector<uint64_t>* LaneFolds(int a, int span);
+  // Word a's placements by their LaneFolds(a, span), indexed once a case
+  // (nullptr where LaneFolds is): a long-word length whose trials have few
+  // runs looks each run up here instead of indexing every placement again
+  // (IndexRoad). Built on the kFoldIndexAsks + 1st call, nullptr before:
+  // it costs about that many lengths' own indexes.
+  struct LaneFoldIndex {
+    FingerprintIndex placements;  // by fold, ascending
+    FingerprintFilter maybe;      // of the folds
+    // The chain a run that hits meets on average: the sum of the squares
+    // of the chains' lengths over the placements.
+    double hit_chain = 0;
+  };
+  const LaneFoldIndex* LaneFoldsIndexed(int a, int span);
   // The text with kLanes letters 'A' after it, as Padded(c) makes it: one
   // copy for the case, made on first need, where each length made its own.
   std::string_view PaddedText();
@@ -240,6 +254,9 @@ class CaseTables {
   std::once_flag lane_folds_once_[2];
   std::atomic<int> lane_folds_span_[2] = {-1, -1};
   std::vector<uint64_t> lane_folds_[2];
+  std::once_flag fold_index_once_[2];
+  std::atomic<int> fold_index_asks_[2] = {0, 0};
+  LaneFoldIndex fold_index_[2];
   std::string_view c_, w0_, w1_;
   WorkPool* pool_;
   int max_classes_;

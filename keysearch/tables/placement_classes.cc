@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
-#include <unordered_map>
 
 #include "keysearch/cipher/placements.h"
+#include "keysearch/solve/work_pool.h"
 #include "keysearch/util/fast_mod.h"
 
 namespace keysearch {
@@ -23,7 +23,7 @@ uint64_t InverseOdd(uint64_t a) {
 }  // namespace
 
 PlacementClasses::PlacementClasses(std::string_view c, std::string_view word0,
-                                   std::string_view word1, int max_classes)
+                                   std::string_view word1, int max_classes, WorkPool* pool)
     : c_(c), w_{word0, word1} {
   const size_t longest = std::max(word0.size(), word1.size()) + 1;
   power_.resize(longest);
@@ -34,7 +34,13 @@ PlacementClasses::PlacementClasses(std::string_view c, std::string_view word0,
     power_[t] = power_[t - 1] * kRunBase;
     inverse_power_[t] = inverse_power_[t - 1] * inverse;
   }
-  usable_ = Build(0, max_classes) && Build(1, max_classes);
+  if (pool == nullptr) {
+    usable_ = Build(0, max_classes) && Build(1, max_classes);
+    return;
+  }
+  bool built[2] = {false, false};
+  pool->ParallelFor(2, [&](int a) { built[a] = Build(a, max_classes); });
+  usable_ = built[0] && built[1];
 }
 
 bool PlacementClasses::Build(int a, int max_classes) {
@@ -49,26 +55,41 @@ bool PlacementClasses::Build(int a, int max_classes) {
   for (int t = 1; t < m; ++t) top *= kWindowBase;
   uint64_t h = 0;
   for (int t = 0; t < m; ++t) h = h * kWindowBase + static_cast<unsigned char>(c_[t]);
-  std::unordered_map<uint64_t, int> first_with_hash;
+  // The last class with each hash, open addressing with room for every
+  // class allowed (two slots a class); classes of one hash chain through
+  // next_with_hash.
+  size_t capacity = 16;
+  while (capacity < 2 * static_cast<size_t>(max_classes) + 2) capacity *= 2;
+  struct Slot {
+    uint64_t hash;
+    int last;  // -1: empty
+  };
+  std::vector<Slot> by_hash(capacity, Slot{0, -1});
   std::vector<int> next_with_hash;
   for (int x = 0;; ++x) {
-    auto [it, fresh] = first_with_hash.try_emplace(h, static_cast<int>(word.rep.size()));
-    int k = fresh ? -1 : it->second;
+    size_t i = (h ^ (h >> 29)) & (capacity - 1);
+    while (by_hash[i].last >= 0 && by_hash[i].hash != h) i = (i + 1) & (capacity - 1);
+    int k = by_hash[i].last;
     while (k >= 0 && std::memcmp(&c_[word.rep[k]], &c_[x], m) != 0) k = next_with_hash[k];
     if (k < 0) {
       k = static_cast<int>(word.rep.size());
       if (k >= max_classes) return false;
-      next_with_hash.push_back(fresh ? -1 : it->second);
-      if (!fresh) it->second = k;
+      next_with_hash.push_back(by_hash[i].last);
+      by_hash[i] = Slot{h, k};
       word.rep.push_back(x);
-      word.occ.emplace_back();
     }
     word.class_of[x] = k;
-    word.occ[k].push_back(x);
     if (x == n - m) break;
     h = (h - static_cast<unsigned char>(c_[x]) * top) * kWindowBase +
         static_cast<unsigned char>(c_[x + m]);
   }
+  // Each class's placements, ascending: counted, then filled in order.
+  word.start.assign(word.rep.size() + 1, 0);
+  for (const int k : word.class_of) ++word.start[k + 1];
+  for (size_t k = 0; k < word.rep.size(); ++k) word.start[k + 1] += word.start[k];
+  word.at.resize(word.class_of.size());
+  std::vector<int> fill(word.start.begin(), word.start.end() - 1);
+  for (int x = 0; x <= n - m; ++x) word.at[fill[word.class_of[x]]++] = x;
   const int classes = static_cast<int>(word.rep.size());
   word.prefix.assign(static_cast<size_t>(classes) * (m + 1), 0);
   for (int k = 0; k < classes; ++k) {
@@ -97,7 +118,9 @@ std::vector<int> PlacementClasses::FirstFitsPerResidue(int a, int L) const {
     }
     if (!fits) continue;
     int distinct = 0;
-    for (int p : word_[a].occ[k]) {
+    for (const int* x = word_[a].begin(static_cast<int>(k)); x != word_[a].end(static_cast<int>(k));
+         ++x) {
+      const int p = *x;
       int& s = seen[mod(p)];
       if (s == static_cast<int>(k)) continue;
       s = static_cast<int>(k);
@@ -126,7 +149,10 @@ std::vector<int> PlacementClasses::FirstFitsPerResidue(int a, int L) const {
 
 long PlacementClasses::KeptBound(int a, int L) const {
   long bound = 0;
-  for (const std::vector<int>& occ : word_[a].occ) bound += std::min<long>(L, occ.size());
+  const Word& word = word_[a];
+  for (size_t k = 0; k + 1 < word.start.size(); ++k) {
+    bound += std::min<long>(L, word.start[k + 1] - word.start[k]);
+  }
   return bound;
 }
 

@@ -20,14 +20,17 @@
 
 namespace keysearch {
 
+class WorkPool;
+
 class PlacementClasses {
  public:
   // Groups the placements of both words (each at most |c| letters) by their
   // ciphertext letters; gives up, and is not usable, once either word has
   // more than `max_classes` classes. Keeps views of c and the words, which
-  // must outlive it.
+  // must outlive it. With a pool, the two words are grouped side by side
+  // on its idle threads (the same classes either way).
   PlacementClasses(std::string_view c, std::string_view word0, std::string_view word1,
-                   int max_classes);
+                   int max_classes, WorkPool* pool = nullptr);
 
   bool usable() const { return usable_; }
   int classes(int a) const { return static_cast<int>(word_[a].rep.size()); }
@@ -56,10 +59,15 @@ class PlacementClasses {
 
  private:
   struct Word {
-    std::vector<int> class_of;          // by placement
-    std::vector<int> rep;               // first placement of each class
-    std::vector<std::vector<int>> occ;  // placements of each class, ascending
-    std::vector<uint64_t> prefix;       // per class, |w| + 1 prefix hashes of forced entries
+    std::vector<int> class_of;  // by placement
+    std::vector<int> rep;       // first placement of each class
+    // The placements of each class, ascending: class k's are at_[start[k]]
+    // up to at_[start[k + 1]], one array for all (a vector a class cost an
+    // allocation and a few regrowths each, most of the build).
+    std::vector<int> start, at;
+    std::vector<uint64_t> prefix;  // per class, |w| + 1 prefix hashes of forced entries
+    const int* begin(int k) const { return at.data() + start[k]; }
+    const int* end(int k) const { return at.data() + start[k + 1]; }
   };
   class Call;
 

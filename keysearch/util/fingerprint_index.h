@@ -26,21 +26,26 @@ class FingerprintIndex {
   // length never clear memory.
   void Reset(int expected);
 
-  // Appends `value` to the chain of `fp`. Inline: indexing a length's
-  // placements inserts up to N, mostly onto chains that exist.
-  void Insert(uint64_t fp, int value) {
+  // Appends `value` to the chain of `fp`; returns the chain's first entry
+  // (which stays its first until the next Reset, growth or not). Inline:
+  // indexing a length's placements inserts up to N, mostly onto chains
+  // that exist.
+  int Insert(uint64_t fp, int value) {
     const int entry = static_cast<int>(value_.size());
     value_.push_back(value);
     next_.push_back(kNone);
     Slot& slot = slot_[Find(fp)];
+    int head = entry;
     if (slot.generation != generation_) {
       slot = Slot{Check(fp), entry, entry, generation_};
     } else {
+      head = slot.head;
       next_[slot.tail] = entry;
       slot.tail = entry;
     }
     // Keep the load factor at or below one half: the expected count is a hint.
     if (value_.size() * 2 > mask_ + 1) Grow();
+    return head;
   }
 
   // The first entry of fp's chain, or kNone.
