@@ -90,7 +90,11 @@ bool PlacementClasses::Build(int a, int max_classes) {
   word.at.resize(word.class_of.size());
   std::vector<int> fill(word.start.begin(), word.start.end() - 1);
   for (int x = 0; x <= n - m; ++x) word.at[fill[word.class_of[x]]++] = x;
+  // The prefix hashes serve only the class pair search, which takes words
+  // of few classes: 3.5 MB for a word of 4096 classes and 106 letters,
+  // otherwise.
   const int classes = static_cast<int>(word.rep.size());
+  if (classes > kMaxPairClasses) return true;
   word.prefix.assign(static_cast<size_t>(classes) * (m + 1), 0);
   for (int k = 0; k < classes; ++k) {
     uint64_t* row = &word.prefix[static_cast<size_t>(k) * (m + 1)];
@@ -157,6 +161,7 @@ long PlacementClasses::KeptBound(int a, int L) const {
 }
 
 uint64_t PlacementClasses::RunHash(int a, int k, int j, int n) const {
+  assert(!word_[a].prefix.empty());
   const uint64_t* row = &word_[a].prefix[static_cast<size_t>(k) * (w_[a].size() + 1)];
   return (row[j + n] - row[j]) * inverse_power_[j];
 }

@@ -52,7 +52,8 @@ class PlacementClasses {
   // entries agree at key length L (both words shorter than L, L <= |c|) and
   // which is not a pair that leaves no entry free with both placements
   // explained (explained0/1 indexed by placement; empty when no key is
-  // stored). The same answer as trying every pair in order.
+  // stored). The same answer as trying every pair in order. Only where
+  // each word has at most kMaxPairClasses classes.
   std::optional<PlacementPair> FirstNewPair(int L, std::optional<PlacementPair> after,
                                             const std::vector<char>& explained0,
                                             const std::vector<char>& explained1) const;
