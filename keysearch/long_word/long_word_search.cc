@@ -45,7 +45,8 @@ std::vector<Key> SearchLength(LongWordState& s, int limit) {
     StepDifferencesInto(s.c, s.L, to);
     differences = std::string_view(to, m);
   }
-  const std::vector<int> long_fits = s.Fits(s.lw, differences);
+  std::vector<int> long_storage, other_storage;
+  const std::vector<int>& long_fits = s.Fits(s.lw, differences, &long_storage);
   if (long_fits.empty()) return {};
   s.trials = WithoutRepeats(s.c, s.L, s.L, long_fits);
   // A trial key is consistent exactly when the other word occurs in the
@@ -59,7 +60,7 @@ std::vector<Key> SearchLength(LongWordState& s, int limit) {
     MarkPhase(s.trace, Phase::kLongByPlaintext);
     return ByPlaintext(s, limit);
   }
-  const std::vector<int> other_fits = s.Fits(s.ow, differences);
+  const std::vector<int>& other_fits = s.Fits(s.ow, differences, &other_storage);
   if (other_fits.empty()) return {};
   // Few pairs of placements (short texts): each compared directly costs
   // less than fingerprints and an index.

@@ -60,21 +60,24 @@ bool RepeatsOften(std::string_view c, int L) {
   return 2 * same >= seen;
 }
 
-std::vector<int> LongWordState::Fits(int a, std::string_view differences) const {
-  if (classes == nullptr) return wynajdz(c, word[a], L, differences);
+const std::vector<int>& LongWordState::Fits(int a, std::string_view differences,
+                                            std::vector<int>* storage) const {
+  if (classes == nullptr) return *storage = wynajdz(c, word[a], L, differences);
   // A word no longer than the key fits everywhere. Where its classes would
   // keep nearly every placement anyway (text of a long period, each class
   // on distinct residues), listing them all costs a step a placement where
   // sifting them by class and residue cost twenty, and the extra ones force
   // what a kept one does.
   const int m = static_cast<int>(word[a].size()), n = static_cast<int>(c.size());
+  // The list of every placement is the case's, made once.
   if (m <= L && classes->KeptBound(a, L) >= static_cast<long>(n - m + 1) / 8 * 7) {
-    std::vector<int> every(n - m + 1);
-    std::iota(every.begin(), every.end(), 0);
-    return every;
+    if (tables != nullptr) return tables->EveryPlacement(a);
+    storage->resize(n - m + 1);
+    std::iota(storage->begin(), storage->end(), 0);
+    return *storage;
   }
   // With classes, only the first fit of each class in each residue.
-  return classes->FirstFitsPerResidue(a, L);
+  return *storage = classes->FirstFitsPerResidue(a, L);
 }
 
 void LongWordState::Keep(Key key, int limit, std::vector<Key>* best) {

@@ -71,8 +71,10 @@ struct LongWordState {
         trace(the_trace) {}
 
   // The placements where word a fits (with classes, the first of each
-  // class in each residue); differences are the text's L-step ones.
-  std::vector<int> Fits(int a, std::string_view differences) const;
+  // class in each residue); differences are the text's L-step ones. In
+  // *storage, or the case's list of every placement.
+  const std::vector<int>& Fits(int a, std::string_view differences,
+                               std::vector<int>* storage) const;
   int RunsPerTrial() const { return whole ? 1 : L; }
   // The key of trial i.
   Key TrialKeyOf(size_t i) const { return TrialKey(c, word[lw], trials[i], L); }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 
 #include "keysearch/cipher/overlap.h"
 #include "keysearch/long_word/run_fingerprints.h"
@@ -337,6 +338,15 @@ const std::vector<uint64_t>* CaseTables::LaneFolds(int a, int span) {
     lane_folds_span_[a] = span;
   });
   return lane_folds_span_[a] == span ? &lane_folds_[a] : nullptr;
+}
+
+const std::vector<int>& CaseTables::EveryPlacement(int a) {
+  std::call_once(every_once_[a], [&] {
+    const size_t m = (a == 0 ? w0_ : w1_).size();
+    every_[a].resize(m <= c_.size() ? c_.size() - m + 1 : 0);
+    std::iota(every_[a].begin(), every_[a].end(), 0);
+  });
+  return every_[a];
 }
 
 const CaseTables::LaneFoldIndex* CaseTables::LaneFoldsIndexed(int a, int span) {

@@ -183,6 +183,9 @@ class CaseTables {
     double hit_chain = 0;
   };
   const LaneFoldIndex* LaneFoldsIndexed(int a, int span);
+  // 0, 1, ..., every placement of word a, made once: the fits of a word
+  // shorter than the key at every length whose classes keep nearly all.
+  const std::vector<int>& EveryPlacement(int a);
   // The text with kLanes letters 'A' after it, as Padded(c) makes it: one
   // copy for the case, made on first need, where each length made its own.
   std::string_view PaddedText();
@@ -255,6 +258,8 @@ class CaseTables {
   std::atomic<int> lane_folds_span_[2] = {-1, -1};
   std::vector<uint64_t> lane_folds_[2];
   std::once_flag fold_index_once_[2];
+  std::once_flag every_once_[2];
+  std::vector<int> every_[2];
   std::atomic<int> fold_index_asks_[2] = {0, 0};
   LaneFoldIndex fold_index_[2];
   std::string_view c_, w0_, w1_;
