@@ -102,7 +102,13 @@ const std::vector<int>* GramLetters::Exceptions(const GramGroups& g, int id, int
     const int at = *x + offset;
     if (at < 0 || at >= n || c_[at] != letter) found->push_back(*x);
   }
-  if (4 * static_cast<long>(found->size()) > g.count(id)) found.reset();
+  if (4 * static_cast<long>(found->size()) > g.count(id)) {
+    found.reset();
+  } else {
+    // Kept for the case, and on text of long runs some thousand of them
+    // come to megabytes: without the room a doubling vector leaves.
+    found->shrink_to_fit();
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   // Another thread may have taken it meanwhile: the first one stays.
   auto [it, inserted] = exceptions_.emplace(key, std::move(found));

@@ -42,7 +42,7 @@ const CaseTables::LaneFoldIndex* IndexRoad::CaseFolds(const std::vector<int>& ot
   const double runs = static_cast<double>(s_.trials.size()) * s_.L;
   const double room = kFoldIndexRuns * static_cast<double>(other_fits.size());
   if (runs > room) return nullptr;  // even where every chain is one long
-  const CaseTables::LaneFoldIndex* folds = s_.tables->LaneFoldsIndexed(s_.ow, s_.span);
+  const CaseTables::LaneFoldIndex* folds = s_.tables->LaneFoldsIndexed(s_.ow, s_.span, runs, room);
   return folds != nullptr && runs * folds->hit_chain <= room ? folds : nullptr;
 }
 

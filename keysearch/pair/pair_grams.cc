@@ -153,16 +153,18 @@ bool GramPhase::Serve(int delta) {
   // differ alike along a run, and the pair fails where the words' letters
   // stop differing alike: those few offsets next.
   const WordBreaks breaks = BreaksOf(o);
+  // The state through a local: the visit runs once a candidate.
+  PairState& s = s_;
   auto visit = [&](int p0, int p1) {
     --budget;  // a candidate costs a step even where a check drops it
-    if (s_.NotAfter(p0, p1)) return Next::kPartner;
-    if (p0 == s_.best_p0() && p1 >= s_.best_p1()) return Next::kGroup;
+    if (s.NotAfter(p0, p1)) return Next::kPartner;
+    if (p0 == s.best_p0() && p1 >= s.best_p1()) return Next::kGroup;
     if (p1 < 0 || !PassesWindows(walk.checks, p0, p1) || !beside.near.Agrees(p0, p1) ||
         !beside.across.Agrees(p0, p1) || (breaks.count > 0 && !BreaksAgree(breaks, p0, p1)) ||
-        s_.Excluded(o, p0, p1) || !s_.Agree(o, p0, p1, &budget)) {
+        s.Excluded(o, p0, p1) || !s.Agree(o, p0, p1, &budget)) {
       return Next::kPartner;
     }
-    s_.Offer(p0, p1);
+    s.Offer(p0, p1);
     return Next::kPlacement;
   };
   if (!WalkRefined(by_residue_, *window, walk.refined, walk.only, *run, s_.L, s_.first_p0, p0_last,

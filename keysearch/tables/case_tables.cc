@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numeric>
+#include <random>
 
 #include "keysearch/cipher/overlap.h"
 #include "keysearch/long_word/run_fingerprints.h"
@@ -349,9 +350,38 @@ const std::vector<int>& CaseTables::EveryPlacement(int a) {
   return every_[a];
 }
 
-const CaseTables::LaneFoldIndex* CaseTables::LaneFoldsIndexed(int a, int span) {
+double CaseTables::SampledHitChain(int a, const std::vector<uint64_t>& folds) {
+  std::call_once(hit_chain_once_[a], [&] {
+    // m folds at positions drawn at random (a fixed stride would see one
+    // phase of a period), sorted: a fold of c of the N placements shows s
+    // times, and the sum of s * s over the sample is about
+    // m + m (m - 1) / N^2 times the sum of c * c.
+    const size_t n = folds.size();
+    if (n < 2) return;
+    const size_t m = std::min<size_t>(kFoldSample, n);
+    std::vector<uint64_t> sample(m);
+    std::mt19937_64 rng(n);  // the same sample on every run
+    for (uint64_t& fold : sample) fold = folds[rng() % n];
+    std::sort(sample.begin(), sample.end());
+    double squares = 0;
+    for (size_t i = 0, j = 0; i < m; i = j) {
+      while (j < m && sample[j] == sample[i]) ++j;
+      squares += static_cast<double>(j - i) * static_cast<double>(j - i);
+    }
+    const double md = static_cast<double>(m);
+    hit_chain_[a] = std::max(1.0, (squares - md) * static_cast<double>(n) / (md * (md - 1)));
+  });
+  return hit_chain_[a];
+}
+
+const CaseTables::LaneFoldIndex* CaseTables::LaneFoldsIndexed(int a, int span, double runs,
+                                                              double most) {
   const std::vector<uint64_t>* folds = LaneFolds(a, span);
   if (folds == nullptr) return nullptr;
+  // Only for an asker that would use it, by a sample's estimate: on text
+  // of long runs of one letter a hit meets thousands, and the index would
+  // only take memory.
+  if (runs * SampledHitChain(a, *folds) > most) return nullptr;
   if (fold_index_asks_[a].fetch_add(1, std::memory_order_relaxed) < kFoldIndexAsks) return nullptr;
   std::call_once(fold_index_once_[a], [&] {
     LaneFoldIndex& index = fold_index_[a];

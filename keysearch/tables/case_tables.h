@@ -173,8 +173,10 @@ class CaseTables {
   // Word a's placements by their LaneFolds(a, span), indexed once a case
   // (nullptr where LaneFolds is): a long-word length whose trials have few
   // runs looks each run up here instead of indexing every placement again
-  // (IndexRoad). Built on the kFoldIndexAsks + 1st call, nullptr before:
-  // it costs about that many lengths' own indexes.
+  // (IndexRoad). For an asker whose `runs` times the chain a hit meets
+  // (estimated from a sample of the folds) are at most `most`; built on
+  // the kFoldIndexAsks + 1st such call, nullptr before: it costs about
+  // that many lengths' own indexes.
   struct LaneFoldIndex {
     FingerprintIndex placements;  // by fold, ascending
     FingerprintFilter maybe;      // of the folds
@@ -182,7 +184,7 @@ class CaseTables {
     // of the chains' lengths over the placements.
     double hit_chain = 0;
   };
-  const LaneFoldIndex* LaneFoldsIndexed(int a, int span);
+  const LaneFoldIndex* LaneFoldsIndexed(int a, int span, double runs, double most);
   // 0, 1, ..., every placement of word a, made once: the fits of a word
   // shorter than the key at every length whose classes keep nearly all.
   const std::vector<int>& EveryPlacement(int a);
@@ -261,6 +263,12 @@ class CaseTables {
   std::once_flag every_once_[2];
   std::vector<int> every_[2];
   std::atomic<int> fold_index_asks_[2] = {0, 0};
+  // The chain a hit meets in the fold index, estimated from a sample of
+  // word a's folds, once.
+  double SampledHitChain(int a, const std::vector<uint64_t>& folds);
+  static constexpr size_t kFoldSample = 4096;
+  std::once_flag hit_chain_once_[2];
+  double hit_chain_[2] = {0, 0};
   LaneFoldIndex fold_index_[2];
   std::string_view c_, w0_, w1_;
   WorkPool* pool_;
