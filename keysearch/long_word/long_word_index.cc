@@ -112,11 +112,22 @@ bool IndexRoad::Consistent(size_t i, Key* key) {
   }
   OneByOne& o = OneByOneScratch();
   o.runs.Set(o.text.data(), o.word[s_.lw].data(), s_.trials[i]);
-  const bool any = o.probed.AnyRunMatches(o.runs.ByResidue(), [&](int r0) {
-    return index_.IndexedMatchAt(o.runs.Fingerprint(r0), r0, [&](int q) {
-      return o.runs.Forces(r0, o.text.data(), o.word[s_.ow].data(), q);
+  // Up to L probes a trial, and some thousand trials a length: what they
+  // read held in locals, and the index's kind chosen once.
+  const LaneRuns& runs = o.runs;
+  const char *text = o.text.data(), *other = o.word[s_.ow].data();
+  bool any;
+  if (index_.case_folds()) {
+    any = o.probed.AnyRunMatches(runs.ByResidue(), [&](int r0) {
+      return index_.IndexedMatchAt(runs.Fingerprint(r0), r0,
+                                   [&](int q) { return runs.Forces(r0, text, other, q); });
     });
-  });
+  } else {
+    any = o.probed.AnyRunMatches(runs.ByResidue(), [&](int r0) {
+      return index_.IndexedMatch(runs.Fingerprint(r0),
+                                 [&](int q) { return runs.Forces(r0, text, other, q); });
+    });
+  }
   if (any) *key = s_.TrialKeyOf(i);
   return any;
 }

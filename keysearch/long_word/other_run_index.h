@@ -32,6 +32,7 @@ class OtherRunIndex {
   // Instead of Build: the other word's placements from the case's index of
   // their folds (lane runs only), for the lookups of IndexedMatchAt.
   void UseCaseFolds(const CaseTables::LaneFoldIndex* folds) { folds_ = folds; }
+  bool case_folds() const { return folds_ != nullptr; }
   // IndexedMatch for the lane run at residue r0 whose fingerprint is fp:
   // with the case's folds, the placements with its fold on residue r0
   // (one that agrees on another residue is the match of another run).
