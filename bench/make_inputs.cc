@@ -204,6 +204,9 @@
 //                            I x 109 and E..ERTE..E (31), K = 2^31 - 1
 //   keysearch_runs_pairs.in  runs of 71-176 letters over 9 letters, words of
 //                            a few runs (101 and 91 letters), K = 179
+//   keysearch_runs_broken.in runs of 196-406 letters over 26 letters, words
+//                            of one letter broken by two (18 and 103
+//                            letters), K = 2^31 - 2
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -921,6 +924,23 @@ int main(int argc, char** argv) {
         Write(dir, "keysearch_runs_pairs.in",
               "179 Z" + std::string(81, 'F') + std::string(18, 'E') + "F " + std::string(23, 'F') +
                   std::string(10, 'I') + std::string(56, 'E') + "II " + text + "\n0\n");
+  }
+  {
+    // Runs of one letter, 196-406 letters each, over 26 letters, under a
+    // short word of one letter broken by two others and a long one broken
+    // by two, K = 2^31 - 2: the slowest runs case of the final build's
+    // slow-input search (0.51 s on one thread), its time in the long-word
+    // lengths' probes of trial after trial. Its own generator.
+    std::mt19937_64 own(7);
+    auto pick = [&own](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(own); };
+    std::string text;
+    while (text.size() < 100008) {
+      text += std::string(pick(196, 406), static_cast<char>('A' + pick(0, 25)));
+    }
+    text.resize(100008);
+    ok &= Write(dir, "keysearch_runs_broken.in",
+                "2147483646 OH" + std::string(8, 'O') + "C" + std::string(7, 'O') + " " +
+                    std::string(40, 'A') + "WAAAB" + std::string(59, 'A') + " " + text + "\n0\n");
   }
   {
     namespace sc = sparse_changes_case;
