@@ -207,6 +207,9 @@
 //   keysearch_runs_broken.in runs of 196-406 letters over 26 letters, words
 //                            of one letter broken by two (18 and 103
 //                            letters), K = 2^31 - 2
+//   keysearch_thue_morse.in  the Thue-Morse word with 63 letters changed,
+//                            under two cuts of it (95 and 100 letters),
+//                            K = 2^31 - 1
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -941,6 +944,40 @@ int main(int argc, char** argv) {
     ok &= Write(dir, "keysearch_runs_broken.in",
                 "2147483646 OH" + std::string(8, 'O') + "C" + std::string(7, 'O') + " " +
                     std::string(40, 'A') + "WAAAB" + std::string(59, 'A') + " " + text + "\n0\n");
+  }
+  {
+    // The Thue-Morse word over T and F, 100006 letters with 63 changed,
+    // under a cut of it (95 letters) and a near one (100, one letter off),
+    // K = 2^31 - 1: the slowest Thue-Morse case of the final build's
+    // slow-input search (0.40 s on one thread), as it found it. The gram
+    // windows serve its pair lengths, as the Fibonacci word's.
+    std::string text(100006, 'T');
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (__builtin_popcount(static_cast<unsigned>(i)) % 2 != 0) text[i] = 'F';
+    }
+    const struct {
+      int at;
+      char letter;
+    } changes[] = {
+        {1986, 'K'},  {2070, 'I'},  {3613, 'K'},  {5269, 'Q'},  {6777, 'B'},  {8118, 'W'},
+        {8657, 'B'},  {8756, 'Q'},  {8815, 'I'},  {9095, 'X'},  {9636, 'J'},  {9869, 'X'},
+        {10590, 'L'}, {11150, 'H'}, {12017, 'K'}, {12826, 'I'}, {13256, 'Z'}, {13759, 'S'},
+        {17590, 'E'}, {17954, 'B'}, {19516, 'H'}, {19863, 'G'}, {20193, 'P'}, {21596, 'B'},
+        {22069, 'J'}, {38007, 'A'}, {40498, 'Y'}, {43348, 'X'}, {43459, 'Y'}, {43771, 'D'},
+        {43812, 'Q'}, {44813, 'U'}, {45345, 'A'}, {47483, 'H'}, {49416, 'A'}, {49644, 'I'},
+        {50176, 'W'}, {56492, 'D'}, {60532, 'H'}, {67748, 'H'}, {69116, 'D'}, {70033, 'O'},
+        {71717, 'K'}, {73496, 'O'}, {73506, 'O'}, {74887, 'C'}, {75501, 'S'}, {76022, 'K'},
+        {77219, 'S'}, {78070, 'L'}, {80849, 'A'}, {81075, 'P'}, {81574, 'Y'}, {82676, 'C'},
+        {84378, 'D'}, {85899, 'D'}, {87062, 'N'}, {87927, 'D'}, {93998, 'A'}, {97270, 'K'},
+        {97333, 'O'}, {98197, 'X'}, {99811, 'Q'}};
+    for (const auto& change : changes) text[change.at] = change.letter;
+    ok &= Write(dir, "keysearch_thue_morse.in",
+                "2147483647 "
+                "TTFFTTFTFFTFTTFTFFTTFFTFTTFFTTFTFFTFTTFTFFTTFFTFTTFFTTFTFFTTFFTFTTFTFFTFTTFFTTFTFF"
+                "TTFFTFTTFFTTF "
+                "TFTFFTTFFTFTTFFTTFTFFTFTTFTFFTXFFTFTTFTFFTFTTFFTTFTFFTFTTFTFFTTFFTFTTFFTTFTFFTTFFT"
+                "FTTFTFFTFTTFFTTFTF " +
+                    text + "\n0\n");
   }
   {
     namespace sc = sparse_changes_case;
