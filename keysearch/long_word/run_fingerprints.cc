@@ -71,9 +71,6 @@ void KeyRuns::Set(const Key& key, int span) {
   for (int r = 0; r < L_; ++r) prefix_[r + 1] = prefix_[r] + Term(r, key[r]);
 }
 
-// The second lanes of a run of 17 to 32 entries get a digest of their own.
-constexpr uint64_t kSecondLanes = 0xC2B2AE3D27D4EB4Full;
-
 LaneRuns::LaneRuns(int L, int span)
     : L_(L),
       two_(span > kLanes),
@@ -106,12 +103,6 @@ void LaneRuns::ByResidue(const char* by_offset, int p) {
   std::memcpy(bytes_ + p_mod, by_offset, L_ - p_mod);
   std::memcpy(bytes_, by_offset + (L_ - p_mod), p_mod);
   std::memcpy(bytes_ + L_, bytes_, L_);
-}
-
-uint64_t LaneRuns::Fingerprint(int r0) const {
-  uint64_t h = Fold(LoadLanes(bytes_ + r0) & mask_);
-  if (two_) h ^= Fold(LoadLanes(bytes_ + r0 + kLanes) & second_mask_, kSecondLanes);
-  return h ^ ResidueSalt(r0);
 }
 
 bool LaneRuns::Forces(int r0, const char* text, const char* word, int q) const {

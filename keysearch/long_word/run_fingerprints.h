@@ -83,6 +83,9 @@ std::vector<uint64_t> LaneRunFolds(std::string_view padded, std::string_view w, 
 std::vector<uint64_t> LaneRunFingerprints(const std::vector<uint64_t>& folds, int L,
                                           const std::vector<int>& at);
 
+// The second lanes of a run of 17 to 32 entries get a digest of their own.
+constexpr uint64_t kSecondLanes = 0xC2B2AE3D27D4EB4Full;
+
 // Keeps apart lane runs that start on different residues: a lane run's
 // fingerprint is its fold (LaneRunFolds) ^ ResidueSalt(its residue).
 inline uint64_t ResidueSalt(int r) {
@@ -106,7 +109,13 @@ class LaneRuns {
   void Set(std::string_view c, std::string_view w, int p);
   // The trial's entries by residue, (text - word) mod 26: L of them.
   const uint8_t* ByResidue() const { return reinterpret_cast<const uint8_t*>(bytes_); }
-  uint64_t Fingerprint(int r0) const;
+  // Inline: the trials probed one by one ask for some ten million a case
+  // on text of long runs, where a call cost a fifth of each.
+  uint64_t Fingerprint(int r0) const {
+    uint64_t h = Fold(LoadLanes(bytes_ + r0) & mask_);
+    if (two_) h ^= Fold(LoadLanes(bytes_ + r0 + kLanes) & second_mask_, kSecondLanes);
+    return h ^ ResidueSalt(r0);
+  }
   // Whether the word (padded) at q forces the trial's run from residue r0:
   // r0 is q's residue and the entries agree.
   bool Forces(int r0, const char* text, const char* word, int q) const;
