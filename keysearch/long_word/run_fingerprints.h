@@ -109,8 +109,9 @@ class LaneRuns {
   void Set(std::string_view c, std::string_view w, int p);
   // The trial's entries by residue, (text - word) mod 26: L of them.
   const uint8_t* ByResidue() const { return reinterpret_cast<const uint8_t*>(bytes_); }
-  // Inline: the trials probed one by one ask for some ten million a case
-  // on text of long runs, where a call cost a fifth of each.
+  // Inline: the trials probed one by one ask for tens of millions a case
+  // on text of long runs (90 million on keysearch_runs_broken), where a
+  // call cost a fifth of each.
   uint64_t Fingerprint(int r0) const {
     uint64_t h = Fold(LoadLanes(bytes_ + r0) & mask_);
     if (two_) h ^= Fold(LoadLanes(bytes_ + r0 + kLanes) & second_mask_, kSecondLanes);
