@@ -320,6 +320,20 @@ std::string BlockText(std::mt19937_64& g, int count, int len, int letters, size_
   return text;
 }
 
+// n letters of runs of one letter, each `shortest` to `longest` letters
+// long over the first `letters` of the alphabet, from a generator seeded
+// with `seed` of their own.
+std::string RunsText(uint64_t seed, size_t n, int shortest, int longest, int letters) {
+  std::mt19937_64 own(seed);
+  auto pick = [&own](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(own); };
+  std::string text;
+  while (text.size() < n) {
+    text += std::string(pick(shortest, longest), static_cast<char>('A' + pick(0, letters - 1)));
+  }
+  text.resize(n);
+  return text;
+}
+
 // The same from the shared generator.
 std::string BlockText(int count, int len, int letters, size_t n) {
   return BlockText(rng, count, len, letters, n);
@@ -898,14 +912,8 @@ int main(int argc, char** argv) {
     // word of one letter and one nearly so: the family of the slowest runs
     // case the slow-input search found (0.33 s on one thread), whose time
     // is in the long-word lengths, every run of the text a place for the
-    // long word. Its own generator.
-    std::mt19937_64 own(24);
-    auto pick = [&own](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(own); };
-    std::string text;
-    while (text.size() < 100006) {
-      text += std::string(pick(291, 454), static_cast<char>('A' + pick(0, 18)));
-    }
-    text.resize(100006);
+    // long word.
+    const std::string text = RunsText(24, 100006, 291, 454, 19);
     ok &= Write(dir, "keysearch_runs.in",
                 "2147483647 " + std::string(109, 'I') + " " + std::string(24, 'E') + "RT" +
                     std::string(5, 'E') + " " + text + "\n0\n");
@@ -915,14 +923,8 @@ int main(int argc, char** argv) {
     // words of a few runs each, K = 179: most lengths have both words
     // shorter than the key, and the gram walks refine pair after pair of
     // runs. The family of the slowest pair-search case the slow-input
-    // search found (0.57 s on one thread). Its own generator.
-    std::mt19937_64 own(71);
-    auto pick = [&own](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(own); };
-    std::string text;
-    while (text.size() < 100009) {
-      text += std::string(pick(71, 176), static_cast<char>('A' + pick(0, 8)));
-    }
-    text.resize(100009);
+    // search found (0.57 s on one thread).
+    const std::string text = RunsText(71, 100009, 71, 176, 9);
     ok &=
         Write(dir, "keysearch_runs_pairs.in",
               "179 Z" + std::string(81, 'F') + std::string(18, 'E') + "F " + std::string(23, 'F') +
@@ -933,14 +935,8 @@ int main(int argc, char** argv) {
     // short word of one letter broken by two others and a long one broken
     // by two, K = 2^31 - 2: the slowest runs case of the final build's
     // slow-input search (0.51 s on one thread), its time in the long-word
-    // lengths' probes of trial after trial. Its own generator.
-    std::mt19937_64 own(7);
-    auto pick = [&own](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(own); };
-    std::string text;
-    while (text.size() < 100008) {
-      text += std::string(pick(196, 406), static_cast<char>('A' + pick(0, 25)));
-    }
-    text.resize(100008);
+    // lengths' probes of trial after trial.
+    const std::string text = RunsText(7, 100008, 196, 406, 26);
     ok &= Write(dir, "keysearch_runs_broken.in",
                 "2147483646 OH" + std::string(8, 'O') + "C" + std::string(7, 'O') + " " +
                     std::string(40, 'A') + "WAAAB" + std::string(59, 'A') + " " + text + "\n0\n");

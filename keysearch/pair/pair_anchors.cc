@@ -105,7 +105,7 @@ bool AnchorPhase::Serve(std::vector<char>* covered) {
   const int lift = (s_.n / s_.L + 1) * s_.L;
   for (int p0 = s_.first_p0, s = s_.first_p0 % s_.L; p0 <= s_.p0_last() && budget >= 0;
        ++p0, s = s + 1 == s_.L ? 0 : s + 1) {
-    const int min_p1 = s_.after && p0 == s_.after->p0 ? s_.after->p1 + 1 : 0;
+    const int min_p1 = s_.FirstP1(p0);
     for_anchors(0, p0, s, [&](uint64_t key) {
       index.ForKey(key, [&](int p1) {
         if (p1 < min_p1) return true;

@@ -154,7 +154,7 @@ void JoinPhase::TryDirectly(int delta, int s0, int k0_begin, int count0, JoinScr
   for (int k = 0; k < count0; ++k) {
     const int p0 = s0 + (k0_begin + k) * s_.L;
     if (p0 > std::min(j.best_p0, s_.last0)) return;
-    const int min_p1 = s_.after && p0 == s_.after->p0 ? s_.after->p1 + 1 : 0;
+    const int min_p1 = s_.FirstP1(p0);
     for (int p1 = s1; p1 <= s_.last1; p1 += s_.L) {
       if (p1 < min_p1 || s_.Excluded(o, p0, p1)) continue;
       if (p0 == j.best_p0 && p1 >= j.best_p1) break;
@@ -364,7 +364,7 @@ void JoinPhase::ProbeCandidates(int delta, int s0, int k0_begin, int count1, con
     const int p0 = s0 + (k0_begin + j.candidates[i]) * s_.L;
     if (p0 > std::min(j.best_p0, s_.last0)) return;
     FingerprintIndex& index = full && s_.Explained0(p0) ? j.unexplained_p1 : j.any_p1;
-    const int min_p1 = s_.after && p0 == s_.after->p0 ? s_.after->p1 + 1 : 0;
+    const int min_p1 = s_.FirstP1(p0);
     for (int e = index.First(j.candidate_fp[i]); e >= 0; e = index.Next(e)) {
       const int p1 = index.Value(e);
       if (p1 < min_p1) continue;

@@ -73,7 +73,7 @@ bool PairFinder::ScanInOrder(long budget, std::optional<PlacementPair>* found) {
   const char* c = s_.search.c.data();
   const char *w0 = s_.search.word[0].data(), *w1 = s_.search.word[1].data();
   for (int p0 = s_.first_p0; p0 <= s_.last0 && budget > 0; ++p0) {
-    const int p1_begin = s_.after && p0 == s_.after->p0 ? s_.after->p1 + 1 : 0;
+    const int p1_begin = s_.FirstP1(p0);
     for (int p1 = p1_begin, delta = ((p1_begin - p0) % s_.L + s_.L) % s_.L; p1 <= s_.last1;
          ++p1, delta = delta + 1 == s_.L ? 0 : delta + 1) {
       if (budget <= 0) break;

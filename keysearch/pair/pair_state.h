@@ -62,6 +62,8 @@ class PairState {
   bool Before(int p0, int p1) const { return p0 < best_p0_ || (p0 == best_p0_ && p1 < best_p1_); }
   // Whether (p0, p1) is at or before `after`, which the search is past.
   bool NotAfter(int p0, int p1) const { return after && p0 == after->p0 && p1 <= after->p1; }
+  // The first p1 that may pair with p0: past `after` where p0 is its p0.
+  int FirstP1(int p0) const { return after && p0 == after->p0 ? after->p1 + 1 : 0; }
   // Whether (p0, p1) may still be the pair to offer: within both words'
   // placements from first_p0, past `after`, and before the best found.
   bool Open(int p0, int p1) const {
