@@ -14,6 +14,8 @@ const char* PhaseName(Phase phase) {
       return "anchors";
     case Phase::kDifferencesFirst:
       return "differences first";
+    case Phase::kClassJoins:
+      return "class joins";
     case Phase::kMeetings:
       return "window meetings";
     case Phase::kRepeatShifts:

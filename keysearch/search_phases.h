@@ -24,6 +24,7 @@ enum class Phase {
   // The pair search, delta by delta, in the order they are tried.
   kAnchors,           // a case with one or two pair lengths: anchored windows
   kDifferencesFirst,  // tests only: the difference lists before all else
+  kClassJoins,        // few classes: their join, once it is the cheaper
   kMeetings,          // the window meetings of the overlap's runs
   kRepeatShifts,      // the text alone rules the delta out
   kGrams,             // a gram window's meeting pairs, residue by residue

@@ -47,6 +47,7 @@ bool DifferencePhase::ServeWithin(int delta, long most_visits) {
   const DifferencePairs* pairs =
       s_.search.tables->Differences().For(all.substr(t, letters), most_pairs);
   if (pairs == nullptr || static_cast<long>(pairs->pairs() / s_.L) > most_visits) return false;
+  s_.steps_spent += static_cast<long>(pairs->pairs() / s_.L);
   Visit(delta, a, t, letters, *pairs);
   // The list leaves out the pairs on the same text (y = x), which meet
   // wherever the words' letters are equal on the window.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "keysearch/pair/pair_anchors.h"
+#include "keysearch/pair/pair_classes.h"
 #include "keysearch/pair/pair_differences.h"
 #include "keysearch/pair/pair_grams.h"
 #include "keysearch/pair/pair_join.h"
@@ -48,6 +49,7 @@ class PairFinder {
 
   PairState s_;
   DifferencePhase differences_first_;  // tests only: before all else
+  ClassPhase classes_;
   MeetingPhase meetings_;
   RepeatShiftPhase repeat_shifts_;
   DifferencePhase differences_;
@@ -59,7 +61,7 @@ class PairFinder {
     Phase phase;
     DeltaPhase* serve;
   };
-  DeltaPhaseRow delta_phases_[5];
+  DeltaPhaseRow delta_phases_[6];
   int delta_phase_count_ = 0;
 };
 

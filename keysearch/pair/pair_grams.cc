@@ -134,6 +134,13 @@ bool GramPhase::Serve(int delta) {
   // Past about a join's cost the groups are no cheaper (every pair of a
   // residue is a candidate).
   long budget = WalkSteps(s_.n, s_.L);
+  // Served or not, the steps taken count towards the driver's choice.
+  struct Spent {
+    PairState& s;
+    const long& budget;
+    const long start;
+    ~Spent() { s.steps_spent += start - budget; }
+  } spent{s_, budget, budget};
   const GramWalk walk = ChooseGramWalk(delta, grams, budget);
   if (walk.served) {
     MarkPhase(s_.search.trace, Phase::kTwoWindows);

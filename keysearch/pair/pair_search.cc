@@ -15,6 +15,7 @@ PairFinder::PairFinder(const PairSearch& search, std::optional<PlacementPair> af
                        const Key* stored)
     : s_(search, after, stored),
       differences_first_(s_, LONG_MAX),
+      classes_(s_, search.tables != nullptr ? search.tables->Classes() : nullptr),
       meetings_(s_),
       repeat_shifts_(s_),
       differences_(s_, s_.n),
@@ -29,6 +30,9 @@ PairFinder::PairFinder(const PairSearch& search, std::optional<PlacementPair> af
   const bool tables = search.tables != nullptr;
   // Tests only: the difference lists before all else.
   if (tables && search.differences_first) add(Phase::kDifferencesFirst, &differences_first_);
+  // Few classes: once Run has seen the phases below cost more than their
+  // join, it serves every delta left (and declines until then).
+  if (classes_.Applies()) add(Phase::kClassJoins, &classes_);
   // Where window meetings cover the overlap they name every candidate,
   // with the pairs aligned on their run.
   if (tables) add(Phase::kMeetings, &meetings_);
@@ -198,10 +202,27 @@ std::optional<PlacementPair> PairFinder::Run() {
   std::vector<char> anchored;
   if (anchors_.Applies() && !anchors_.Serve(&anchored)) anchored.clear();
   std::vector<int> joined;  // the deltas no other phase served
+  int seen = 0;
+  if (classes_.Applies() && (s_.search.class_joins_always || s_.search.tables->ClassJoinsPaid())) {
+    classes_.TakeOver();
+  }
   for (int delta : DeltaOrder()) {
+    // The class join's cost a delta is known before it runs, the other
+    // phases' only after: once a few deltas show those dearer on average,
+    // the classes take the rest of the length. Deterministic: the steps
+    // depend on the text and the length alone.
+    if (classes_.Applies() && !classes_.taken_over() &&
+        s_.steps_spent > classes_.TableSteps() + seen * classes_.DeltaSteps()) {
+      classes_.TakeOver();
+      s_.search.tables->MarkClassJoinsPaid();
+    }
     const Phase served = !anchored.empty() && anchored[delta] ? Phase::kAnchors : ServeDelta(delta);
     MarkPhase(s_.search.trace, served);
-    if (served == Phase::kJoin) joined.push_back(delta);
+    if (served == Phase::kJoin) {
+      joined.push_back(delta);
+      s_.steps_spent += s_.n;  // a join costs about a step a placement
+    }
+    ++seen;
   }
   // The join is complete on its own: the deltas it takes are joined last,
   // side by side where the search has a pool, and the first pair of all wins.

@@ -44,6 +44,10 @@ struct PairSearch {
   // wherever its longest run is long enough, before any other phase: tests
   // hold them to the ordered scan on texts where other phases would serve.
   bool differences_first = false;
+  // Where the words have few enough classes, join them at every delta from
+  // the first on, not only once the other phases have shown themselves
+  // dearer: tests hold the class joins to the ordered scan so.
+  bool class_joins_always = false;
   // The deltas left to the join are joined on this pool's free threads
   // too, where given; the result is the same either way.
   WorkPool* pool = nullptr;

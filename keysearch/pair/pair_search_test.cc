@@ -56,16 +56,18 @@ TEST(PairSearchTest, JoinAgreesWithOrderedScan) {
     const int one_length = static_cast<int>(std::max(w0.size(), w1.size())) + 1;
     CaseTables anchors(c, w0, w1, nullptr, 0, 0, one_length);
     PairSearch classed = joined, windowed = joined, grammed = joined, anchored = joined,
-               defaults = direct, pooled = joined;
+               defaults = direct, pooled = joined, class_joins = joined;
     pooled.pool = &pool;  // every delta joined, on several threads
     classed.tables = &tables;
     windowed.tables = &windows_only;
     grammed.tables = &grams_only;
     anchored.tables = &anchors;
+    class_joins.tables = &tables;  // the classes joined delta by delta
+    class_joins.class_joins_always = true;
     defaults.direct_budget = -1;  // texts up to 64 letters: the bit scan
     const auto want = FirstNewPair(direct, after, key);
     for (const PairSearch* s :
-         {&joined, &classed, &windowed, &grammed, &anchored, &defaults, &pooled}) {
+         {&joined, &classed, &windowed, &grammed, &anchored, &defaults, &pooled, &class_joins}) {
       const auto got = FirstNewPair(*s, after, key);
       ASSERT_EQ(want.has_value(), got.has_value()) << Describe(direct) << " mode " << mode;
       if (!want) continue;
@@ -76,6 +78,85 @@ TEST(PairSearchTest, JoinAgreesWithOrderedScan) {
   }
   EXPECT_GT(found, 500);
   EXPECT_GT(none, 50);
+}
+
+// Texts of low complexity without a short period, whose words have few
+// classes of placements: a Fibonacci word, a Thue-Morse word (each over two
+// random letters, with a few letters changed) and a random block repeated,
+// under cuts of them (one with a letter changed, at times). The class
+// joins, taken from the first delta on and as the pair search takes them
+// (once the other phases prove dearer), against the join alone, from the
+// start, after the first pair, and with its key stored.
+TEST(PairSearchTest, ClassJoinsAgreeWithTheJoinOnLowComplexityText) {
+  std::mt19937 rng(47);
+  int found = 0, none = 0, class_served = 0;
+  for (int i = 0; i < 36; ++i) {
+    const int n = 2100 + rng() % 4000;
+    const char a = static_cast<char>('A' + rng() % 13), b = static_cast<char>('N' + rng() % 13);
+    std::string c;
+    switch (i % 3) {
+      case 0: {
+        std::string x(1, a), y = std::string(1, a) + b;  // Fibonacci: y, yx, yxy, ...
+        while (static_cast<int>(y.size()) < n) {
+          std::string next = y + x;
+          x = std::move(y);
+          y = std::move(next);
+        }
+        c = y.substr(0, n);
+        break;
+      }
+      case 1:
+        for (int k = 0; k < n; ++k) c += __builtin_popcount(static_cast<unsigned>(k)) % 2 ? b : a;
+        break;
+      default: {
+        const std::string block = Text(rng, 100 + rng() % 200, 26);
+        while (static_cast<int>(c.size()) < n) c += block;
+        c.resize(n);
+      }
+    }
+    for (int k = rng() % 4; k > 0; --k) c[rng() % n] = static_cast<char>('A' + rng() % 26);
+    auto cut = [&](int len) { return c.substr(rng() % (n - len), len); };
+    const std::string w0 = cut(20 + rng() % 60);
+    std::string w1 = cut(10 + rng() % 60);
+    if (rng() % 2) w1[rng() % w1.size()] = static_cast<char>('A' + rng() % 26);
+    CaseTables tables(c, w0, w1);
+    PhaseTrace trace;
+    for (int round = 0; round < 3; ++round) {
+      PairSearch joined{c, {w0, w1}, PairLength(rng, w0, w1), 0};
+      PairSearch always = joined, adaptive = joined;
+      always.tables = adaptive.tables = &tables;
+      always.class_joins_always = true;
+      always.trace = &trace;
+      adaptive.direct_budget = -1;
+      const auto first = FirstNewPair(joined, std::nullopt, nullptr);
+      Key stored;
+      if (first) {
+        bool has_free = false;
+        stored = PairKey(joined, *first, false, &has_free);
+      }
+      const struct {
+        std::optional<PlacementPair> after;
+        const Key* key;
+      } modes[] = {
+          {std::nullopt, nullptr}, {first, nullptr}, {first, &stored}, {std::nullopt, &stored}};
+      for (const auto& m : modes) {
+        if ((m.after || m.key) && !first) continue;
+        const auto want = FirstNewPair(joined, m.after, m.key);
+        for (const PairSearch* s : {&always, &adaptive}) {
+          const auto got = FirstNewPair(*s, m.after, m.key);
+          ASSERT_EQ(want.has_value(), got.has_value()) << Describe(joined) << " case " << i;
+          if (!want) continue;
+          ASSERT_EQ(want->p0, got->p0) << Describe(joined) << " case " << i;
+          ASSERT_EQ(want->p1, got->p1) << Describe(joined) << " case " << i;
+        }
+        ++(want ? found : none);
+      }
+    }
+    class_served += trace.served(Phase::kClassJoins) > 0;
+  }
+  EXPECT_GT(found, 40);
+  EXPECT_GT(none, 3);
+  EXPECT_GT(class_served, 20);  // the classes were few enough for the phase
 }
 
 // Words of one letter on random text over `alphabet` letters (where

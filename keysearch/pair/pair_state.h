@@ -53,6 +53,10 @@ class PairState {
   const Key* const stored;
   const int L, n, len0, len1, last0, last1, first_p0;
   const std::vector<Overlap> overlap;  // by delta
+  // The steps the delta phases took so far (the gram walks, difference
+  // visits and joins), which tell the driver whether the class phase
+  // would be cheaper.
+  long steps_spent = 0;
 
   int best_p0() const { return best_p0_; }
   int best_p1() const { return best_p1_; }

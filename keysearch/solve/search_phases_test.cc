@@ -108,6 +108,24 @@ CaseInput Runs(Draw& d) {
   return Case(60, d.Cut(c, 60), w1, c);
 }
 
+// A Fibonacci word over E and J, 12000 letters, under two cuts of it with
+// a letter changed in each (the slowest case of its family that the
+// slow-input search found, its text cut short): few classes of placements,
+// no key at the long-word lengths, and gram walks that cost about a join
+// a delta at the pair lengths.
+CaseInput Fibonacci(Draw&) {
+  std::string x = "E", y = "EJ";
+  while (y.size() < 12000) std::swap(x, y += x);
+  std::string text = x.size() >= 12000 ? x : y;
+  text.resize(12000);
+  return Case(196,
+              "EEJEEEJEEEJEEJEEEJEEJEEEJEEEJEEJEEEJEEJEEEJEEEJEEJEEOJEEEJEEJEEEJEEJEEEJEEEJEEJEE"
+              "EJEEJEEEJEEEJEEJEEEJE",
+              "EEEJEEJEEEJEEJEEEJEEEJEEJAEEJEEEJEEJEEEJEEJEEEJEEEJEEJEEEJEEJEEEJEEEJEEJEEEJEEEJEE"
+              "JEEEJEEE",
+              text);
+}
+
 // The draws of a row, at most.
 constexpr int kDraws = 8;
 
@@ -171,6 +189,7 @@ TEST(SearchPhasesTest, EveryPhaseServesItsFamily) {
       // of it, on the period with some letters changed.
       {Phase::kTwoWindows, kJoin, [](Draw& d) { return Joined(d, 12000, 960); }},
       {Phase::kDifferences, kJoin, [](Draw& d) { return Joined(d, 8000, 640); }},
+      {Phase::kClassJoins, kJoin, [](Draw& d) { return Fibonacci(d); }},
       // The long-word search's roads.
       {Phase::kLongByPlaintext, kJoin,
        [](Draw& d) {

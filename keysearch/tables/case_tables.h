@@ -150,6 +150,12 @@ class CaseTables {
   // The placement classes, or nullptr where a word has too many or the
   // text is short.
   const PlacementClasses* Classes();
+  // Whether a pair length has found the class joins cheaper than the other
+  // delta phases (pair/pair_classes.h): the lengths that start after it
+  // join the classes from their first delta. Which lengths see it may
+  // depend on the threads, never what any length answers.
+  bool ClassJoinsPaid() const { return class_joins_paid_.load(std::memory_order_relaxed); }
+  void MarkClassJoinsPaid() { class_joins_paid_.store(true, std::memory_order_relaxed); }
 
   // The gram windows of the two words (see gram_windows.h), or nullptr on
   // texts too short to need them, and on text that is not repetitive
@@ -263,6 +269,7 @@ class CaseTables {
   std::once_flag every_once_[2];
   std::vector<int> every_[2];
   std::atomic<int> fold_index_asks_[2] = {0, 0};
+  std::atomic<bool> class_joins_paid_{false};
   // The chain a hit meets in the fold index, estimated from a sample of
   // word a's folds, once.
   double SampledHitChain(int a, const std::vector<uint64_t>& folds);

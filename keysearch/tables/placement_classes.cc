@@ -90,11 +90,10 @@ bool PlacementClasses::Build(int a, int max_classes) {
   word.at.resize(word.class_of.size());
   std::vector<int> fill(word.start.begin(), word.start.end() - 1);
   for (int x = 0; x <= n - m; ++x) word.at[fill[word.class_of[x]]++] = x;
-  // The prefix hashes serve only the class pair search, which takes words
-  // of few classes: 3.5 MB for a word of 4096 classes and 106 letters,
-  // otherwise.
+  // The prefix hashes serve only the class joins, which take words of few
+  // classes: 3.5 MB for a word of 4096 classes and 106 letters, otherwise.
   const int classes = static_cast<int>(word.rep.size());
-  if (classes > kMaxPairClasses) return true;
+  if (classes > kClassPhaseClasses) return true;
   word.prefix.assign(static_cast<size_t>(classes) * (m + 1), 0);
   for (int k = 0; k < classes; ++k) {
     uint64_t* row = &word.prefix[static_cast<size_t>(k) * (m + 1)];

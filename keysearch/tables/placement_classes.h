@@ -53,10 +53,12 @@ class PlacementClasses {
   // which is not a pair that leaves no entry free with both placements
   // explained (explained0/1 indexed by placement; empty when no key is
   // stored). The same answer as trying every pair in order. Only where
-  // each word has at most kMaxPairClasses classes.
+  // each word has at most kClassPhaseClasses classes (pair/placement_class_pairs.cc).
   std::optional<PlacementPair> FirstNewPair(int L, std::optional<PlacementPair> after,
                                             const std::vector<char>& explained0,
                                             const std::vector<char>& explained1) const;
+  // The same search delta by delta (pair/placement_class_pairs.h).
+  class LengthJoin;
 
  private:
   struct Word {
@@ -70,7 +72,6 @@ class PlacementClasses {
     const int* begin(int k) const { return at.data() + start[k]; }
     const int* end(int k) const { return at.data() + start[k + 1]; }
   };
-  class Call;
 
   // A hash of the forced entries [j, j + n) of class k of word a.
   uint64_t RunHash(int a, int k, int j, int n) const;
