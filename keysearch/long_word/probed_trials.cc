@@ -43,14 +43,13 @@ int ProbedTrials::Nearest(const uint8_t* key) {
     const int differ = CountDifferent(slots_[t].key.data(), key_.data(), padded_);
     if (best < 0 || differ < best_differ) best = t, best_differ = differ;
   }
-  // Each differing residue changes up to span runs; past half the runs,
-  // probing from scratch (which stops at a match) costs no more.
-  if (best < 0 || 2L * best_differ * span_ > L_) return -1;
+  // Each differing residue changes at least one run.
+  if (best < 0 || best_differ >= L_) return -1;
   last_ = best;
   return best;
 }
 
-void ProbedTrials::Differences(const Probed& slot) {
+int ProbedTrials::Differences(const Probed& slot) {
   differ_.clear();
   for (int i = 0; i < padded_; i += kLanes) {
     const Lanes ne =
@@ -64,6 +63,14 @@ void ProbedTrials::Differences(const Probed& slot) {
       if (ne[j]) differ_.push_back(i + j);
     }
   }
+  // The runs from r - span + 1 to r, over every r, as AnyRunMatches walks
+  // them (a run reached both before and after the wrap counts twice).
+  int runs = 0, covered = -span_;
+  for (const int r : differ_) {
+    runs += r - covered < span_ ? r - covered : span_;
+    covered = r;
+  }
+  return runs;
 }
 
 void ProbedTrials::RememberUnmatched() {

@@ -37,11 +37,14 @@ class ProbedTrials {
   };
   // Copies key into the padded scratch and returns the slot of a probed
   // trial near it: the one that served last where it differs on at most
-  // one residue, else the one that differs on the fewest; or -1 where that
-  // is so many that probing from scratch costs no more.
+  // one residue, else the one that differs on the fewest; or -1 where no
+  // slot is known.
   int Nearest(const uint8_t* key);
-  // Appends to differ_ the residues where slot's key and the scratch differ.
-  void Differences(const Probed& slot);
+  // Fills differ_ with the residues where slot's key and the scratch
+  // differ, ascending, and returns how many runs cover one of them: the
+  // probes that learning from the slot takes (at least L where it pays
+  // no better than probing from scratch).
+  int Differences(const Probed& slot);
   // Keeps the scratch key as a probed trial none of whose runs matched.
   void RememberUnmatched();
 
@@ -63,7 +66,14 @@ bool ProbedTrials::AnyRunMatches(const uint8_t* key, Matches&& matches) {
   // Where recent trials have been of no use (random text), only every
   // kRetry-th trial looks for a near one, so that such text pays little.
   const bool look = misses_ < kMisses || ++skipped_ % kRetry == 0;
-  const int near = look ? Nearest(key) : -1;
+  int near = look ? Nearest(key) : -1;
+  // A trial that matches ends its probes from scratch at the match, but
+  // on the lengths that probe many trials nearly none matches: learning
+  // pays wherever it probes fewer runs than the L of a trial that does
+  // not. The residues a trial's key differs on mostly lie together (where
+  // the long word's letters change), so the runs they change are counted,
+  // not bounded by span a residue.
+  if (near >= 0 && Differences(slots_[near]) >= L_) near = -1;
   if (near < 0) {
     // From scratch, stopping at the first match; only a trial with no
     // match leaves every run known.
@@ -78,7 +88,6 @@ bool ProbedTrials::AnyRunMatches(const uint8_t* key, Matches&& matches) {
   }
   misses_ = 0;
   Probed& slot = slots_[near];
-  Differences(slot);
   // A residue r changes the runs from r - span + 1 to r; ascending residues
   // share most of them, and a run probed twice (where they wrap) just
   // learns the same answer again.
