@@ -104,27 +104,42 @@ bool WindowMatches::RunFrame(const Overlap::Run& r, bool from_ends, int len0, in
   return true;
 }
 
-void WindowMatches::GroupByDifference() {
+void WindowMatches::GroupByDifference(WorkPool* pool) {
+  struct ListAt {
+    int lead, d;
+  };
+  std::vector<ListAt> grouped;
   for (int lead = 0; lead < 2; ++lead) {
     groups_[lead].assign(by_offset_[lead].size(), {});
     for (size_t d = 0; d < by_offset_[lead].size(); ++d) {
-      std::vector<WindowMeeting>& list = by_offset_[lead][d];
-      if (list.size() < kGroupedMeetings) continue;
-      // Every consumer takes the least pair or marks each, in any order.
-      std::sort(list.begin(), list.end(), [](const WindowMeeting& a, const WindowMeeting& b) {
-        const int da = a.p1 - a.p0, db = b.p1 - b.p0;
-        return da != db ? da < db : a.p0 < b.p0;
-      });
-      std::vector<MeetingGroup>& groups = groups_[lead][d];
-      for (size_t i = 0; i < list.size() && groups.size() * 4 <= list.size(); ++i) {
-        const int difference = list[i].p1 - list[i].p0;
-        if (groups.empty() || groups.back().difference != difference) {
-          groups.push_back({difference, 0});
-        }
-        groups.back().end = static_cast<int>(i) + 1;
+      if (by_offset_[lead][d].size() >= kGroupedMeetings) {
+        grouped.push_back({lead, static_cast<int>(d)});
       }
-      if (groups.size() * 4 > list.size()) std::vector<MeetingGroup>().swap(groups);
     }
+  }
+  // Each list on its own: they share nothing.
+  auto group = [&](int i) {
+    std::vector<WindowMeeting>& list = by_offset_[grouped[i].lead][grouped[i].d];
+    // Every consumer takes the least pair or marks each, in any order.
+    std::sort(list.begin(), list.end(), [](const WindowMeeting& a, const WindowMeeting& b) {
+      const int da = a.p1 - a.p0, db = b.p1 - b.p0;
+      return da != db ? da < db : a.p0 < b.p0;
+    });
+    std::vector<MeetingGroup>& groups = groups_[grouped[i].lead][grouped[i].d];
+    for (size_t k = 0; k < list.size() && groups.size() * 4 <= list.size(); ++k) {
+      const int difference = list[k].p1 - list[k].p0;
+      if (groups.empty() || groups.back().difference != difference) {
+        groups.push_back({difference, 0});
+      }
+      groups.back().end = static_cast<int>(k) + 1;
+    }
+    if (groups.size() * 4 > list.size()) std::vector<MeetingGroup>().swap(groups);
+  };
+  const int count = static_cast<int>(grouped.size());
+  if (pool == nullptr || count < 2) {
+    for (int i = 0; i < count; ++i) group(i);
+  } else {
+    pool->ParallelFor(count, group);
   }
 }
 

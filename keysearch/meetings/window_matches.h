@@ -161,7 +161,8 @@ class WindowMatches {
   // groups (see MeetingGroup) where its differences are at most a quarter
   // of its meetings, as on periodic text. Worth it where many key lengths
   // read the lists: the sort costs about what three reads of them do.
-  void GroupByDifference();
+  // With a pool, the lists are sorted side by side (the same groups).
+  void GroupByDifference(WorkPool* pool = nullptr);
   static constexpr size_t kGroupedMeetings = 1024;
 
   // The letters from the start of that run's diagonal on which both words

@@ -164,7 +164,7 @@ const WindowMatches* CaseTables::Get(LazyWindows& lazy) {
       lazy.Advance(TableState::kOverflowing);
       DropHeavyProbes(lazy, wanted);
     }
-    if (lazy.table->usable() && max_length_ >= kGroupLengths) lazy.table->GroupByDifference();
+    if (lazy.table->usable() && max_length_ >= kGroupLengths) lazy.table->GroupByDifference(pool_);
     // Dropped probes count as overflow too: the runs they served go to the
     // longer windows and the gram windows, as on wholly repetitive text.
     lazy.Advance(!lazy.table->usable()       ? TableState::kOverflowed
