@@ -210,6 +210,10 @@
 //   keysearch_thue_morse.in  the Thue-Morse word with 63 letters changed,
 //                            under two cuts of it (95 and 100 letters),
 //                            K = 2^31 - 1
+//   keysearch_thue_morse_wide.in
+//                            the Thue-Morse word over B and U with 30 letters
+//                            changed, under a cut of 69 letters and one of
+//                            104, K = 113: long overlaps at every pair length
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -973,6 +977,33 @@ int main(int argc, char** argv) {
                 "TTFFTFTTFFTTF "
                 "TFTFFTTFFTFTTFFTTFTFFTFTTFTFFTXFFTFTTFTFFTFTTFFTTFTFFTFTTFTFFTTFFTFTTFFTTFTFFTTFFT"
                 "FTTFTFFTFTTFFTTFTF " +
+                    text + "\n0\n");
+  }
+  {
+    // The Thue-Morse word over B and U, 100009 letters with 30 changed,
+    // under a cut of it (69 letters) and a cut of 104, K = 113: every pair
+    // length's overlaps are long (60-68 letters), and its gram walks take
+    // nearly their whole budget a delta. The slowest case of this build's
+    // slow-input search (0.51 s on one thread), as it found it.
+    std::string text(100009, 'B');
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (__builtin_popcount(static_cast<unsigned>(i)) % 2 != 0) text[i] = 'U';
+    }
+    const struct {
+      int at;
+      char letter;
+    } changes[] = {{2581, 'R'},  {3702, 'A'},  {5337, 'N'},  {11087, 'E'}, {11345, 'R'},
+                   {13012, 'H'}, {13440, 'C'}, {16732, 'F'}, {19812, 'V'}, {26559, 'S'},
+                   {28148, 'L'}, {31195, 'Q'}, {36101, 'I'}, {37924, 'J'}, {41086, 'C'},
+                   {47427, 'S'}, {51553, 'J'}, {54385, 'C'}, {58451, 'E'}, {58692, 'H'},
+                   {62208, 'O'}, {64446, 'Z'}, {68322, 'X'}, {71285, 'P'}, {75294, 'H'},
+                   {76277, 'M'}, {80860, 'J'}, {83913, 'V'}, {87101, 'I'}, {93934, 'R'}};
+    for (const auto& change : changes) text[change.at] = change.letter;
+    ok &= Write(dir, "keysearch_thue_morse_wide.in",
+                "113 "
+                "UBUBBUUBBUBUUBBUUBUBBUBUUBUBBUUBBUBUUBBUUBUBBUBUUBUBBUUBBUBUUBBUUBUBB "
+                "UBBUUBBUBUUBUBBUBUUBBUUBUBBUBUUBUBBUUBBUBUUBBUUBUBBUUBBUBUUBUBBUBUUBBUUBUBBUBUUB"
+                "UBBUUBBUBUUBUBBUBUUBBUUB " +
                     text + "\n0\n");
   }
   {

@@ -97,7 +97,8 @@ TEST(WindowMatchesTest, AgreesWithAllPlacementPairs) {
 }
 
 // On threads the placements are probed in slices; the meetings are the same,
-// in the same order.
+// in the same order, and so are the lists grouped by difference on the
+// pool.
 TEST(WindowMatchesTest, SlicesGiveTheSameMeetings) {
   std::mt19937 rng(5);
   WorkPool pool(3);
@@ -108,23 +109,29 @@ TEST(WindowMatchesTest, SlicesGiveTheSameMeetings) {
     const std::string w1 = Text(rng, 20 + rng() % 60, alphabet);
     const int letters = i % 2 == 0 ? kWindowLetters : kShortWindowLetters;
     const int stride = i % 2 == 0 ? kWindowStride : kShortWindowStride;
-    const WindowMatches one(c, w0, w1, size_t{1} << 30, nullptr, letters, stride);
-    const WindowMatches sliced(c, w0, w1, size_t{1} << 30, &pool, letters, stride);
+    WindowMatches one(c, w0, w1, size_t{1} << 30, nullptr, letters, stride);
+    WindowMatches sliced(c, w0, w1, size_t{1} << 30, &pool, letters, stride);
     ASSERT_TRUE(one.usable() && sliced.usable());
-    size_t total = 0;
-    for (int lead = 0; lead < 2; ++lead) {
-      for (int d = 0; d < 80; ++d) {
-        const auto& a = one.Meetings(lead, d);
-        const auto& b = sliced.Meetings(lead, d);
-        ASSERT_EQ(a.size(), b.size()) << "lead " << lead << " d " << d;
-        for (size_t k = 0; k < a.size(); ++k) {
-          ASSERT_EQ(a[k].p0, b[k].p0);
-          ASSERT_EQ(a[k].p1, b[k].p1);
-        }
-        total += a.size();
+    for (int grouped = 0; grouped < 2; ++grouped) {
+      if (grouped == 1) {
+        one.GroupByDifference();
+        sliced.GroupByDifference(&pool);
       }
+      size_t total = 0;
+      for (int lead = 0; lead < 2; ++lead) {
+        for (int d = 0; d < 80; ++d) {
+          const auto& a = one.Meetings(lead, d);
+          const auto& b = sliced.Meetings(lead, d);
+          ASSERT_EQ(a.size(), b.size()) << "case " << i << " lead " << lead << " d " << d;
+          for (size_t k = 0; k < a.size(); ++k) {
+            ASSERT_EQ(a[k].p0, b[k].p0) << "case " << i;
+            ASSERT_EQ(a[k].p1, b[k].p1) << "case " << i;
+          }
+          total += a.size();
+        }
+      }
+      EXPECT_GT(total, 0u) << "case " << i;
     }
-    EXPECT_GT(total, 0u) << "case " << i;
   }
 }
 
