@@ -50,6 +50,8 @@ class GramGroups {
 
   // The id of the gram at position x (x + letters() <= |c|).
   int IdAt(int x) const { return id_at_[x]; }
+  // The ids by position from x on: IdsFrom(x)[p] is IdAt(x + p).
+  const int* IdsFrom(int x) const { return id_at_.data() + x; }
 
   // The i-th id (0 <= i < distinct()) with the grams at most positions
   // first: the repeated ones by count, then those at one position, which

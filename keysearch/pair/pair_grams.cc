@@ -162,17 +162,27 @@ bool GramPhase::Serve(int delta) {
   const WordBreaks breaks = BreaksOf(o);
   // The state through a local: the visit runs once a candidate.
   PairState& s = s_;
-  auto visit = [&](int p0, int p1) {
-    --budget;  // a candidate costs a step even where a check drops it
-    if (s.NotAfter(p0, p1)) return Next::kPartner;
-    if (p0 == s.best_p0() && p1 >= s.best_p1()) return Next::kGroup;
-    if (p1 < 0 || !PassesWindows(walk.checks, p0, p1) || !beside.near.Agrees(p0, p1) ||
-        !beside.across.Agrees(p0, p1) || (breaks.count > 0 && !BreaksAgree(breaks, p0, p1)) ||
-        s.Excluded(o, p0, p1) || !s.Agree(o, p0, p1, &budget)) {
+  const WindowTests windows(walk.checks);
+  // The rest of a candidate's tests, out of line: few candidates reach
+  // them.
+  auto rest = [&](int p0, int p1) __attribute__((noinline)) {
+    if (!beside.near.Agrees(p0, p1) || !beside.across.Agrees(p0, p1) ||
+        (breaks.count > 0 && !BreaksAgree(breaks, p0, p1)) || s.Excluded(o, p0, p1) ||
+        !s.Agree(o, p0, p1, &budget)) {
       return Next::kPartner;
     }
     s.Offer(p0, p1);
     return Next::kPlacement;
+  };
+  // The first tests in the walk's loop: on text of low complexity a walk
+  // names tens of millions of candidates, nearly all failing at the first
+  // window, where a call a candidate cost a fifth of its time.
+  auto visit = [&](int p0, int p1) __attribute__((always_inline)) {
+    --budget;  // a candidate costs a step even where a check drops it
+    if (s.NotAfter(p0, p1)) return Next::kPartner;
+    if (p0 == s.best_p0() && p1 >= s.best_p1()) return Next::kGroup;
+    if (p1 < 0 || !windows.Pass(p0, p1)) return Next::kPartner;
+    return rest(p0, p1);
   };
   if (!WalkRefined(by_residue_, *window, walk.refined, walk.only, *run, s_.L, s_.first_p0, p0_last,
                    s_.last1, chains_, &budget, visit)) {

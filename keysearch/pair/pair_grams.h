@@ -101,6 +101,30 @@ class GramPhase : public DeltaPhase {
     }
     return true;
   }
+  // The same test with each window's tables looked up once a walk, not
+  // once a candidate: three loads a window where a walk names tens of
+  // millions of candidates (Thue-Morse text), most failing at the first.
+  class WindowTests {
+   public:
+    explicit WindowTests(const std::vector<AnchorWindow>& windows) {
+      for (const AnchorWindow& k : windows) {
+        const GramGroups& g = *k.window->groups;
+        tests_.push_back({g.IdsFrom(k.j0), g.IdsFrom(k.j1), k.window->partner.data()});
+      }
+    }
+    bool Pass(int p0, int p1) const {
+      for (const Test& t : tests_) {
+        if (t.partner[t.ids0[p0]] != t.ids1[p1]) return false;
+      }
+      return true;
+    }
+
+   private:
+    struct Test {
+      const int *ids0, *ids1, *partner;
+    };
+    std::vector<Test> tests_;
+  };
 
   PairState& s_;
   DifferencePhase& differences_;
