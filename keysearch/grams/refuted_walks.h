@@ -38,6 +38,8 @@ struct CheckListsScratch {
   // By text position: bit k where A_k holds it, bit kMost + k where B_k
   // does. Grown only; every bit set is cleared before the walk returns.
   std::vector<uint8_t> in_checks;
+  // The y in every B_k of a set of two or more checks (a set of one is
+  // B_k itself).
   std::vector<int> in[kSets];
   ChainedResidues chains[kSets];
   bool chained[kSets] = {};
@@ -46,46 +48,29 @@ struct CheckListsScratch {
 
 // The candidates' positions by the checks they stand in: for each set T of
 // checks, the y in every B_k of T (chained by residue on first need), and
-// the checks that each x stands in. A byte per text position tells (a
-// merge of the sorted lists had cost more than the walk it served).
+// the checks that each x stands in. A byte per text position tells which
+// checks a position stands in (a merge of the sorted lists had cost more
+// than the walk it served), but for the y of two checks' one set: their
+// lists' merge. Out of line (refuted_walks.cc): inlined into the walks, it
+// cost them their own registers.
 class CheckLists {
  public:
   // The lists ascending, as exceptions are, of positions below `positions`
   // (the grams' table's).
-  CheckLists(const CheckExceptions& checks, int positions, int L, const FastMod& mod)
-      : checks_(checks), L_(L), mod_(mod), full_((1u << checks.count) - 1), s_(scratch_) {
-    if (s_.in_checks.size() < static_cast<size_t>(positions)) s_.in_checks.resize(positions, 0);
-    for (unsigned t = 1; t <= full_; ++t) {
-      s_.in[t].clear();
-      s_.chained[t] = false;
-    }
-    s_.x_every.clear();
-    uint8_t* in = s_.in_checks.data();
-    for (int k = 0; k < checks.count; ++k) {
-      for (const int x : *checks.a[k]) in[x] |= static_cast<uint8_t>(1u << k);
-      for (const int y : *checks.b[k]) in[y] |= static_cast<uint8_t>(1u << (kB + k));
-    }
-    ForEachOnce(checks.b, kB, [&](int y, unsigned mask) {
-      for (unsigned t = mask; t != 0; t = (t - 1) & mask) s_.in[t].push_back(y);
-    });
-  }
-  ~CheckLists() {
-    uint8_t* in = s_.in_checks.data();
-    for (int k = 0; k < checks_.count; ++k) {
-      for (const int x : *checks_.a[k]) in[x] = 0;
-      for (const int y : *checks_.b[k]) in[y] = 0;
-    }
-  }
+  CheckLists(const CheckExceptions& checks, int positions, int L, const FastMod& mod);
+  // Clears every mark the constructor set.
+  ~CheckLists();
   CheckLists(const CheckLists&) = delete;
   CheckLists& operator=(const CheckLists&) = delete;
 
   unsigned full() const { return full_; }
   // The y in every B_k of set t (non-empty).
-  const std::vector<int>& In(unsigned t) const { return s_.in[t]; }
+  const std::vector<int>& In(unsigned t) const { return *in_[t]; }
   // Those of residue r, as a chain: index First(r), then next, into In(t).
   const ChainedResidues& ChainOf(unsigned t) {
     if (!s_.chained[t]) {
-      s_.chains[t].Chain(s_.in[t].data(), static_cast<int>(s_.in[t].size()), L_, mod_);
+      const std::vector<int>& at = In(t);
+      s_.chains[t].Chain(at.data(), static_cast<int>(at.size()), L_, mod_);
       s_.chained[t] = true;
     }
     return s_.chains[t];
@@ -121,6 +106,7 @@ class CheckLists {
   const FastMod& mod_;
   const unsigned full_;
   CheckListsScratch& s_;
+  const std::vector<int>* in_[CheckListsScratch::kSets] = {};
 };
 
 // The candidates with x in some A_k but not every one: each such x against
