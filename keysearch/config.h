@@ -57,8 +57,9 @@ constexpr size_t kHeavyProbeRoom = 2;
 // are grouped by difference (WindowMatches::GroupByDifference).
 constexpr int kGroupLengths = 32;
 // Noisy periodic text lists hundreds of gram windows of up to a pair per
-// gram each, and they stay for the whole case: past this many pairs (4 MB)
-// the runs left without a window go to the caller's other phases.
+// gram each, and they stay for the whole case: past this many pairs (4 MB,
+// each window's partner table counted at two grams to a pair) the runs
+// left without a window go to the caller's other phases.
 constexpr long kMostListedPairs = 1L << 19;
 // A difference list is kept up to this many pairs a letter of the text: a
 // length visits about pairs / L of it, where a join costs some hundred

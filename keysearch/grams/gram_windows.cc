@@ -240,7 +240,12 @@ const GramWindow* GramWindows::Listed(const Overlap::Run& whole, Diagonal& d, in
       std::lock_guard<std::mutex> lock(by_difference_mutex_);
       by_difference_.emplace(key, &window);
     }
-    listed_pairs_.fetch_add(static_cast<long>(d.window[i].pairs.size()), std::memory_order_relaxed);
+    // The partners count too, two to a pair's bytes: on text of long runs
+    // windows of few pairs but thousands of grams held three times the
+    // pairs' bytes in them.
+    const GramWindow& done = d.window[i];
+    listed_pairs_.fetch_add(static_cast<long>(done.pairs.size() + (done.partner.size() + 1) / 2),
+                            std::memory_order_relaxed);
     d.ready[i] = true;
   });
   return &d.window[i];

@@ -80,13 +80,15 @@ inline int LightGrams(size_t n) { return std::max(16, static_cast<int>(n / 64));
 class GramWindows {
  public:
   // For ciphertext c and the two words, which must outlive this; past
-  // most_listed_pairs gram pairs listed, no run lists another window.
+  // most_listed_pairs gram pairs listed (partners two to a pair), no run
+  // lists another window.
   // Without many_grams, a text whose grams are many at every length is not
   // grouped at all (tests use that to reach the other phases).
   GramWindows(std::string_view c, std::string_view word0, std::string_view word1,
               long most_listed_pairs = kMostListedPairs, bool many_grams = true);
 
-  // The gram pairs of every window listed so far.
+  // What every window listed so far holds, in gram pairs (8 bytes): its
+  // pairs and its partners, two to a pair.
   long listed_pairs() const { return listed_pairs_.load(std::memory_order_relaxed); }
 
   // Whether the text's grams are few enough to group at all (building the
