@@ -218,6 +218,10 @@
 //                            H..HG..GK..KHH (97) and K x 108, K = 204: the
 //                            largest peak found (35 MB on one thread while
 //                            the gram windows' partner tables went uncapped)
+//   keysearch_fibonacci_cuts.in  the slow-input search's Fibonacci-family
+//                            word over O and L with 85 letters changed,
+//                            under two cuts joined (92) and a cut (103),
+//                            K = 2^31 - 1: difference lists by the dozen
 //   stackgen_batch.in        100000 point sets of 1-10 points whose code fits
 //   stackgen_wide.in         10000 ten-point sets over the whole 32-bit range,
 //                            on a constant or on y = x
@@ -1052,6 +1056,45 @@ int main(int argc, char** argv) {
     ok &= Write(dir, "keysearch_runs_peak.in",
                 "204 " + std::string(52, 'H') + std::string(19, 'G') + std::string(24, 'K') +
                     "HH " + std::string(108, 'K') + " " + text + "\n0\n");
+  }
+  {
+    // The slow-input search's word of its Fibonacci family over O and L
+    // (x, y = y + x, x from x = O, y = OL: O is about 0.72 of it), 100009
+    // letters with 85 changed, under two cuts of it joined (92 letters)
+    // and a cut (103), K = 2^31 - 1: the slowest case of this build's
+    // slow-input search (0.20 s on one thread), as it found it. Its pair
+    // lengths build difference lists of 64 letters by the dozen.
+    const int n = 100009;
+    std::string x = "O", y = "OL";
+    while (static_cast<int>(y.size()) < n) std::swap(x, y += x);
+    std::string text = (static_cast<int>(x.size()) >= n ? x : y).substr(0, n);
+    const struct {
+      int at;
+      char letter;
+    } changes[] = {
+        {137, 'H'},   {856, 'K'},   {2741, 'A'},  {3620, 'X'},  {5497, 'R'},  {5580, 'P'},
+        {5634, 'X'},  {5704, 'C'},  {6304, 'D'},  {6343, 'J'},  {6676, 'Y'},  {7226, 'B'},
+        {8635, 'K'},  {8967, 'W'},  {9622, 'W'},  {10191, 'Y'}, {10624, 'X'}, {11415, 'L'},
+        {11496, 'U'}, {13470, 'P'}, {14233, 'M'}, {15068, 'X'}, {15345, 'C'}, {16228, 'X'},
+        {18085, 'V'}, {19733, 'Q'}, {19872, 'Q'}, {20602, 'L'}, {21612, 'C'}, {22274, 'E'},
+        {24587, 'J'}, {25205, 'Y'}, {26223, 'Q'}, {30773, 'C'}, {37682, 'Q'}, {37775, 'Y'},
+        {39264, 'H'}, {40901, 'I'}, {43187, 'T'}, {44722, 'X'}, {44817, 'R'}, {44846, 'R'},
+        {45840, 'M'}, {48933, 'L'}, {49107, 'J'}, {50243, 'G'}, {51922, 'X'}, {52836, 'Y'},
+        {53893, 'U'}, {54279, 'X'}, {55106, 'R'}, {55387, 'A'}, {56485, 'F'}, {57904, 'A'},
+        {57971, 'R'}, {58112, 'Y'}, {58582, 'U'}, {59826, 'M'}, {60403, 'B'}, {61268, 'E'},
+        {62518, 'J'}, {63219, 'X'}, {63324, 'I'}, {65175, 'W'}, {67667, 'M'}, {68062, 'L'},
+        {69042, 'H'}, {69898, 'E'}, {70737, 'G'}, {73641, 'K'}, {74724, 'B'}, {75092, 'D'},
+        {76439, 'V'}, {77947, 'Z'}, {80286, 'T'}, {80596, 'N'}, {83529, 'R'}, {84731, 'A'},
+        {86258, 'F'}, {87774, 'U'}, {89203, 'N'}, {92770, 'N'}, {94786, 'H'}, {95932, 'N'},
+        {99976, 'Z'}};
+    for (const auto& change : changes) text[change.at] = change.letter;
+    ok &= Write(dir, "keysearch_fibonacci_cuts.in",
+                "2147483647 "
+                "OOOLOOLOOOLOOOLOOLOOOLOOOLOOLOOOLOOLOOOLOOOLOOLOOOLOOLOOOLOOOLOOLOOOLOOLOOOLOOOLOO"
+                "LOOOLOOLOO "
+                "OOOLOOLOOOLOOOLOOLOOOLOOLOOOLOOOLOOLOOOLOOOLOOLOOOLOOLOOOLOOOLOOLOOOLOOLOOOLOOOLOO"
+                "LOOOLOOOLOOLOOOLOOLOO " +
+                    text + "\n0\n");
   }
   {
     namespace sc = sparse_changes_case;

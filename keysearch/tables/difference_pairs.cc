@@ -33,8 +33,13 @@ static_assert(kMostDifferenceLetters % kLanes == 0, "whole lanes");
 // table of every digest would take 16 bytes each.
 class DifferencePairsBuilder {
  public:
-  DifferencePairsBuilder(std::string_view padded, int n, std::string_view difference)
-      : text_(padded.data()), positions_(n - static_cast<int>(difference.size()) + 1) {
+  DifferencePairsBuilder(std::string_view padded, int n, std::string_view difference,
+                         const std::vector<uint32_t>* plain_digests = nullptr)
+      : text_(padded.data()),
+        positions_(n - static_cast<int>(difference.size()) + 1),
+        plain_digest_(plain_digests) {
+    assert(plain_digests == nullptr ||
+           plain_digests->size() == static_cast<size_t>(std::max(positions_, 0)));
     const int letters = static_cast<int>(difference.size());
     lanes_ = (letters + kLanes - 1) / kLanes;
     zero_ = std::all_of(difference.begin(), difference.end(), [](char d) { return d == 0; });
@@ -63,10 +68,20 @@ class DifferencePairsBuilder {
                  : MatchAcross(most_pairs, most_positions, out);
   }
 
+  // The digest of the gram at x as word 0's side sees it, for every x.
+  std::vector<uint32_t> PlainDigests() const {
+    std::vector<uint32_t> digest(std::max(positions_, 0));
+    for (int x = 0; x < positions_; ++x) digest[x] = Digest(x, plain_);
+    return digest;
+  }
+
  private:
+  uint32_t PlainDigest(int x) const {
+    return plain_digest_ != nullptr ? (*plain_digest_)[x] : Digest(x, plain_);
+  }
   // The digest of the gram at x as word 0's side (`words` plain_) or word
   // 1's (shifted_) sees it; equal entries give equal digests.
-  uint64_t Digest(int x, const Lanes* words) const {
+  uint32_t Digest(int x, const Lanes* words) const {
     // Each half-lane times its own odd constant: entries are small bytes,
     // and a half-lane left unmixed (as Fold leaves one) would collide
     // with others about once in 2^24 pairs.
@@ -83,7 +98,9 @@ class DifferencePairsBuilder {
     }
     h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull;
     h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53ull;
-    return h ^ (h >> 33);
+    // 32 bits: equal grams digest alike whatever the width, and the few
+    // unequal ones that collide are told apart letter by letter (Same).
+    return static_cast<uint32_t>(h ^ (h >> 33));
   }
   // Whether the gram at x as `wx` sees it equals the one at y as `wy` does.
   bool Same(int x, const Lanes* wx, int y, const Lanes* wy) const {
@@ -103,13 +120,13 @@ class DifferencePairsBuilder {
     seen.Reset(positions_ / 8 + 1, 0, bits);  // about 8 bits a position
     if (zero_) twice.Reset(positions_ / 8 + 1, 0, bits);
     for (int x = 0; x < positions_; ++x) {
-      const uint64_t h = Digest(x, plain_);
+      const uint32_t h = PlainDigest(x);
       if (zero_ && seen.MayContain(h)) twice.Add(h);
       seen.Add(h);
     }
     const FingerprintFilter& probe = zero_ ? twice : seen;
     for (int y = 0; y < positions_; ++y) {
-      const uint64_t h = Digest(y, shifted_);
+      const uint32_t h = Digest(y, shifted_);
       if (!probe.MayContain(h)) continue;
       if (candidates_.size() >= most) return false;
       candidates_.emplace_back(h, y);
@@ -159,10 +176,10 @@ class DifferencePairsBuilder {
   bool MatchAcross(size_t most_pairs, size_t most_positions, DifferencePairs* out) const {
     FingerprintFilter listed;
     listed.Reset(static_cast<int>(group_digest_.size()), 0, size_t{1} << 24);
-    for (const uint64_t h : group_digest_) listed.Add(h);
+    for (const uint32_t h : group_digest_) listed.Add(h);
     std::vector<std::pair<int, int>> met;  // (group, x)
     for (int x = 0; x < positions_; ++x) {
-      const uint64_t h = Digest(x, plain_);
+      const uint32_t h = PlainDigest(x);
       if (!listed.MayContain(h)) continue;
       size_t g =
           std::lower_bound(group_digest_.begin(), group_digest_.end(), h) - group_digest_.begin();
@@ -197,22 +214,29 @@ class DifferencePairsBuilder {
   int lanes_ = 0;
   bool zero_ = false;
   Lanes mask_[kMostLanes] = {}, plain_[kMostLanes] = {}, shifted_[kMostLanes] = {};
-  std::vector<std::pair<uint64_t, int>> candidates_;
-  std::vector<uint64_t> group_digest_;  // ascending, as the candidates
+  const std::vector<uint32_t>* plain_digest_;  // or nullptr: digested here
+  std::vector<std::pair<uint32_t, int>> candidates_;
+  std::vector<uint32_t> group_digest_;  // ascending, as the candidates
   std::vector<int> members_, member_begin_;
 };
 
 std::optional<DifferencePairs> DifferencePairs::Find(std::string_view padded, int n,
                                                      std::string_view difference, size_t most_pairs,
-                                                     size_t most_positions) {
+                                                     size_t most_positions,
+                                                     const std::vector<uint32_t>* plain) {
   assert(difference.size() >= kFewestDifferenceLetters &&
          difference.size() <= kMostDifferenceLetters &&
          padded.size() >= n + static_cast<size_t>(kMostDifferenceLetters));
   DifferencePairs pairs;
-  if (!DifferencePairsBuilder(padded, n, difference).Run(most_pairs, most_positions, &pairs)) {
+  if (!DifferencePairsBuilder(padded, n, difference, plain)
+           .Run(most_pairs, most_positions, &pairs)) {
     return std::nullopt;
   }
   return pairs;
+}
+
+std::vector<uint32_t> DifferencePairs::PlainDigests(std::string_view padded, int n, int letters) {
+  return DifferencePairsBuilder(padded, n, std::string(letters, '\0')).PlainDigests();
 }
 
 void DifferencePairs::OrderByResidue(int L, ResidueOrder* order) const {
@@ -302,7 +326,8 @@ void DifferenceTable::Build(std::string_view difference, size_t most_pairs, Entr
   }
   if (*entry->sampled > most_pairs) return;  // a later caller may take it
   entry->built = true;
-  entry->pairs = DifferencePairs::Find(padded_, n_, difference, longest, most_positions);
+  entry->pairs = DifferencePairs::Find(padded_, n_, difference, longest, most_positions,
+                                       Plain(static_cast<int>(difference.size())));
   if (!entry->pairs) {
     too_long.fetch_add(1, std::memory_order_relaxed);
     return;
@@ -316,6 +341,16 @@ void DifferenceTable::Build(std::string_view difference, size_t most_pairs, Entr
   }
   kept_.fetch_add(1, std::memory_order_relaxed);
   kept_by_length_[length].fetch_add(1, std::memory_order_relaxed);
+}
+
+const std::vector<uint32_t>* DifferenceTable::Plain(int letters) {
+  constexpr int kGramLengths[kDigestLengths] = {64, 48, 32, 24, 16};
+  const int slot = static_cast<int>(
+      std::find(kGramLengths, kGramLengths + kDigestLengths, letters) - kGramLengths);
+  if (slot == kDigestLengths) return nullptr;  // a length of no run: digested by the build
+  Digests& d = plain_[slot];
+  std::call_once(d.once, [&] { d.digest = DifferencePairs::PlainDigests(padded_, n_, letters); });
+  return &d.digest;
 }
 
 }  // namespace keysearch

@@ -50,9 +50,17 @@ class DifferencePairs {
   // pairs are more than most_pairs, the positions in groups more than
   // most_positions, or the positions whose digests may match (confirmed
   // one by one) more than most_positions and half the text's.
+  // `plain`, where given, holds PlainDigests of the text for grams of
+  // difference.size() letters: the same list, without computing them.
   static std::optional<DifferencePairs> Find(std::string_view padded, int n,
                                              std::string_view difference, size_t most_pairs,
-                                             size_t most_positions);
+                                             size_t most_positions,
+                                             const std::vector<uint32_t>* plain = nullptr);
+  // The digest of each gram of `letters` letters of the text (n letters,
+  // padded), as a list's word-0 side sees it: the text's letters
+  // themselves, whatever the difference, so that every list of that gram
+  // length shares them.
+  static std::vector<uint32_t> PlainDigests(std::string_view padded, int n, int letters);
 
   size_t pairs() const { return pairs_; }
   size_t positions() const { return x_.size() + y_.size(); }
@@ -160,6 +168,17 @@ class DifferenceTable {
   };
   // Builds entry's list for a caller that takes up to most_pairs pairs.
   void Build(std::string_view difference, size_t most_pairs, Entry* entry);
+  // The plain digests for grams of `letters` letters, made on first need:
+  // two of a build's three passes over the text read them, where each
+  // list had digested every gram anew (4 bytes a letter for each gram
+  // length the lists use, at most kDigestLengths).
+  const std::vector<uint32_t>* Plain(int letters);
+  static constexpr int kDigestLengths = 5;  // the lengths DifferenceLetters chooses
+  struct Digests {
+    std::once_flag once;
+    std::vector<uint32_t> digest;
+  };
+  Digests plain_[kDigestLengths];
   std::string_view c_;
   std::string padded_;  // c_ and kMostDifferenceLetters more, made on first need
   int n_;

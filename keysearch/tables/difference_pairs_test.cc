@@ -43,7 +43,8 @@ std::string Padded(const std::string& c) { return c + std::string(kMostDifferenc
 // Each list holds exactly the pairs that comparing every two positions
 // finds, by multiples of every length, for zero differences (equal grams),
 // those of two positions of the text (some pairs at least) and random
-// ones (mostly none); and none past its room.
+// ones (mostly none); and none past its room; with the plain digests made
+// by the list or given.
 TEST(DifferencePairsTest, ListsExactlyThePairsThatDifferSo) {
   std::mt19937 rng(7);
   int listed = 0, full = 0;
@@ -61,7 +62,11 @@ TEST(DifferencePairsTest, ListsExactlyThePairsThatDifferSo) {
     const std::set<std::pair<int, int>> want = PairsPlainly(c, d);
     const std::string padded = Padded(c);
     const size_t room = rng() % 2 ? want.size() : want.size() + rng() % 8;
-    const auto pairs = DifferencePairs::Find(padded, n, d, room, 1 << 20);
+    // Every other case from the text's plain digests made once, as a
+    // table's lists share them.
+    const std::vector<uint32_t> digests = DifferencePairs::PlainDigests(padded, n, letters);
+    const std::vector<uint32_t>* plain = i % 2 ? &digests : nullptr;
+    const auto pairs = DifferencePairs::Find(padded, n, d, room, 1 << 20, plain);
     ASSERT_TRUE(pairs) << "case " << i << " kind " << kind << " want " << want.size();
     ASSERT_EQ(pairs->pairs(), want.size()) << "case " << i;
     for (const int L : {1, 2, 3, 7, 24 + static_cast<int>(rng() % 100)}) {
@@ -77,9 +82,11 @@ TEST(DifferencePairsTest, ListsExactlyThePairsThatDifferSo) {
       ASSERT_EQ(got, by_length) << "case " << i << " L " << L << " kind " << kind;
     }
     if (!want.empty()) {
-      EXPECT_FALSE(DifferencePairs::Find(padded, n, d, want.size() - 1, 1 << 20)) << "case " << i;
-      EXPECT_TRUE(DifferencePairs::Find(padded, n, d, room, pairs->positions())) << "case " << i;
-      EXPECT_FALSE(DifferencePairs::Find(padded, n, d, room, pairs->positions() - 1))
+      EXPECT_FALSE(DifferencePairs::Find(padded, n, d, want.size() - 1, 1 << 20, plain))
+          << "case " << i;
+      EXPECT_TRUE(DifferencePairs::Find(padded, n, d, room, pairs->positions(), plain))
+          << "case " << i;
+      EXPECT_FALSE(DifferencePairs::Find(padded, n, d, room, pairs->positions() - 1, plain))
           << "case " << i;
       ++full;
     }
