@@ -182,7 +182,10 @@ bool RefineByLetters(GramLetters& letters, const GramWindow& window,
 // of `window` on run r at key length L that has, for each check of
 // pair.why, x among its exceptions of id0 or y among those of id1, each
 // once, with p0, p1 and the aligned pairs bounded as in ForEachMeeting;
-// visit's answer is not read (a pair may come after one of a larger p0).
+// visit's answer ends x's partners only where they ascend, as those of a
+// residue group do (kPlacement: later partners come after the pair, or its
+// placement is settled); elsewhere it is not read (a pair may come after
+// one of a larger p0).
 // Through the residue groups of `tables` where it has them (a look per
 // exception), else chaining the exceptions by residue and scanning the
 // other side's positions, whose steps count toward them.
@@ -204,11 +207,13 @@ bool WalkExceptions(ResidueTables& tables, const RefinedPairs::Refuted& pair,
   add(pair.why.exceptions0, pair.why.exceptions1);
   if (pair.why.second0 != nullptr) add(pair.why.second0, pair.why.second1);
   for (int i = 0; i < pair.why.filters; ++i) add(pair.why.filter0[i], pair.why.filter1[i]);
+  // Whether x is done with: no later y of an ascending run can serve it.
   auto meet = [&](int x, int y) {
-    if (x == y) return;  // aligned
+    if (x == y) return false;  // aligned
     const int p0 = x - j0, p1 = y - j1;
-    if (p0 < p0_begin || p0 > p0_last() || p1 < 0 || p1 > p1_last) return;
-    visit(p0, p1);
+    if (p0 < p0_begin || p0 > p0_last() || p1 > p1_last) return true;
+    if (p1 < 0) return false;
+    return visit(p0, p1) == Next::kPlacement;
   };
   const long plain =
       static_cast<long>(pair.why.exceptions0->size() + pair.why.exceptions1->size()) +

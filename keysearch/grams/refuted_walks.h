@@ -137,8 +137,9 @@ bool MeetInSomeChecks(CheckLists& lists, const FastMod& mod, long* budget, Meet&
 
 // Calls meet(x, y) for every candidate of pair (id0, id1) of the checks,
 // each once, through the residue groups (a look per position of the
-// checks' lists). Every position touched takes a step from *budget; false
-// where it runs out.
+// checks' lists); where meet answers true for an x in every A_k, x meets
+// no more of its residue's positions, which ascend. Every position touched takes a step
+// from *budget; false where it runs out.
 template <typename Meet>
 bool ExceptionsByResidue(const ResidueGroups& by_residue, int id0, int id1,
                          const CheckExceptions& checks, int L, const FastMod& mod, long* budget,
@@ -151,7 +152,9 @@ bool ExceptionsByResidue(const ResidueGroups& by_residue, int id0, int id1,
     const auto [y_begin, y_end] = by_residue.Positions(id1, mod(x), scratch);
     *budget -= y_end - y_begin;
     if (*budget < 0) return false;
-    for (const int* y = y_begin; y != y_end; ++y) meet(x, *y);
+    // The residue's positions ascend: once x is done with, so are they.
+    for (const int* y = y_begin; y != y_end && !meet(x, *y); ++y) {
+    }
   }
   // y in every B_k against every x of its residue in no A_k.
   for (const int y : lists.In(lists.full())) {
