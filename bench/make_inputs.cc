@@ -218,6 +218,9 @@
 //                            H..HG..GK..KHH (97) and K x 108, K = 204: the
 //                            largest peak found (35 MB on one thread while
 //                            the gram windows' partner tables went uncapped)
+//   keysearch_runs_cuts.in   the same family, words of four runs (96) and
+//                            K..KQK..K (109), K = 201: the slowest found,
+//                            in the long-word probes
 //   keysearch_fibonacci_cuts.in  the slow-input search's Fibonacci-family
 //                            word over O and L with 85 letters changed,
 //                            under two cuts joined (92) and a cut (103),
@@ -343,6 +346,19 @@ std::string RunsText(uint64_t seed, size_t n, int shortest, int longest, int let
     text += std::string(pick(shortest, longest), static_cast<char>('A' + pick(0, letters - 1)));
   }
   text.resize(n);
+  return text;
+}
+
+// The text that `runs` spells as a letter and a run length a run
+// ("A12B3" is AAAAAAAAAAAABBB).
+std::string RunLengthText(const char* runs) {
+  std::string text;
+  for (const char* at = runs; *at != '\0';) {
+    const char letter = *at++;
+    int length = 0;
+    while (*at >= '0' && *at <= '9') length = 10 * length + (*at++ - '0');
+    text.append(length, letter);
+  }
   return text;
 }
 
@@ -1046,16 +1062,46 @@ int main(int argc, char** argv) {
         "P142M135E103H231G223K216O117L254Q209D252M258F214M236B214K109P238G112D119E214O110"
         "P119E142I103G99M126O200D258P98E123M171P245C150M109E222M145N131R213J188E248R139"
         "F258J202G158O145A256C104A150K136B240R223D114J266M225P271M156B216E105K169J7";
-    std::string text;
-    for (const char* at = runs; *at != '\0';) {
-      const char letter = *at++;
-      int length = 0;
-      while (*at >= '0' && *at <= '9') length = 10 * length + (*at++ - '0');
-      text.append(length, letter);
-    }
     ok &= Write(dir, "keysearch_runs_peak.in",
                 "204 " + std::string(52, 'H') + std::string(19, 'G') + std::string(24, 'K') +
-                    "HH " + std::string(108, 'K') + " " + text + "\n0\n");
+                    "HH " + std::string(108, 'K') + " " + RunLengthText(runs) + "\n0\n");
+  }
+  {
+    // The same family under a word of four runs and one of K x 98, Q,
+    // K x 10, K = 201: the slowest case of the slow-input search that found
+    // the one above (0.29 s on one thread), as it found it, its time in the
+    // long-word lengths' probes of trial after distinct trial.
+    const char* const runs =
+        "L239A503J256F261S118B176I405H117A180N163Q259O204S107E224L247R108L240N116H228K119"
+        "L139G122J236D278R270P117N213Q247N260C270R112G113Q271J143A109D423E271I238L205J124"
+        "F194M106E123Q274C137Q136C185N193H192S273O97F100S203I350G423P236J125L187D130M364"
+        "K158N213G266I254S286K274G152P254L208C385O214Q130C204Q199G109R185E184I148F112B260"
+        "H274A109G265N273F180G143J112I186K115F201O237F162J379G486M272C270M199E265S475F207"
+        "O220D107J117L226S180P268K210R189A272H443C155R119H139P104G114M108R161J166N120D166"
+        "O221P140R199H274E271L146K215A110N157D258N195C115S265R220B56A1B111I222D139O264"
+        "S189L230J151O236N248L136D186M275K99S170A137L195A161F112M135B139J122K187L274M209"
+        "E149F183Q112J255A118Q186C223E198C269Q255I178F242M232K205N207M243J162Q111B237R201"
+        "F207D225R118C270A167R241L196R260J189R119L183R212H275G269I120B411K134S98J162B274"
+        "A252D243S200Q240K173R124D189J213K226R341O157L254S204C153S152F114K406B251R252E131"
+        "L275N268K464B273S199K226G156C158R154I226A215P236H231D145O104R152P132I181S235K274"
+        "J269H214N122A135E162G199E105R187D105E152J202B269E119Q200G190D181J200I138L97S275"
+        "B176A247O103D148R100I209B331M275I132S180G227A180J190Q151E106C192B393I226S381O219"
+        "P390J121O128M532K189G119L349K123J210L97Q147N194H131A261M128K252S271O117R129A172"
+        "D169P259H235N99M234Q216J239N101L228H227D99N231G248O234R207A198G272N522P103L180"
+        "Q152G237M232N273J141G173F201H235L228K235N220E135N165E240K252O126S119M185P216B126"
+        "N259G226M219I358R186D128B186D209E238O98G116C258N248K144H151R211J258D412O170L152"
+        "K763H337B147L185N99R153E230Q265I168G152I193S232R180B252E221H202R176N185B97D110"
+        "N110Q121O216B196D147B129N254G199L230N160I271B133C407D242M229O202J199G269L125J184"
+        "L109P150N146R109O151N164Q248G165I200F275H227L149Q113S235M181H146Q253A265Q108M168"
+        "L255P120R196P372K98C146I185Q157M243D266G170K166G207F150H247E227A205C364Q173H371"
+        "N240L124P142M135E103H231G223K216O117L254Q209D252M258F214M236B214K109P238G112D119"
+        "E214O110P119E142I103G99M126O200D258P98E123M171P245C150M109E222M145N131R213J188"
+        "E248R139F258J202G158O145A126Y1A129C104A150K136B240R223D114J266M225P271M156B216"
+        "E105K169J7";
+    ok &= Write(dir, "keysearch_runs_cuts.in",
+                "201 " + std::string(52, 'H') + std::string(19, 'G') + std::string(22, 'K') +
+                    "HHH " + std::string(98, 'K') + "Q" + std::string(10, 'K') + " " +
+                    RunLengthText(runs) + "\n0\n");
   }
   {
     // The slow-input search's word of its Fibonacci family over O and L
