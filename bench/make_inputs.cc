@@ -235,6 +235,7 @@
 //   keysearch_tiny_batch.in  2000 cases of 1-12 letters
 // The generator is seeded, so every run writes the same bytes.
 #include <cstdio>
+#include <initializer_list>
 #include <random>
 #include <set>
 #include <string>
@@ -359,6 +360,35 @@ std::string RunLengthText(const char* runs) {
     while (*at >= '0' && *at <= '9') length = 10 * length + (*at++ - '0');
     text.append(length, letter);
   }
+  return text;
+}
+
+// The first n letters of the word the slow-input search's Fibonacci family
+// draws over a and b: x, y = y + x, x from x = a, y = ab.
+std::string FibonacciWord(size_t n, char a, char b) {
+  std::string x(1, a), y = std::string(1, a) + b;
+  while (y.size() < n) std::swap(x, y += x);
+  return (x.size() >= n ? x : y).substr(0, n);
+}
+
+// The first n letters of the Thue-Morse word over a and b.
+std::string ThueMorseWord(size_t n, char a, char b) {
+  std::string text(n, a);
+  for (size_t i = 0; i < n; ++i) {
+    if (__builtin_popcount(static_cast<unsigned>(i)) % 2 != 0) text[i] = b;
+  }
+  return text;
+}
+
+// A letter of a found case that differs from its family's text.
+struct LetterChange {
+  int at;
+  char letter;
+};
+
+// text with each change's letter at its position.
+std::string WithChanges(std::string text, std::initializer_list<LetterChange> changes) {
+  for (const LetterChange& change : changes) text[change.at] = change.letter;
   return text;
 }
 
@@ -918,15 +948,8 @@ int main(int argc, char** argv) {
     // texts of low factor complexity (0.49 s on one thread), as it found it.
     // The gram windows serve its pair lengths, walking many candidates a
     // delta.
-    std::string x = "E", y = "EJ";
-    while (y.size() < 100005) std::swap(x, y += x);
-    std::string text = x.size() >= 100005 ? x : y;
-    text.resize(100005);
-    const struct {
-      int at;
-      char letter;
-    } changes[] = {{39981, 'Y'}, {64331, 'M'}, {72872, 'L'}, {77090, 'Y'}};
-    for (const auto& change : changes) text[change.at] = change.letter;
+    const std::string text = WithChanges(FibonacciWord(100005, 'E', 'J'),
+                                         {{39981, 'Y'}, {64331, 'M'}, {72872, 'L'}, {77090, 'Y'}});
     ok &= Write(dir, "keysearch_fibonacci.in",
                 "196 "
                 "EEJEEEJEEEJEEJEEEJEEJEEEJEEEJEEJEEEJEEJEEEJEEEJEEJEEOJEEEJEEJEEEJEEJEEEJEEEJEEJEEE"
@@ -975,26 +998,19 @@ int main(int argc, char** argv) {
     // K = 2^31 - 1: the slowest Thue-Morse case of the final build's
     // slow-input search (0.40 s on one thread), as it found it. The gram
     // windows serve its pair lengths, as the Fibonacci word's.
-    std::string text(100006, 'T');
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (__builtin_popcount(static_cast<unsigned>(i)) % 2 != 0) text[i] = 'F';
-    }
-    const struct {
-      int at;
-      char letter;
-    } changes[] = {
-        {1986, 'K'},  {2070, 'I'},  {3613, 'K'},  {5269, 'Q'},  {6777, 'B'},  {8118, 'W'},
-        {8657, 'B'},  {8756, 'Q'},  {8815, 'I'},  {9095, 'X'},  {9636, 'J'},  {9869, 'X'},
-        {10590, 'L'}, {11150, 'H'}, {12017, 'K'}, {12826, 'I'}, {13256, 'Z'}, {13759, 'S'},
-        {17590, 'E'}, {17954, 'B'}, {19516, 'H'}, {19863, 'G'}, {20193, 'P'}, {21596, 'B'},
-        {22069, 'J'}, {38007, 'A'}, {40498, 'Y'}, {43348, 'X'}, {43459, 'Y'}, {43771, 'D'},
-        {43812, 'Q'}, {44813, 'U'}, {45345, 'A'}, {47483, 'H'}, {49416, 'A'}, {49644, 'I'},
-        {50176, 'W'}, {56492, 'D'}, {60532, 'H'}, {67748, 'H'}, {69116, 'D'}, {70033, 'O'},
-        {71717, 'K'}, {73496, 'O'}, {73506, 'O'}, {74887, 'C'}, {75501, 'S'}, {76022, 'K'},
-        {77219, 'S'}, {78070, 'L'}, {80849, 'A'}, {81075, 'P'}, {81574, 'Y'}, {82676, 'C'},
-        {84378, 'D'}, {85899, 'D'}, {87062, 'N'}, {87927, 'D'}, {93998, 'A'}, {97270, 'K'},
-        {97333, 'O'}, {98197, 'X'}, {99811, 'Q'}};
-    for (const auto& change : changes) text[change.at] = change.letter;
+    const std::string text = WithChanges(
+        ThueMorseWord(100006, 'T', 'F'),
+        {{1986, 'K'},  {2070, 'I'},  {3613, 'K'},  {5269, 'Q'},  {6777, 'B'},  {8118, 'W'},
+         {8657, 'B'},  {8756, 'Q'},  {8815, 'I'},  {9095, 'X'},  {9636, 'J'},  {9869, 'X'},
+         {10590, 'L'}, {11150, 'H'}, {12017, 'K'}, {12826, 'I'}, {13256, 'Z'}, {13759, 'S'},
+         {17590, 'E'}, {17954, 'B'}, {19516, 'H'}, {19863, 'G'}, {20193, 'P'}, {21596, 'B'},
+         {22069, 'J'}, {38007, 'A'}, {40498, 'Y'}, {43348, 'X'}, {43459, 'Y'}, {43771, 'D'},
+         {43812, 'Q'}, {44813, 'U'}, {45345, 'A'}, {47483, 'H'}, {49416, 'A'}, {49644, 'I'},
+         {50176, 'W'}, {56492, 'D'}, {60532, 'H'}, {67748, 'H'}, {69116, 'D'}, {70033, 'O'},
+         {71717, 'K'}, {73496, 'O'}, {73506, 'O'}, {74887, 'C'}, {75501, 'S'}, {76022, 'K'},
+         {77219, 'S'}, {78070, 'L'}, {80849, 'A'}, {81075, 'P'}, {81574, 'Y'}, {82676, 'C'},
+         {84378, 'D'}, {85899, 'D'}, {87062, 'N'}, {87927, 'D'}, {93998, 'A'}, {97270, 'K'},
+         {97333, 'O'}, {98197, 'X'}, {99811, 'Q'}});
     ok &= Write(dir, "keysearch_thue_morse.in",
                 "2147483647 "
                 "TTFFTTFTFFTFTTFTFFTTFFTFTTFFTTFTFFTFTTFTFFTTFFTFTTFFTTFTFFTTFFTFTTFTFFTFTTFFTTFTFF"
@@ -1009,20 +1025,13 @@ int main(int argc, char** argv) {
     // length's overlaps are long (60-68 letters), and its gram walks take
     // nearly their whole budget a delta. The slowest case of this build's
     // slow-input search (0.51 s on one thread), as it found it.
-    std::string text(100009, 'B');
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (__builtin_popcount(static_cast<unsigned>(i)) % 2 != 0) text[i] = 'U';
-    }
-    const struct {
-      int at;
-      char letter;
-    } changes[] = {{2581, 'R'},  {3702, 'A'},  {5337, 'N'},  {11087, 'E'}, {11345, 'R'},
-                   {13012, 'H'}, {13440, 'C'}, {16732, 'F'}, {19812, 'V'}, {26559, 'S'},
-                   {28148, 'L'}, {31195, 'Q'}, {36101, 'I'}, {37924, 'J'}, {41086, 'C'},
-                   {47427, 'S'}, {51553, 'J'}, {54385, 'C'}, {58451, 'E'}, {58692, 'H'},
-                   {62208, 'O'}, {64446, 'Z'}, {68322, 'X'}, {71285, 'P'}, {75294, 'H'},
-                   {76277, 'M'}, {80860, 'J'}, {83913, 'V'}, {87101, 'I'}, {93934, 'R'}};
-    for (const auto& change : changes) text[change.at] = change.letter;
+    const std::string text = WithChanges(
+        ThueMorseWord(100009, 'B', 'U'),
+        {{2581, 'R'},  {3702, 'A'},  {5337, 'N'},  {11087, 'E'}, {11345, 'R'}, {13012, 'H'},
+         {13440, 'C'}, {16732, 'F'}, {19812, 'V'}, {26559, 'S'}, {28148, 'L'}, {31195, 'Q'},
+         {36101, 'I'}, {37924, 'J'}, {41086, 'C'}, {47427, 'S'}, {51553, 'J'}, {54385, 'C'},
+         {58451, 'E'}, {58692, 'H'}, {62208, 'O'}, {64446, 'Z'}, {68322, 'X'}, {71285, 'P'},
+         {75294, 'H'}, {76277, 'M'}, {80860, 'J'}, {83913, 'V'}, {87101, 'I'}, {93934, 'R'}});
     ok &= Write(dir, "keysearch_thue_morse_wide.in",
                 "113 "
                 "UBUBBUUBBUBUUBBUUBUBBUBUUBUBBUUBBUBUUBBUUBUBBUBUUBUBBUUBBUBUUBBUUBUBB "
@@ -1110,30 +1119,23 @@ int main(int argc, char** argv) {
     // and a cut (103), K = 2^31 - 1: the slowest case of this build's
     // slow-input search (0.20 s on one thread), as it found it. Its pair
     // lengths build difference lists of 64 letters by the dozen.
-    const int n = 100009;
-    std::string x = "O", y = "OL";
-    while (static_cast<int>(y.size()) < n) std::swap(x, y += x);
-    std::string text = (static_cast<int>(x.size()) >= n ? x : y).substr(0, n);
-    const struct {
-      int at;
-      char letter;
-    } changes[] = {
-        {137, 'H'},   {856, 'K'},   {2741, 'A'},  {3620, 'X'},  {5497, 'R'},  {5580, 'P'},
-        {5634, 'X'},  {5704, 'C'},  {6304, 'D'},  {6343, 'J'},  {6676, 'Y'},  {7226, 'B'},
-        {8635, 'K'},  {8967, 'W'},  {9622, 'W'},  {10191, 'Y'}, {10624, 'X'}, {11415, 'L'},
-        {11496, 'U'}, {13470, 'P'}, {14233, 'M'}, {15068, 'X'}, {15345, 'C'}, {16228, 'X'},
-        {18085, 'V'}, {19733, 'Q'}, {19872, 'Q'}, {20602, 'L'}, {21612, 'C'}, {22274, 'E'},
-        {24587, 'J'}, {25205, 'Y'}, {26223, 'Q'}, {30773, 'C'}, {37682, 'Q'}, {37775, 'Y'},
-        {39264, 'H'}, {40901, 'I'}, {43187, 'T'}, {44722, 'X'}, {44817, 'R'}, {44846, 'R'},
-        {45840, 'M'}, {48933, 'L'}, {49107, 'J'}, {50243, 'G'}, {51922, 'X'}, {52836, 'Y'},
-        {53893, 'U'}, {54279, 'X'}, {55106, 'R'}, {55387, 'A'}, {56485, 'F'}, {57904, 'A'},
-        {57971, 'R'}, {58112, 'Y'}, {58582, 'U'}, {59826, 'M'}, {60403, 'B'}, {61268, 'E'},
-        {62518, 'J'}, {63219, 'X'}, {63324, 'I'}, {65175, 'W'}, {67667, 'M'}, {68062, 'L'},
-        {69042, 'H'}, {69898, 'E'}, {70737, 'G'}, {73641, 'K'}, {74724, 'B'}, {75092, 'D'},
-        {76439, 'V'}, {77947, 'Z'}, {80286, 'T'}, {80596, 'N'}, {83529, 'R'}, {84731, 'A'},
-        {86258, 'F'}, {87774, 'U'}, {89203, 'N'}, {92770, 'N'}, {94786, 'H'}, {95932, 'N'},
-        {99976, 'Z'}};
-    for (const auto& change : changes) text[change.at] = change.letter;
+    const std::string text = WithChanges(
+        FibonacciWord(100009, 'O', 'L'),
+        {{137, 'H'},   {856, 'K'},   {2741, 'A'},  {3620, 'X'},  {5497, 'R'},  {5580, 'P'},
+         {5634, 'X'},  {5704, 'C'},  {6304, 'D'},  {6343, 'J'},  {6676, 'Y'},  {7226, 'B'},
+         {8635, 'K'},  {8967, 'W'},  {9622, 'W'},  {10191, 'Y'}, {10624, 'X'}, {11415, 'L'},
+         {11496, 'U'}, {13470, 'P'}, {14233, 'M'}, {15068, 'X'}, {15345, 'C'}, {16228, 'X'},
+         {18085, 'V'}, {19733, 'Q'}, {19872, 'Q'}, {20602, 'L'}, {21612, 'C'}, {22274, 'E'},
+         {24587, 'J'}, {25205, 'Y'}, {26223, 'Q'}, {30773, 'C'}, {37682, 'Q'}, {37775, 'Y'},
+         {39264, 'H'}, {40901, 'I'}, {43187, 'T'}, {44722, 'X'}, {44817, 'R'}, {44846, 'R'},
+         {45840, 'M'}, {48933, 'L'}, {49107, 'J'}, {50243, 'G'}, {51922, 'X'}, {52836, 'Y'},
+         {53893, 'U'}, {54279, 'X'}, {55106, 'R'}, {55387, 'A'}, {56485, 'F'}, {57904, 'A'},
+         {57971, 'R'}, {58112, 'Y'}, {58582, 'U'}, {59826, 'M'}, {60403, 'B'}, {61268, 'E'},
+         {62518, 'J'}, {63219, 'X'}, {63324, 'I'}, {65175, 'W'}, {67667, 'M'}, {68062, 'L'},
+         {69042, 'H'}, {69898, 'E'}, {70737, 'G'}, {73641, 'K'}, {74724, 'B'}, {75092, 'D'},
+         {76439, 'V'}, {77947, 'Z'}, {80286, 'T'}, {80596, 'N'}, {83529, 'R'}, {84731, 'A'},
+         {86258, 'F'}, {87774, 'U'}, {89203, 'N'}, {92770, 'N'}, {94786, 'H'}, {95932, 'N'},
+         {99976, 'Z'}});
     ok &= Write(dir, "keysearch_fibonacci_cuts.in",
                 "2147483647 "
                 "OOOLOOLOOOLOOOLOOLOOOLOOOLOOLOOOLOOLOOOLOOOLOOLOOOLOOLOOOLOOOLOOLOOOLOOLOOOLOOOLOO"
