@@ -36,7 +36,8 @@ struct CheckExceptions {
 struct CheckListsScratch {
   static constexpr int kSets = 1 << CheckExceptions::kMost;
   // By text position: bit k where A_k holds it, bit kMost + k where B_k
-  // does. Grown only; every bit set is cleared before the walk returns.
+  // does (B's only for three checks or more). Grown only; every bit set is
+  // cleared before the walk returns.
   std::vector<uint8_t> in_checks;
   // The y in every B_k of a set of two or more checks (a set of one is
   // B_k itself).
@@ -138,8 +139,8 @@ bool MeetInSomeChecks(CheckLists& lists, const FastMod& mod, long* budget, Meet&
 // Calls meet(x, y) for every candidate of pair (id0, id1) of the checks,
 // each once, through the residue groups (a look per position of the
 // checks' lists); where meet answers true for an x in every A_k, x meets
-// no more of its residue's positions, which ascend. Every position touched takes a step
-// from *budget; false where it runs out.
+// no more of its residue's positions, which ascend. Every position touched
+// takes a step from *budget; false where it runs out.
 template <typename Meet>
 bool ExceptionsByResidue(const ResidueGroups& by_residue, int id0, int id1,
                          const CheckExceptions& checks, int L, const FastMod& mod, long* budget,
