@@ -127,15 +127,11 @@ constexpr int kMaxClasses = 4096;
 // lengths.
 constexpr int kMaxPairClasses = 64;
 // Up to this many classes per word the class phase may serve a length's
-// deltas, where its first deltas show the other phases dearer than a join
-// of the classes (pair_classes.h); the class joins' tables cost about
-// 8 L bytes a class a thread, and their keys 8 bytes a class and letter
-// a word.
+// deltas, once the other phases have spent more than the class joins
+// would have (pair_classes.h); the class joins' tables cost about 8 L
+// bytes a class a thread, and their keys 8 bytes a class and letter a
+// word.
 constexpr int kClassPhaseClasses = 1024;
-// The deltas a length serves by the other phases before it compares their
-// cost with the class join's: enough for a mean, few against a length's
-// hundred or more.
-constexpr int kClassProbeDeltas = 8;
 
 // ---- Window meetings (window_matches.h): letters and stride of each size.
 

@@ -6,10 +6,11 @@
 // word, say) has few classes and walks that cost about a join a delta.
 //
 // Applies where each word has at most kClassPhaseClasses classes, and only
-// once the driver has taken it up (TakeOver): it does so in a length whose
-// first deltas cost the other phases more, on average, than the class join
-// would (see PairFinder::Run), so the phase never costs a length much more
-// than the phases it stands in for.
+// once the driver has taken it up (TakeOver): it does so once the steps
+// the other phases have spent in a length pass what the class joins would
+// have cost for the deltas served so far, tables included (see
+// PairFinder::Run), so the phase never costs a length much more than the
+// phases it stands in for.
 //
 // Budget: 8 (C0 + C1) + 4096 steps a delta, one a class keyed, a class
 // pair of equal keys or a residue tried, plus the tables, about

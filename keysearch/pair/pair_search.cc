@@ -208,9 +208,10 @@ std::optional<PlacementPair> PairFinder::Run() {
   }
   for (int delta : DeltaOrder()) {
     // The class join's cost a delta is known before it runs, the other
-    // phases' only after: once a few deltas show those dearer on average,
-    // the classes take the rest of the length. Deterministic: the steps
-    // depend on the text and the length alone.
+    // phases' only after: once those have spent more than the class joins
+    // would have for the deltas so far, tables included, the classes take
+    // the rest of the length. Deterministic: the steps depend on the text
+    // and the length alone.
     if (classes_.Applies() && !classes_.taken_over() &&
         s_.steps_spent > classes_.TableSteps() + seen * classes_.DeltaSteps()) {
       classes_.TakeOver();
