@@ -280,11 +280,11 @@ bool GramPhase::FromTwoWindows(int delta, const std::vector<AnchorWindow>& windo
   *budget -= static_cast<long>(named.pairs().size());
   // In any order: each candidate that beats the best so far is tried.
   const Overlap& o = s_.overlap[delta];
+  const WindowTests tests(windows);
   for (const PlacementPair& c : named.pairs()) {
     if (!s_.Before(c.p0, c.p1)) continue;
     if (s_.NotAfter(c.p0, c.p1)) continue;
-    if (!PassesWindows(windows, c.p0, c.p1) || s_.Excluded(o, c.p0, c.p1) ||
-        !s_.Agree(o, c.p0, c.p1, budget)) {
+    if (!tests.Pass(c.p0, c.p1) || s_.Excluded(o, c.p0, c.p1) || !s_.Agree(o, c.p0, c.p1, budget)) {
       continue;
     }
     s_.Offer(c.p0, c.p1);

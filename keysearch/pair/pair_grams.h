@@ -92,18 +92,10 @@ class GramPhase : public DeltaPhase {
   // does not pay or took too long (pair_anchored_grams.cc).
   bool FromTwoWindows(int delta, const std::vector<AnchorWindow>& windows, long single,
                       long* budget);
-  // Whether p0 and p1 meet on each of `windows`, two loads each; inline, as
-  // the walks call it once per candidate.
-  static bool PassesWindows(const std::vector<AnchorWindow>& windows, int p0, int p1) {
-    for (const AnchorWindow& k : windows) {
-      const GramGroups& g = *k.window->groups;
-      if (k.window->partner[g.IdAt(p0 + k.j0)] != g.IdAt(p1 + k.j1)) return false;
-    }
-    return true;
-  }
-  // The same test with each window's tables looked up once a walk, not
-  // once a candidate: three loads a window where a walk names tens of
-  // millions of candidates (Thue-Morse text), most failing at the first.
+  // Whether p0 and p1 meet on each of `windows` (Pass), with each window's
+  // tables looked up once a walk, not once a candidate: three loads a
+  // window where a walk names tens of millions of candidates (Thue-Morse
+  // text), most failing at the first.
   class WindowTests {
    public:
     explicit WindowTests(const std::vector<AnchorWindow>& windows) {
