@@ -4,15 +4,22 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "keysearch/util/fingerprint_index.h"
 #include "keysearch/util/letter_lanes.h"
 
 namespace keysearch {
+namespace {
+
+// The gram lengths of the lists, longest first.
+constexpr int kListLetters[] = {64, 48, 32, 24, 16};
+
+}  // namespace
 
 int DifferenceLetters(int n) {
-  for (const int letters : {64, 48, 32, 24, 16}) {
+  for (const int letters : kListLetters) {
     if (n >= letters) return letters;
   }
   return 0;
@@ -344,9 +351,9 @@ void DifferenceTable::Build(std::string_view difference, size_t most_pairs, Entr
 }
 
 const std::vector<uint32_t>* DifferenceTable::Plain(int letters) {
-  constexpr int kGramLengths[kDigestLengths] = {64, 48, 32, 24, 16};
+  static_assert(std::size(kListLetters) == kDigestLengths, "a slot a gram length");
   const int slot = static_cast<int>(
-      std::find(kGramLengths, kGramLengths + kDigestLengths, letters) - kGramLengths);
+      std::find(std::begin(kListLetters), std::end(kListLetters), letters) - kListLetters);
   if (slot == kDigestLengths) return nullptr;  // a length of no run: digested by the build
   Digests& d = plain_[slot];
   std::call_once(d.once, [&] { d.digest = DifferencePairs::PlainDigests(padded_, n_, letters); });
