@@ -116,18 +116,20 @@ bool IndexRoad::Consistent(size_t i, Key* key) {
   // read held in locals, and the index's kind chosen once.
   const LaneRuns& runs = o.runs;
   const char *text = o.text.data(), *other = o.word[s_.ow].data();
-  bool any;
-  if (index_.case_folds()) {
-    any = o.probed.AnyRunMatches(runs.ByResidue(), [&](int r0) {
-      return index_.IndexedMatchAt(runs.Fingerprint(r0), r0,
-                                   [&](int q) { return runs.Forces(r0, text, other, q); });
+  // One probe loop for either kind, each instantiated on its own.
+  auto probe = [&](auto&& match) {
+    return o.probed.AnyRunMatches(runs.ByResidue(), [&](int r0) {
+      return match(runs.Fingerprint(r0), r0,
+                   [&](int q) { return runs.Forces(r0, text, other, q); });
     });
-  } else {
-    any = o.probed.AnyRunMatches(runs.ByResidue(), [&](int r0) {
-      return index_.IndexedMatch(runs.Fingerprint(r0),
-                                 [&](int q) { return runs.Forces(r0, text, other, q); });
-    });
-  }
+  };
+  auto on_residue = [&](uint64_t fp, int r0, auto&& confirm) {
+    return index_.IndexedMatchAt(fp, r0, confirm);
+  };
+  auto anywhere = [&](uint64_t fp, int, auto&& confirm) {
+    return index_.IndexedMatch(fp, confirm);
+  };
+  const bool any = index_.case_folds() ? probe(on_residue) : probe(anywhere);
   if (any) *key = s_.TrialKeyOf(i);
   return any;
 }
