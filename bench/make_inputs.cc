@@ -242,9 +242,13 @@
 #include <vector>
 
 #include "bench/sparse_changes_case.h"
+#include "keysearch/testing/low_complexity_words.h"
 #include "stackgen/driver.h"
 
 namespace {
+
+using keysearch::FibonacciWord;
+using keysearch::ThueMorseWord;
 
 std::mt19937_64 rng(20261221);
 
@@ -359,23 +363,6 @@ std::string RunLengthText(const char* runs) {
     int length = 0;
     while (*at >= '0' && *at <= '9') length = 10 * length + (*at++ - '0');
     text.append(length, letter);
-  }
-  return text;
-}
-
-// The first n letters of the word the slow-input search's Fibonacci family
-// draws over a and b: x, y = y + x, x from x = a, y = ab.
-std::string FibonacciWord(size_t n, char a, char b) {
-  std::string x(1, a), y = std::string(1, a) + b;
-  while (y.size() < n) std::swap(x, y += x);
-  return (x.size() >= n ? x : y).substr(0, n);
-}
-
-// The first n letters of the Thue-Morse word over a and b.
-std::string ThueMorseWord(size_t n, char a, char b) {
-  std::string text(n, a);
-  for (size_t i = 0; i < n; ++i) {
-    if (__builtin_popcount(static_cast<unsigned>(i)) % 2 != 0) text[i] = b;
   }
   return text;
 }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "keysearch/solve/solver.h"
+#include "keysearch/testing/low_complexity_words.h"
 
 namespace {
 
@@ -104,13 +105,10 @@ class Generator {
     } else if (shape == 8) {  // a Fibonacci or a Thue-Morse word, its letters drawn
       const char a = static_cast<char>('A' + Pick(0, 25)), b = static_cast<char>('A' + Pick(0, 25));
       if (Pick(0, 1)) {
-        std::string x(1, a), y = std::string(1, a) + b;
-        while (static_cast<int>(y.size()) < n) std::swap(x, y += x);
-        c = x.size() >= static_cast<size_t>(n) ? x : y;
+        c = keysearch::FibonacciWord(n, a, b);
         *family = "fibonacci";
       } else {
-        c.resize(n);
-        for (int i = 0; i < n; ++i) c[i] = __builtin_popcount(static_cast<unsigned>(i)) % 2 ? b : a;
+        c = keysearch::ThueMorseWord(n, a, b);
         *family = "thue-morse";
       }
       // A few letters changed, or none.

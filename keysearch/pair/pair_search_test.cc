@@ -10,6 +10,7 @@
 
 #include "keysearch/cipher/overlap.h"
 #include "keysearch/solve/work_pool.h"
+#include "keysearch/testing/low_complexity_words.h"
 #include "keysearch/testing/search_cases.h"
 #include "keysearch/util/letter_lanes.h"
 
@@ -106,7 +107,7 @@ TEST(PairSearchTest, ClassJoinsAgreeWithTheJoinOnLowComplexityText) {
         break;
       }
       case 1:
-        for (int k = 0; k < n; ++k) c += __builtin_popcount(static_cast<unsigned>(k)) % 2 ? b : a;
+        c = ThueMorseWord(n, a, b);
         break;
       default: {
         const std::string block = Text(rng, 100 + rng() % 200, 26);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "keysearch/solve/solver.h"
+#include "keysearch/testing/low_complexity_words.h"
 #include "keysearch/testing/search_cases.h"
 
 namespace keysearch {
@@ -114,10 +115,7 @@ CaseInput Runs(Draw& d) {
 // no key at the long-word lengths, and gram walks that cost about a join
 // a delta at the pair lengths.
 CaseInput Fibonacci(Draw&) {
-  std::string x = "E", y = "EJ";
-  while (y.size() < 12000) std::swap(x, y += x);
-  std::string text = x.size() >= 12000 ? x : y;
-  text.resize(12000);
+  const std::string text = FibonacciWord(12000, 'E', 'J');
   return Case(196,
               "EEJEEEJEEEJEEJEEEJEEJEEEJEEEJEEJEEEJEEJEEEJEEEJEEJEEOJEEEJEEJEEEJEEJEEEJEEEJEEJEE"
               "EJEEJEEEJEEEJEEJEEEJE",
